@@ -39,7 +39,7 @@ class RotateCore : public Core {
       if (loopType == LoopType::Incremental) e += static_cast<float>(loop);
       Put(Euler(startEuler_ + eulerArg * e));
     } else {
-      Put(glm::slerp(start_, end_, e));
+      Put(Mix(start_, end_, e));
     }
   }
 

@@ -112,21 +112,23 @@ class Core {
   double lastPos_ = -1;
 };
 
+// Mix(a, b, 1) is exactly b, so a tween lands on its end value.
 template <class T>
 inline T Mix(const T& a, const T& b, float e) {
-  return a + (b - a) * e;
+  return e == 1 ? b : a + (b - a) * e;
 }
 template <>
 inline int Mix<int>(const int& a, const int& b, float e) {
-  return static_cast<int>(std::lround(a + (static_cast<double>(b) - a) * e));
+  return e == 1 ? b : static_cast<int>(std::lround(a + (static_cast<double>(b) - a) * e));
 }
 template <>
 inline Color Mix<Color>(const Color& a, const Color& b, float e) {
+  if (e == 1) return b;
   return {a.r + (b.r - a.r) * e, a.g + (b.g - a.g) * e, a.b + (b.b - a.b) * e, a.a + (b.a - a.a) * e};
 }
 template <>
 inline Quat Mix<Quat>(const Quat& a, const Quat& b, float e) {
-  return glm::slerp(a, b, e);
+  return e == 1 ? b : glm::slerp(a, b, e);
 }
 
 template <class T>
