@@ -393,6 +393,28 @@ TEST_F(TweenTest, RestartedSequencesRewindTheirChildrenAndReplayCallbacks) {
   EXPECT_FALSE(s.IsActive());
 }
 
+TEST_F(TweenTest, NestedSequencesRunOnTheirParentsTimeline) {
+  float a = 0, b = 0;
+  std::vector<std::string> log;
+  Sequence inner = tween::NewSequence();
+  inner.AppendCallback([&] { log.push_back("in"); }).Append(FloatTo(b, 1, 0.5f)).SetDelay(0.25f);
+  Sequence outer = tween::NewSequence();
+  outer.Append(FloatTo(a, 1, 0.5f)).Append(inner).AppendCallback([&] { log.push_back("out"); }).SetLoops(2);
+  EXPECT_EQ(outer.Duration(), 1.25);
+  Step(0.75f);
+  EXPECT_EQ(a, 1.f);
+  EXPECT_EQ(b, 0.f);  // the inner delay holds it
+  EXPECT_THAT(log, ElementsAre("in"));
+  Step(0.75f);  // into the second loop: both rewound
+  EXPECT_EQ(a, 0.5f);
+  EXPECT_EQ(b, 0.f);
+  EXPECT_THAT(log, ElementsAre("in", "out"));
+  Step(1.f);
+  EXPECT_EQ(b, 1.f);
+  EXPECT_THAT(log, ElementsAre("in", "out", "in", "out"));
+  EXPECT_FALSE(outer.IsActive());
+}
+
 TEST_F(TweenTest, YoyoSequencesPlayBackwards) {
   float v = 0;
   std::vector<std::string> log;

@@ -49,17 +49,16 @@ void SequenceCore::Setup() {
 }
 
 void SequenceCore::Apply(float frac, int loop) {
-  const double target = static_cast<double>(EaseAt(frac)) * duration;
+  // Linear timelines keep the exact time, so children meet their seams.
+  const double target = ease == Ease::Linear ? localTime : static_cast<double>(EaseAt(frac)) * duration;
   if (loop > loop_) {
     // Finish each loop passed over, so its callbacks fire and its tweens
     // land, then start the next one where the loop type says.
-    for (int l = loop_; l < loop && !killed; ++l) {
+    // After a long stall only the last two matter: earlier ones are gone.
+    for (int l = std::max(loop_, loop - 2); l < loop && !killed; ++l) {
       bool backward = loopType == LoopType::Yoyo && (l & 1);
       MoveTo(backward ? 0 : duration, firing);
-      if (loopType != LoopType::Yoyo && !killed) {
-        MoveTo(0, false);
-        head_ = -1;
-      }
+      if (loopType != LoopType::Yoyo && !killed) MoveTo(0, false);
     }
   }
   loop_ = loop;
@@ -69,7 +68,9 @@ void SequenceCore::Apply(float frac, int loop) {
 void SequenceCore::MoveTo(double p, bool fire) {
   const bool forward = p >= head_;
   const double from = head_;
-  head_ = p;
+  // A silent rewind to the start (a restart, or a parent rewinding us) puts
+  // the callbacks at 0 ahead again.
+  head_ = !fire && p <= 0 ? -1 : p;
   // Forward, earlier children go first so later ones win where they share a
   // property; backward, the reverse.
   const size_t n = items.size();

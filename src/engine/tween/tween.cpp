@@ -63,13 +63,13 @@ void Core::Render(double pos, bool fire) {
   lastPos_ = c;
 
   int loop;
-  double frac;
+  double local;  // seconds into the loop
   if (atEnd) {
     loop = loops < 0 ? 0 : loops - 1;
-    frac = 1;
+    local = std::max(duration, 0.f);
   } else {
     loop = static_cast<int>(std::floor(c / duration));
-    double local = c - static_cast<double>(loop) * duration;
+    local = c - static_cast<double>(loop) * duration;
     // A loop boundary shows the loop just finished, so a restart loop shows
     // its end on the frame it completes.
     if (loop > 0 && local < kEndSlack) {
@@ -78,14 +78,14 @@ void Core::Render(double pos, bool fire) {
     } else if (local > duration - kEndSlack) {
       local = duration;
     }
-    frac = local / duration;
   }
-  int done = atEnd ? loops : (frac >= 1 ? loop + 1 : loop);
-  float f = static_cast<float>(frac);
-  if (loopType == LoopType::Yoyo && (loop & 1)) f = 1 - f;
-
+  const bool loopDone = atEnd || local >= duration;
+  int done = atEnd ? std::max(loops, 1) : (loopDone ? loop + 1 : loop);
+  if (loopType == LoopType::Yoyo && (loop & 1)) local = duration - local;
+  const double frac = duration > 0 ? local / duration : 1;
+  localTime = local;
   firing = fire;
-  Apply(f, loop);
+  Apply(static_cast<float>(frac), loop);
   if (killed) return;
   if (fire && onUpdate) onUpdate();
   if (forward && done > completedLoops) {

@@ -107,6 +107,7 @@ class Core {
   // already turned around for a backward yoyo loop, ease not yet applied).
   virtual void Apply(float frac, int loop) = 0;
   bool firing = true;  // whether the Render under way fires callbacks
+  double localTime = 0;  // seconds into the loop shown, in the direction it plays
 
  private:
   double lastPos_ = -1;
@@ -294,7 +295,8 @@ class Sequence : public TweenApi<Sequence> {
 };
 
 // Runs every tween in the frame's tween phase. Make one per runtime (the app
-// and tests do); the tween calls below use the last one made on this thread.
+// and tests do) and let it go before its runtime; the tween calls below use
+// the last one made on this thread that is still alive.
 class TweenSystem : public System {
  public:
   // Without a runtime: drive it by calling Tweens() yourself.
