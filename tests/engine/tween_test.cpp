@@ -511,6 +511,20 @@ TEST_F(TweenTest, KillStopsWhereItIsOrJumpsToTheEnd) {
   }
 }
 
+TEST_F(TweenTest, ATweenHoldingItsOwnHandleIsFreedOnceDead) {
+  float v = 0;
+  Tween t = FloatTo(v, 1, 0.5f);
+  t.OnComplete([t] { (void)t.IsActive(); });
+  Sequence s = tween::NewSequence();
+  s.Append(FloatTo(v, 1, 0.5f)).OnKill([s] { (void)s.IsActive(); });
+  std::weak_ptr<tween_detail::Core> wt = t.core(), ws = s.core();
+  t = {};
+  s = {};
+  Step(0.5f);
+  EXPECT_TRUE(wt.expired());
+  EXPECT_TRUE(ws.expired());
+}
+
 TEST_F(TweenTest, KillingASequenceWithCompleteRunsTheRest) {
   float a = 0, b = 0;
   int calls = 0;

@@ -41,6 +41,13 @@ void SequenceCore::Place(std::shared_ptr<Core> t, double at) {
   duration = static_cast<float>(length);
 }
 
+void SequenceCore::Release() {
+  Core::Release();
+  for (Item& it : items)
+    if (it.tween) it.tween->Release();
+  items.clear();
+}
+
 void SequenceCore::Setup() {
   // Children may have been given loops or delays after they were placed.
   for (const Item& it : items)

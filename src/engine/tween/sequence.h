@@ -21,6 +21,8 @@ class SequenceCore : public Core {
   bool Adopt(const std::shared_ptr<Core>& t, const char* what);
   void Place(std::shared_ptr<Core> t, double at);
 
+  void Release() override;
+
   std::vector<Item> items;
   double length = 0;       // the end of the timeline so far
   double lastPlaced = 0;   // where the last appended or inserted tween starts

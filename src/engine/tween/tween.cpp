@@ -153,8 +153,11 @@ TweenSystem::TweenSystem(Runtime& runtime) : TweenSystem() {
 
 TweenSystem::~TweenSystem() {
   // Handles may outlive us: leave them watching dead tweens.
-  for (auto& c : running_) c->Drop();
-  for (auto& c : added_) c->Drop();
+  for (auto* list : {&running_, &added_})
+    for (auto& c : *list) {
+      c->Drop();
+      c->Release();
+    }
   if (runtime_) runtime_->RemoveSystem(this);
   if (g_current == this) g_current = previous_;
 }
@@ -182,9 +185,19 @@ void TweenSystem::Tweens(float dt, float unscaledDt) {
     if (!c.playing || !c.LinkActive()) continue;
     c.Advance(c.unscaled ? unscaledDt : dt);
   }
-  running_.erase(std::remove_if(running_.begin(), running_.end(),
-                                [](const auto& c) { return c->killed || c->inSequence; }),
-                 running_.end());
+  // Nothing of a tween runs any more here, so the dead can let go of their
+  // callbacks.
+  size_t kept = 0;
+  for (size_t i = 0; i < running_.size(); ++i) {
+    auto& c = running_[i];
+    if (c->killed || c->inSequence) {
+      if (c->killed) c->Release();
+      continue;
+    }
+    if (kept != i) running_[kept] = std::move(c);
+    ++kept;
+  }
+  running_.resize(kept);
 }
 
 template <class F>

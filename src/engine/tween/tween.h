@@ -99,6 +99,12 @@ class Core {
   void Kill(bool complete);
   // Gone without a word: the linked object died.
   void Drop() { killed = true; }
+  // Lets go of the callbacks (and whatever they hold) of a dead tween, so a
+  // callback that keeps its own handle does not keep it alive forever.
+  // Only called where none of them can be running.
+  virtual void Release() {
+    onStart = onUpdate = onStepComplete = onComplete = onKill = nullptr;
+  }
 
  protected:
   // Reads the start values: the first time the tween runs past its delay.
@@ -158,6 +164,12 @@ class ValueCore : public Core {
   std::function<void(T)> set;
   T endArg{};
   T start{}, end{};
+
+  void Release() override {
+    Core::Release();
+    get = nullptr;
+    set = nullptr;
+  }
 
  protected:
   void Setup() override {
