@@ -260,6 +260,7 @@ Component* GameObject::GetComponentByTypeName(std::string_view typeName) const {
 
 // ---------------- Component ----------------
 
+Component::Component() = default;
 Component::~Component() { life_->alive = false; }
 
 const TypeInfo* Component::type() const { return type_; }

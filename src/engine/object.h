@@ -220,7 +220,10 @@ class Routine;
 // in the hierarchy and the component is enabled (and not destroyed).
 class Component {
  public:
+  Component();
   virtual ~Component();
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
 
   GameObject* gameObject() const { return owner_; }
   Transform& transform() const { return owner_->transform(); }

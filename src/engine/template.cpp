@@ -1,0 +1,329 @@
+#include "engine/template.h"
+
+#include "engine/log.h"
+
+namespace engine {
+
+std::function<int(const std::string&)> Template::layerByName;
+
+namespace {
+constexpr int kMaxNesting = 32;
+
+const char* kNodeKeys[] = {"name", "tag", "layer", "active", "position", "rotation", "scale",
+                           "rect", "components", "children", "template", "comment"};
+
+bool IsNodeKey(const std::string& k) {
+  for (const char* n : kNodeKeys)
+    if (k == n) return true;
+  return false;
+}
+}  // namespace
+
+std::shared_ptr<Template> Template::Parse(std::string_view text, const std::string& file, std::string* err) {
+  Json doc;
+  try {
+    doc = Json::parse(text.begin(), text.end());
+  } catch (const Json::exception& e) {
+    if (err) *err = file + ": " + e.what();
+    return nullptr;
+  }
+  return FromJson(std::move(doc), file, err);
+}
+
+static bool CheckNode(const Json& n, const std::string& path, const std::string& file, std::string* err,
+                      int depth) {
+  auto fail = [&](const std::string& p, const std::string& what) {
+    if (err) *err = file + ": " + p + ": " + what;
+    return false;
+  };
+  if (depth > 256) return fail(path, "the tree is nested too deeply");
+  if (!n.is_object()) return fail(path, "expected an object node, found " + JsonKind(n));
+  for (auto it = n.begin(); it != n.end(); ++it)
+    if (!IsNodeKey(it.key())) return fail(path + "." + it.key(), "unknown key of an object node");
+  if (n.contains("name") && !n["name"].is_string()) return fail(path + ".name", "expected a text");
+  if (n.contains("tag") && !n["tag"].is_string()) return fail(path + ".tag", "expected a text");
+  if (n.contains("template") && !n["template"].is_string()) return fail(path + ".template", "expected a key");
+  if (n.contains("active") && !n["active"].is_boolean()) return fail(path + ".active", "expected a bool");
+  if (n.contains("layer") && !n["layer"].is_string() && !n["layer"].is_number_integer())
+    return fail(path + ".layer", "expected a layer number or name");
+  if (n.contains("rect") && !n["rect"].is_object()) return fail(path + ".rect", "expected an object");
+  if (n.contains("components")) {
+    const Json& cs = n["components"];
+    if (!cs.is_array()) return fail(path + ".components", "expected a list");
+    for (size_t i = 0; i < cs.size(); ++i) {
+      std::string p = path + ".components[" + std::to_string(i) + "]";
+      if (!cs[i].is_object()) return fail(p, "expected a component object");
+      if (!cs[i].contains("type") || !cs[i]["type"].is_string()) return fail(p, "a component needs a \"type\" text");
+      if (cs[i].contains("enabled") && !cs[i]["enabled"].is_boolean()) return fail(p + ".enabled", "expected a bool");
+    }
+  }
+  if (n.contains("children")) {
+    const Json& ch = n["children"];
+    if (!ch.is_array()) return fail(path + ".children", "expected a list");
+    for (size_t i = 0; i < ch.size(); ++i)
+      if (!CheckNode(ch[i], path + ".children[" + std::to_string(i) + "]", file, err, depth + 1)) return false;
+  }
+  return true;
+}
+
+std::shared_ptr<Template> Template::FromJson(Json doc, const std::string& file, std::string* err) {
+  auto t = std::make_shared<Template>();
+  t->file_ = file;
+  if (doc.is_object() && doc.contains("roots")) {
+    t->isScene_ = true;
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+      if (it.key() != "roots" && it.key() != "scene" && it.key() != "comment") {
+        if (err) *err = file + ": $." + it.key() + ": unknown key of a scene document";
+        return nullptr;
+      }
+    if (doc.contains("scene") && !doc["scene"].is_string()) {
+      if (err) *err = file + ": $.scene: expected a text";
+      return nullptr;
+    }
+    if (!doc["roots"].is_array()) {
+      if (err) *err = file + ": $.roots: expected a list";
+      return nullptr;
+    }
+    for (size_t i = 0; i < doc["roots"].size(); ++i)
+      if (!CheckNode(doc["roots"][i], "$.roots[" + std::to_string(i) + "]", file, err, 0)) return nullptr;
+  } else if (!CheckNode(doc, "$", file, err, 0)) {
+    return nullptr;
+  }
+  t->doc_ = std::move(doc);
+  return t;
+}
+
+std::string Template::sceneName() const {
+  if (isScene_ && doc_.contains("scene")) return doc_["scene"].get<std::string>();
+  return {};
+}
+
+// One instantiation: builds objects, then binds references, then (outside
+// of an enclosing build) creates the components.
+class TemplateBuild {
+ public:
+  TemplateBuild(Runtime& rt, std::vector<std::string>& errors, int nesting)
+      : rt_(rt), errors_(errors), nesting_(nesting) {}
+
+  GameObject* BuildDocumentNode(const Template& t, const Json& node, Transform* parent, const std::string& path) {
+    BindContext ctx;
+    ctx.file = t.file();
+    GameObject* root = BuildNode(node, parent, path, ctx, /*isRoot=*/true);
+    // References resolve once the whole tree exists.
+    for (size_t i = 0; i < ctx.deferred.size(); ++i) ctx.deferred[i]();
+    for (auto& e : ctx.errors) errors_.push_back(e);
+    return root;
+  }
+
+ private:
+  static bool ReadVec(const Json& j, float* out, int n) {
+    if (!j.is_array() || static_cast<int>(j.size()) != n) return false;
+    for (int i = 0; i < n; ++i) {
+      if (!j[i].is_number()) return false;
+      out[i] = j[i].get<float>();
+    }
+    return true;
+  }
+
+  void ApplyObjectKeys(GameObject* obj, const Json& n, const std::string& path, BindContext& ctx) {
+    if (n.contains("name")) obj->name = n["name"].get<std::string>();
+    if (n.contains("tag")) obj->tag = n["tag"].get<std::string>();
+    if (n.contains("layer")) {
+      const Json& l = n["layer"];
+      int layer = -1;
+      if (l.is_number_integer()) {
+        layer = l.get<int>();
+      } else if (Template::layerByName) {
+        layer = Template::layerByName(l.get<std::string>());
+      }
+      if (layer < 0 || layer > 31)
+        ctx.Error("unknown layer " + l.dump(), path + ".layer");
+      else
+        obj->SetLayer(layer);
+    }
+    Transform& tr = obj->transform();
+    float v[4];
+    if (n.contains("position")) {
+      if (ReadVec(n["position"], v, 3))
+        tr.SetLocalPosition({v[0], v[1], v[2]});
+      else
+        ctx.Error("expected [x, y, z]", path + ".position");
+    }
+    if (n.contains("rotation")) {
+      if (ReadVec(n["rotation"], v, 3))
+        tr.SetLocalRotation(Euler(v[0], v[1], v[2]));
+      else
+        ctx.Error("expected Euler degrees [x, y, z]", path + ".rotation");
+    }
+    if (n.contains("scale")) {
+      if (ReadVec(n["scale"], v, 3))
+        tr.SetLocalScale({v[0], v[1], v[2]});
+      else
+        ctx.Error("expected [x, y, z]", path + ".scale");
+    }
+    if (n.contains("rect")) {
+      const Json& r = n["rect"];
+      tr.isRect = true;
+      struct {
+        const char* key;
+        Vec2* dst;
+      } parts[] = {{"anchorMin", &tr.anchorMin}, {"anchorMax", &tr.anchorMax}, {"pivot", &tr.pivot},
+                   {"size", &tr.sizeDelta}, {"pos", &tr.anchoredPosition}};
+      for (auto it = r.begin(); it != r.end(); ++it) {
+        bool known = false;
+        for (auto& p : parts)
+          if (it.key() == p.key) {
+            known = true;
+            if (ReadVec(it.value(), v, 2))
+              *p.dst = {v[0], v[1]};
+            else
+              ctx.Error("expected [x, y]", path + ".rect." + it.key());
+          }
+        if (!known) ctx.Error("unknown key of a rect", path + ".rect." + it.key());
+      }
+      tr.MarkRectChanged();
+    }
+    if (n.contains("active")) obj->SetActive(n["active"].get<bool>());
+  }
+
+  void AddComponents(GameObject* obj, const Json& n, const std::string& path, BindContext& ctx) {
+    if (!n.contains("components")) return;
+    const Json& cs = n["components"];
+    for (size_t i = 0; i < cs.size(); ++i) {
+      const Json& cj = cs[i];
+      std::string cpath = path + ".components[" + std::to_string(i) + "]";
+      std::string typeName = cj["type"].get<std::string>();
+      const TypeInfo* type = TypeRegistry::Get().Find(typeName);
+      if (!type) {
+        auto all = TypeRegistry::Get().FindAll(typeName);
+        ctx.Error(all.empty() ? "unknown component type \"" + typeName + "\""
+                              : "component type \"" + typeName + "\" is ambiguous: give its full name",
+                  cpath + ".type");
+        continue;
+      }
+      if (!type->make) {
+        ctx.Error("component type \"" + typeName + "\" cannot be made (abstract)", cpath + ".type");
+        continue;
+      }
+      Component* c = obj->AddComponentByType(*type);
+      if (!c) continue;
+      ctx.self = obj;
+      for (auto it = cj.begin(); it != cj.end(); ++it) {
+        const std::string& key = it.key();
+        if (key == "type" || key == "enabled" || key == "comment") continue;
+        const FieldInfo* f = type->FindField(key);
+        if (!f) {
+          ctx.Error(type->name + " has no field \"" + key + "\"", cpath + "." + key);
+          continue;
+        }
+        if (!f->writable || f->isStatic) {
+          ctx.Error(type->name + "." + key + " cannot be set from a template", cpath + "." + key);
+          continue;
+        }
+        ctx.jsonPath = cpath + "." + key;
+        f->set(c, it.value(), ctx);
+        ctx.jsonPath.clear();
+      }
+      if (cj.contains("enabled")) c->SetEnabled(cj["enabled"].get<bool>());
+    }
+  }
+
+  GameObject* BuildNode(const Json& n, Transform* parent, const std::string& path, BindContext& ctx, bool isRoot) {
+    GameObject* obj = nullptr;
+    if (n.contains("template")) {
+      std::string key = n["template"].get<std::string>();
+      if (nesting_ >= kMaxNesting) {
+        ctx.Error("templates nest too deeply (a template that contains itself?)", path + ".template");
+        return nullptr;
+      }
+      std::string err;
+      auto nested = std::static_pointer_cast<Template>(AssetResolvers::Resolve("template", key, err));
+      if (!nested) {
+        ctx.Error("cannot load template \"" + key + "\": " + err, path + ".template");
+        return nullptr;
+      }
+      if (nested->isScene()) {
+        ctx.Error("\"" + key + "\" is a scene, not a template", path + ".template");
+        return nullptr;
+      }
+      // The nested template binds its own references, relative to its root.
+      TemplateBuild inner(rt_, errors_, nesting_ + 1);
+      obj = inner.BuildDocumentNode(*nested, nested->json(), parent, "$");
+      if (!obj) return nullptr;
+    } else {
+      obj = rt_.CreateObject(n.contains("name") ? n["name"].get<std::string>() : std::string("GameObject"), parent);
+    }
+    if (isRoot) ctx.root = obj;
+    ApplyObjectKeys(obj, n, path, ctx);
+    AddComponents(obj, n, path, ctx);
+    if (n.contains("children")) {
+      const Json& ch = n["children"];
+      for (size_t i = 0; i < ch.size(); ++i)
+        BuildNode(ch[i], &obj->transform(), path + ".children[" + std::to_string(i) + "]", ctx, false);
+    }
+    return obj;
+  }
+
+  Runtime& rt_;
+  std::vector<std::string>& errors_;
+  int nesting_;
+};
+
+GameObject* Template::Instantiate(Runtime& rt, Transform* parent, std::vector<std::string>* errorsOut) const {
+  std::vector<std::string> errors;
+  std::vector<GameObject*> roots;
+  rt.buildDepth++;
+  {
+    TemplateBuild b(rt, errors, 0);
+    if (isScene_) {
+      const Json& rs = doc_["roots"];
+      for (size_t i = 0; i < rs.size(); ++i)
+        if (GameObject* r = b.BuildDocumentNode(*this, rs[i], parent, "$.roots[" + std::to_string(i) + "]"))
+          roots.push_back(r);
+    } else if (GameObject* r = b.BuildDocumentNode(*this, doc_, parent, "$")) {
+      roots.push_back(r);
+    }
+  }
+  rt.buildDepth--;
+  if (!errors.empty()) {
+    // Nothing half-built stays: no hook of it has run yet.
+    for (GameObject* r : roots) rt.DestroyImmediate(r);
+    for (auto& e : errors) Log::Error(e);
+    if (errorsOut) *errorsOut = std::move(errors);
+    return nullptr;
+  }
+  if (rt.buildDepth == 0)
+    for (GameObject* r : roots) rt.Activate(r);
+  return roots.empty() ? nullptr : roots.front();
+}
+
+std::vector<std::string> Template::Validate() const {
+  Runtime scratch;
+  std::vector<std::string> errors;
+  scratch.buildDepth++;  // never activated: no hook runs
+  {
+    TemplateBuild b(scratch, errors, 0);
+    if (isScene_) {
+      const Json& rs = doc_["roots"];
+      for (size_t i = 0; i < rs.size(); ++i) b.BuildDocumentNode(*this, rs[i], nullptr, "$.roots[" + std::to_string(i) + "]");
+    } else {
+      b.BuildDocumentNode(*this, doc_, nullptr, "$");
+    }
+  }
+  scratch.buildDepth--;
+  // Tear down without hooks: nothing was created.
+  for (GameObject* r : scratch.Roots()) scratch.DestroyImmediate(r);
+  return errors;
+}
+
+GameObject* InstantiateByKey(Runtime& rt, const std::string& key, Transform* parent) {
+  std::string err;
+  auto t = std::static_pointer_cast<Template>(AssetResolvers::Resolve("template", key, err));
+  if (!t) {
+    Log::Error("Instantiate: cannot load template \"" + key + "\": " + err);
+    return nullptr;
+  }
+  return t->Instantiate(rt, parent);
+}
+
+}  // namespace engine
