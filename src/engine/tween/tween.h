@@ -355,6 +355,9 @@ Tween Start(std::shared_ptr<tween_detail::Core> core, float duration);
 // Vec4, Color, Quat (shortest arc).
 template <tween_detail::Tweenable T, class Get, class Set>
 Tween To(Get&& get, Set&& set, T end, float duration) {
+  // Else To(getFloat, set, 1, d) would quietly tween an int.
+  static_assert(std::is_same_v<std::decay_t<std::invoke_result_t<Get&>>, T>,
+                "tween::To: the end value must have the getter's type (1.f for a float)");
   auto c = std::make_shared<tween_detail::ValueCore<T>>();
   c->get = std::forward<Get>(get);
   c->set = std::forward<Set>(set);
