@@ -253,12 +253,16 @@ TEST_F(TweenTest, AbsoluteRotationsTakeTheShortWayAndRelativeOnesTurnAsTold) {
   b->transform().SetEulerAngles({0, 10, 0});
   tween::Rotate(a->transform(), Vec3{0, 10, 0}, 1).SetEase(Ease::Linear);
   tween::Rotate(b->transform(), Vec3{0, 360, 0}, 1).SetEase(Ease::Linear).SetRelative();
+  GameObject* c = rt.CreateObject("c");
+  c->transform().SetLocalEulerAngles({0, 0, 30});
+  tween::LocalRotate(c->transform(), AngleAxis(90, {0, 0, 1}), 1).SetRelative();
   Frames(30);
   EXPECT_NEAR(std::abs(glm::dot(a->transform().rotation(), Euler(0, 0, 0))), 1, 1e-5f);
   EXPECT_NEAR(std::abs(glm::dot(b->transform().rotation(), Euler(0, 190, 0))), 1, 1e-5f);
   Frames(30);
   EXPECT_NEAR(std::abs(glm::dot(a->transform().rotation(), Euler(0, 10, 0))), 1, 1e-5f);
   EXPECT_NEAR(std::abs(glm::dot(b->transform().rotation(), Euler(0, 10, 0))), 1, 1e-5f);
+  EXPECT_NEAR(std::abs(glm::dot(c->transform().localRotation(), Euler(0, 0, 120))), 1, 1e-5f);
 }
 
 // ---------------- punches ----------------
