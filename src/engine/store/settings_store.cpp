@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -204,6 +205,17 @@ void SettingsStore::SetString(std::string_view key, std::string_view value) {
   Put(key, std::string(value));
 }
 
+void SettingsStore::SetFromText(std::string_view key, std::string_view text) {
+  int v = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, v);
+  if (!text.empty() && ec == std::errc() && ptr == end) {
+    SetInt(key, v);
+  } else {
+    SetString(key, text);
+  }
+}
+
 void SettingsStore::Put(std::string_view key, Value v) {
   auto it = values_.find(key);
   if (it == values_.end()) {
@@ -332,6 +344,10 @@ bool SettingsStore::OpenFile(std::string* why, bool* movable) {
       *why = "integrity check cannot run (" + *why + ")";
     } else if (result != "ok") {
       ok = false;
+      // One log line: SQLite's report names the schema on a line of its own.
+      const std::string banner = "*** in database main ***\n";
+      if (result.starts_with(banner)) result.erase(0, banner.size());
+      for (char& ch : result) ch = ch == '\n' ? ' ' : ch;
       *why = "integrity check failed (" + result + ")";
     }
   }

@@ -78,6 +78,9 @@ class SettingsStore {
   // value stays.
   void SetFloat(std::string_view key, float value);
   void SetString(std::string_view key, std::string_view value);
+  // The command line's KEY=VALUE: an int when the whole text is a decimal
+  // integer that fits, else the text as it is.
+  void SetFromText(std::string_view key, std::string_view text);
   void DeleteKey(std::string_view key);
   void DeleteAll();
 
