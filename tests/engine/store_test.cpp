@@ -352,10 +352,11 @@ TEST_F(Store, ARowThatDoesNotFitIsSkippedAndTheRestLoads) {
     s.SetInt("good", 1);
     ASSERT_TRUE(s.Flush());
   }
-  RawSql(file(), "INSERT INTO settings VALUES ('too big', 9000000000)");
+  RawSql(file(), "INSERT INTO settings VALUES ('too big', 9000000000), ('bytes', x'00ff')");
   SettingsStore s(dir_);
   EXPECT_EQ(All(s), (Contents{{"good", 1}}));
   EXPECT_TRUE(Log::Contains("'too big': integer 9000000000 is out of range"));
+  EXPECT_TRUE(Log::Contains("'bytes': value of an unknown type"));
   EXPECT_TRUE(KeptAside().empty());
 }
 

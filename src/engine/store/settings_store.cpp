@@ -23,12 +23,12 @@ constexpr int kApplicationId = 0x5053544D;  // "PSTM"
 constexpr int kSchemaVersion = 1;
 
 // The value column keeps SQLite's own type (integer, real, text), so one
-// table holds all three kinds without a separate type column.
+// table holds all three kinds without a separate type column. There is no
+// CHECK on that type: it made every write carry a statement journal, four
+// times the cost of a flush, and the store only ever binds the three types;
+// a row of another kind written by some other program is skipped at load.
 constexpr const char* kCreateSchema =
-    "CREATE TABLE settings ("
-    " key TEXT PRIMARY KEY NOT NULL,"
-    " value NOT NULL CHECK (typeof(value) IN ('integer', 'real', 'text'))"
-    ") WITHOUT ROWID";
+    "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID";
 
 // Files SQLite keeps next to the database; they move aside with it, since a
 // write-ahead log left behind would be replayed into the fresh file.
@@ -257,7 +257,7 @@ bool SettingsStore::Flush() {
     }
     return false;
   }
-  auto run = [this](sqlite3_stmt* st) {
+  auto run = [](sqlite3_stmt* st) {
     int rc = sqlite3_step(st);
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
@@ -335,6 +335,11 @@ bool SettingsStore::OpenFile(std::string* why, bool* movable) {
   // flush costs no fsync. Settings are re-earned in seconds, a stall on
   // every flush is felt in every game.
   if (ok) ok = Exec("PRAGMA synchronous=NORMAL", why);
+  // Statement journals and temporary tables stay in memory: on disk, SQLite
+  // builds and frees a page cache for each, and once the allocator's mmap
+  // threshold has risen that is a heap grow-and-trim per write (a flush of
+  // 100 keys was seen to go from 0.7 ms to 4 ms).
+  if (ok) ok = Exec("PRAGMA temp_store=MEMORY", why);
   if (ok) {
     // The file is small (hundreds of keys), so a full check at start costs
     // little and catches damage before it is read as values.
@@ -453,8 +458,7 @@ bool SettingsStore::PrepareStatements(std::string* why) {
       {&begin_, "BEGIN IMMEDIATE"},
       {&commit_, "COMMIT"},
       {&rollback_, "ROLLBACK"},
-      {&upsert_, "INSERT INTO settings (key, value) VALUES (?1, ?2) "
-                 "ON CONFLICT (key) DO UPDATE SET value = excluded.value"},
+      {&upsert_, "INSERT OR REPLACE INTO settings (key, value) VALUES (?1, ?2)"},
       {&delete_, "DELETE FROM settings WHERE key = ?1"},
       {&deleteAll_, "DELETE FROM settings"},
   };
