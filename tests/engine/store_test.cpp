@@ -380,6 +380,17 @@ TEST_F(Store, TheDataDirectoryIsCreatedAndFollowsXdgDataHome) {
   }
 }
 
+TEST_F(Store, ADataDirectoryThatCannotBeMadeLeavesAStoreThatKeepsNothing) {
+  WriteFile(dir_ / "occupied", "a file where a directory should go");
+  SettingsStore s(dir_ / "occupied" / "pastime");
+  EXPECT_FALSE(s.persistent());
+  EXPECT_TRUE(Log::Contains("cannot create the data directory"));
+  s.SetInt("a", 1);
+  EXPECT_EQ(s.GetInt("a"), 1);
+  EXPECT_FALSE(s.Flush());
+  EXPECT_TRUE(Log::Contains("changes are kept in memory only"));
+}
+
 TEST_F(Store, TheProcessStoreIsReachedThroughGetAfterOpen) {
   SettingsStore::Close();
   EXPECT_FALSE(SettingsStore::IsOpen());

@@ -310,7 +310,9 @@ bool SettingsStore::OpenFile(std::string* why, bool* movable) {
     *why = "not a regular file";
     return false;
   }
-  int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // Main thread only, so SQLite's own locking is not needed.
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+  int rc = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
   bool ok = rc == SQLITE_OK;
   if (!ok) *why = "cannot open (" + Errmsg(db_) + ")";
   if (ok) {
