@@ -10,6 +10,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "engine/anim/animator.h"
+#include "engine/audio/audio.h"
 #include "engine/log.h"
 #include "engine/scenario/scenario.h"
 #include "engine/template.h"
@@ -135,6 +137,9 @@ int RunApp(const Options& o) {
 
   engine::Runtime rt;
   engine::TweenSystem tweens(rt);
+  engine::AnimationSystem animation(rt);
+  // Headless runs have no sound device; the audio runs silently on the frame clock.
+  engine::AudioSystem audio(rt, !o.headless);
   if (o.seed) rt.random.Seed(*o.seed);
   rt.input.screenSize = {static_cast<float>(o.windowW), static_cast<float>(o.windowH)};
 

@@ -136,7 +136,6 @@ class AudioSystem : public System {
   std::map<int, Voice> voices_;
   std::vector<int> channelOwner_;  // voice id per mixer channel
   int musicVoice_ = 0;
-  int nextId_ = 1;
   AudioSystem* previous_ = nullptr;
 };
 
