@@ -146,6 +146,21 @@ TEST(AudioSilent, MusicIsOneTrackAtATime) {
   audio.StopMusic();
   EXPECT_FALSE(audio.musicPlaying());
   EXPECT_EQ(audio.musicClip(), nullptr);
+
+  // Sources marked as music take the one music slot in turn.
+  auto* s1 = rt.CreateObject("Menu")->AddComponent<AudioSource>();
+  auto* s2 = rt.CreateObject("Game")->AddComponent<AudioSource>();
+  s1->music = s2->music = true;
+  s1->SetClip(a);
+  s2->SetClip(b);
+  s1->Play();
+  EXPECT_EQ(audio.musicClip(), a.get());
+  s2->Play();
+  EXPECT_EQ(audio.musicClip(), b.get());
+  EXPECT_FALSE(s1->isPlaying());
+  EXPECT_TRUE(s2->isPlaying());
+  s2->Stop();
+  EXPECT_FALSE(audio.musicPlaying());
 }
 
 TEST(AudioSilent, TheSoundSwitchGatesEverything) {

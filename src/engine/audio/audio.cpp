@@ -327,6 +327,7 @@ ENGINE_REGISTER(AudioSource, "AudioSource") {
       .Field("loop", &AudioSource::loop)
       .Field("playOnAwake", &AudioSource::playOnAwake)
       .Field("mute", &AudioSource::mute)
+      .Field("music", &AudioSource::music)
       .Property("isPlaying", &AudioSource::isPlaying)
       .Handler("Play", &AudioSource::Play)
       .Handler("Stop", &AudioSource::Stop)
@@ -343,6 +344,11 @@ void AudioSource::Play() {
   if (!sys) return;
   if (!clip) {
     Log::Warn("audio source on " + PathOf(gameObject()) + ": no clip to play");
+    return;
+  }
+  if (music) {
+    sys->PlayMusic(clip.asset, mute ? 0.f : volume, true);
+    main_ = sys->musicVoice();
     return;
   }
   sys->Stop(main_);

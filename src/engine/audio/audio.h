@@ -148,9 +148,12 @@ class AudioSource : public Component {
   bool loop = false;
   bool playOnAwake = false;
   bool mute = false;  // plays on, unheard
+  // Plays its clip as the music track (looping, replacing any other music).
+  bool music = false;
 
   void SetClip(std::shared_ptr<AudioClip> c);
-  // Starts the source's clip from the beginning.
+  // Starts the source's clip from the beginning (a music source keeps its
+  // track going when it is already the music).
   void Play();
   void PlayOneShot(const std::shared_ptr<AudioClip>& c, float volumeScale = 1);
   // Stops everything this source plays.
