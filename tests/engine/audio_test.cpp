@@ -124,6 +124,10 @@ TEST(AudioSilent, AVoiceEndsWithItsClipAndALoopGoesOn) {
   Frames(rt, 10);
   EXPECT_TRUE(audio.IsPlaying(held));
   audio.SetPaused(false);
+  rt.SetPaused(true);  // the runtime's pause holds it as well
+  Frames(rt, 10);
+  EXPECT_TRUE(audio.IsPlaying(held));
+  rt.SetPaused(false);
   Frames(rt, 10);
   EXPECT_FALSE(audio.IsPlaying(held));
 }

@@ -200,7 +200,7 @@ int AudioSystem::Start(const std::shared_ptr<AudioClip>& clip, float volume, boo
       Log::Warn("audio: " + clip->name() + " does not play (" + Mix_GetError() + ")");
       return 0;
     }
-    if (paused_) Mix_Pause(channel);
+    if (held_) Mix_Pause(channel);
     channelOwner_[channel] = v.id;
   } else {
     v.id = g_nextVoice++;
@@ -306,15 +306,21 @@ void AudioSystem::SetMuted(bool muted) {
 }
 
 void AudioSystem::SetPaused(bool paused) {
-  if (paused_ == paused) return;
   paused_ = paused;
+  Hold(paused_ || rt_.paused());
+}
+
+void AudioSystem::Hold(bool held) {
+  if (held_ == held) return;
+  held_ = held;
   if (!deviceOpen_) return;
-  if (paused) Mix_Pause(-1);
+  if (held) Mix_Pause(-1);
   else Mix_Resume(-1);
 }
 
 void AudioSystem::Tweens(float dt, float unscaledDt) {
-  if (!deviceOpen_ && !paused_)
+  Hold(paused_ || rt_.paused());
+  if (!deviceOpen_ && !held_)
     for (auto& [id, v] : voices_) v.elapsed += unscaledDt;
   Prune();
 }

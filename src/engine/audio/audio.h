@@ -108,7 +108,8 @@ class AudioSystem : public System {
   void SetMuted(bool muted);
   bool muted() const { return muted_; }
 
-  // The app's pause (focus lost, minimised): everything holds.
+  // The app's pause (focus lost, minimised): everything holds. The
+  // runtime's pause holds it too, from the next frame on.
   void SetPaused(bool paused);
   bool paused() const { return paused_; }
 
@@ -128,11 +129,13 @@ class AudioSystem : public System {
   bool Alive(const Voice& v) const;
   void Prune();
   int Start(const std::shared_ptr<AudioClip>& clip, float volume, bool loop, int channel);
+  void Hold(bool held);
 
   Runtime& rt_;
   bool deviceOpen_ = false;
   bool muted_ = false;
-  bool paused_ = false;
+  bool paused_ = false;  // as asked by SetPaused
+  bool held_ = false;    // as the mixer is: asked, or the runtime paused
   std::map<int, Voice> voices_;
   std::vector<int> channelOwner_;  // voice id per mixer channel
   int musicVoice_ = 0;
