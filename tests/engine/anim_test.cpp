@@ -452,5 +452,22 @@ TEST(AnimDocument, AnimationsLoadByKeyThroughTheReader) {
   EXPECT_EQ(hero->states[1].clip->name, "wave");
   EXPECT_FALSE(AssetResolvers::Resolve("animation", "anim/none", err));
   EXPECT_EQ(err, "no such key");
+  // A template's animator names its controller by key.
+  Runtime rt;
+  auto t = Template::Parse(R"({"name": "Hero", "components": [{"type": "Animator", "controller": "anim/hero"}]})",
+                           "hero.json", &err);
+  ASSERT_TRUE(t) << err;
+  GameObject* g = t->Instantiate(rt);
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->GetComponent<Animator>()->controllerData(), hero.get());
+  EXPECT_EQ(g->GetComponent<Animator>()->currentStateName(), "idle");
+  std::vector<std::string> errors;
+  auto bad = Template::Parse(R"({"name": "X", "components": [{"type": "Animator", "controller": "anim/none"}]})",
+                             "x.json", &err);
+  EXPECT_FALSE(bad->Instantiate(rt, nullptr, &errors));
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors[0].find("x.json: $.components[0].controller: cannot load animation \"anim/none\""),
+            std::string::npos)
+      << errors[0];
   SetAnimationByteReader(nullptr);
 }

@@ -150,14 +150,19 @@ int Animator::Resolve(std::string_view name, const char* what) const {
 
 void Animator::FireStateHooks(const AnimStateInfo& info, bool entered) {
   if (!info.valid()) return;
-  if (gameObject())
-    for (const auto& comp : gameObject()->components()) {
-      if (comp->destroyed() || !comp->enabled()) continue;
-      if (auto* l = dynamic_cast<AnimStateListener*>(comp.get())) {
-        if (entered) l->OnStateEnter(*this, info);
-        else l->OnStateExit(*this, info);
-      }
+  if (gameObject()) {
+    // Gathered first: a listener may add components to the object.
+    std::vector<Ref<Component>> targets;
+    for (const auto& comp : gameObject()->components())
+      if (dynamic_cast<AnimStateListener*>(comp.get())) targets.emplace_back(comp.get());
+    for (auto& r : targets) {
+      Component* comp = r.get();
+      if (!comp || !comp->enabled()) continue;
+      auto* l = dynamic_cast<AnimStateListener*>(comp);
+      if (entered) l->OnStateEnter(*this, info);
+      else l->OnStateExit(*this, info);
     }
+  }
   (entered ? onStateEnter : onStateExit).Invoke(EventArg(info.name));
   auto copy = listeners_;
   for (auto& l : copy)
@@ -319,8 +324,15 @@ void Animator::RemoveListener(int id) {
 }
 
 void Animator::RaiseEvent(const AnimClipEvent& e) {
-  for (const auto& h : events)
-    if (h.name == e.name) h.on.Invoke(e.arg);
+  std::weak_ptr<LifeToken> life = this->life();
+  auto gone = [&life] {
+    auto l = life.lock();
+    return !l || !l->alive;
+  };
+  for (size_t i = 0; i < events.size(); ++i) {
+    if (events[i].name == e.name) events[i].on.Invoke(e.arg);
+    if (gone()) return;
+  }
   auto copy = listeners_;
   for (auto& l : copy)
     if (l.event) l.event(e.name, e.arg);
