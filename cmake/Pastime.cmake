@@ -26,11 +26,12 @@ function(pastime_test_dir name dir)
     PASTIME_RES_DIR="${PASTIME_RES_DIR}"
     PASTIME_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     PASTIME_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  set(props ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+  # The SDL drivers for tests without a display come from the test presets.
+  set(props "")
   if(T_LABELS)
-    list(APPEND props LABELS "${T_LABELS}")
+    set(props PROPERTIES LABELS "${T_LABELS}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${props})
 endfunction()
 
 # A level generator run at build time. It compiles the rule-core sources it
