@@ -176,6 +176,12 @@ Shape Rotate(Shape a, V2 c, float degrees) {
           box};
 }
 
+Shape Scale(Shape a, V2 c, float k) {
+  Box box{c.x + (a.box.x0 - c.x) * k, c.y + (a.box.y0 - c.y) * k, c.x + (a.box.x1 - c.x) * k,
+          c.y + (a.box.y1 - c.y) * k};
+  return {[a = std::move(a.sdf), c, k](V2 p) { return a(c + (p - c) * (1.0f / k)) * k; }, box};
+}
+
 Paint Solid(Color c) {
   return [c](V2) { return c; };
 }

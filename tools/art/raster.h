@@ -54,6 +54,7 @@ Shape Grow(Shape a, float r);       // rounds and fattens by r
 Shape Outline(Shape a, float width);  // a band of `width` centred on the edge
 Shape Move(Shape a, V2 d);
 Shape Rotate(Shape a, V2 centre, float degrees);
+Shape Scale(Shape a, V2 centre, float k);
 
 using Paint = std::function<Color(V2)>;
 Paint Solid(Color c);

@@ -233,12 +233,11 @@ void LetsPop(Image& im) {
       f.Fill(RoundRect(x, y, x + 44, y + 44, 10), top);
     }
   }
-  for (auto [a, b, r] : {std::tuple{V2{100, 132}, V2{150, 132}, 5.0f}, {V2{116, 152}, V2{156, 152}, 4.0f},
-                         {V2{96, 170}, V2{146, 170}, 4.0f}}) {
-    f.Fill(Capsule(a, b, r), Hex(0xFFFFFF, 0.85f));
+  for (auto [a, b] : {std::pair{V2{140, 136}, V2{164, 136}}, {V2{132, 150}, V2{160, 150}}, {V2{142, 164}, V2{164, 164}}}) {
+    f.Fill(Capsule(a, b, 4.0f), Hex(0xFFFFFF, 0.9f));
   }
   f.Fill(Ellipse({204, 176}, {24, 6}), Hex(0x10305A, 0.3f), 3);
-  Ball(f, {204, 148}, 28, Hex(0xFF4F8F));
+  Ball(f, {204, 148}, 30, Hex(0xFF4F8F));
   // A sparkle where the ball has just painted.
   f.Fill(Grow(Star({62, 58}, 18, 6), 1), Hex(0xFFFFFF, 0.9f));
   FinishIcon(f);
@@ -367,22 +366,26 @@ void Qombi(Image& im) {
   }
   f.Fill(RoundRect(-10, 0, 266, 34, 0), Hex(0x6B4A2E));
   f.Fill(RoundRect(-10, 28, 266, 36, 0), Hex(0x4F3520));
-  const V2 hook{92, 40};
-  f.Fill(Arc(hook, 132, 5, 35, 125), Hex(0xFFFFFF, 0.4f));
+  const V2 hook{84, 40};
+  f.Fill(Arc(hook, 182, 5, 35, 125), Hex(0xFFFFFF, 0.4f));
   f.Fill(Ring(hook, 8, 5), Hex(0xC9CED6));
-  const V2 hands{150, 132};
-  f.Fill(Capsule(hook, hands, 3.5f), Hex(0xE3B777));
-  const Color skin = Hex(0xFFD9B5), cape = Hex(0xE53935), suit = Hex(0x2F5BFF);
-  f.Fill(Grow(Polygon({{138, 166}, {164, 166}, {184, 214}, {124, 218}}), 3), cape);
-  f.Fill(Capsule({141, 160}, {147, 132}, 5.5f), skin);
-  f.Fill(Capsule({161, 160}, {154, 132}, 5.5f), skin);
-  f.Fill(Capsule({145, 198}, {138, 226}, 6.5f), Hex(0x26324A));
-  f.Fill(Capsule({159, 198}, {166, 224}, 6.5f), Hex(0x26324A));
-  f.Fill(RoundRect(136, 164, 166, 204, 11), suit);
-  f.Fill(Circle({151, 150}, 17), skin);
-  f.Fill(RoundRect(134, 136, 168, 146, 5), cape);
-  f.Fill(Circle({145, 152}, 2.5f), Hex(0x2A2A3A));
-  f.Fill(Circle({157, 152}, 2.5f), Hex(0x2A2A3A));
+  // The hero is drawn around its hands and scaled up there, so the rope meets the grip.
+  const V2 hands{146, 84};
+  auto hero = [&](Shape s, Color c) { f.Fill(Scale(Move(s, V2{-5, -28}), hands, 1.2f), c); };
+  f.Fill(Capsule(hook, hands, 4.0f), Hex(0xE3B777));
+  const Color skin = Hex(0xFFD9B5), cape = Hex(0xE53935), suit = Hex(0x2F5BFF), dark = Hex(0x2A2A3A);
+  hero(Grow(Polygon({{138, 166}, {164, 166}, {184, 214}, {124, 218}}), 3), cape);
+  hero(Capsule({140, 168}, {147, 113}, 5.5f), skin);
+  hero(Capsule({162, 168}, {155, 113}, 5.5f), skin);
+  hero(Capsule({145, 198}, {138, 226}, 6.5f), Hex(0x26324A));
+  hero(Capsule({159, 198}, {166, 224}, 6.5f), Hex(0x26324A));
+  hero(RoundRect(136, 164, 166, 204, 11), suit);
+  hero(Circle({151, 182}, 7), Hex(0xFFD23F));
+  hero(Circle({151, 150}, 17), skin);
+  hero(RoundRect(134, 136, 168, 146, 5), cape);
+  hero(Circle({145, 152}, 2.5f), dark);
+  hero(Circle({157, 152}, 2.5f), dark);
+  hero(Arc({151, 155}, 6, 2.5f, 20, 160), dark);
   FinishIcon(f);
 }
 
