@@ -192,7 +192,7 @@ std::vector<SpriteCase> Sprites() {
   std::vector<SpriteCase> v;
   for (const char* p : {"blue", "green", "orange", "red", "purple", "grey", "white"}) {
     v.push_back({std::string("panel_") + p, "ui", 128, 128, 4, true, false});
-    v.push_back({std::string("button_") + p, "ui", 160, 104, 4, true, false});
+    v.push_back({std::string("button_") + p, "ui", 160, 112, 4, true, false});
   }
   for (const char* k : {"sound_on", "sound_off", "vibration_on", "vibration_off", "settings", "home", "pause",
                         "replay", "skip", "video", "close", "signin", "more_games", "download"}) {
@@ -290,10 +290,15 @@ TEST(GeneratedSprites, NineSliceCentresStretchWithoutChange) {
       for (int x = b[0]; x < png.w - b[2]; ++x) worst = std::max(worst, MaxChannelDiff(png.At(x, y), png.At(b[0], y)));
     }
     EXPECT_LE(worst, 2);
-    // And the corners hold the whole rounding: the middle rows' outermost pixels are the edge itself.
-    int mid = (b[3] + png.h - b[1]) / 2;
-    EXPECT_EQ(png.At(0, mid)[3], 0) << "the border should keep the shadow margin transparent";
-    EXPECT_GT(png.At(b[0], mid)[3], 250);
+    // Stretching also repeats the middle rows. Their colour may follow a gradient, but the outline
+    // (alpha) must not change, or the rounding of the corners would be smeared along the edges.
+    int worst_alpha = 0;
+    for (int y = b[3]; y < png.h - b[1]; ++y) {
+      for (int x = 0; x < png.w; ++x) {
+        worst_alpha = std::max(worst_alpha, std::abs(png.At(x, y)[3] - png.At(x, b[3])[3]));
+      }
+    }
+    EXPECT_LE(worst_alpha, 1);
   }
 }
 

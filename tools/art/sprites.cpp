@@ -47,7 +47,7 @@ void Panel(Image& im, const Palette& p) {
 
 void Button(Image& im, const Palette& p) {
   const float w = static_cast<float>(im.width()), h = static_cast<float>(im.height());
-  Shape lip = RoundRect(6, 10, w - 6, h - 8, 36);
+  Shape lip = RoundRect(6, 4, w - 6, h - 8, 36);
   im.Shadow(lip, {0, 4}, 4, kShadow);
   im.Fill(lip, p.dark);
   Shape face = RoundRect(6, 4, w - 6, h - 18, 36);
@@ -443,9 +443,9 @@ void Checker(Image& im) {
 std::vector<Sprite> AllSprites() {
   std::vector<Sprite> out;
   for (const Palette& p : kPalettes) {
-    out.push_back({std::string("panel_") + p.name, "ui", 128, 128, 0, {40, 44, 40, 40}, false,
+    out.push_back({std::string("panel_") + p.name, "ui", 128, 128, 0, {40, 44, 40, 44}, false,
                    [&p](Image& im) { Panel(im, p); }});
-    out.push_back({std::string("button_") + p.name, "ui", 160, 104, 0, {48, 48, 48, 40}, false,
+    out.push_back({std::string("button_") + p.name, "ui", 160, 112, 0, {48, 56, 48, 48}, false,
                    [&p](Image& im) { Button(im, p); }});
   }
   struct IconDef { const char* key; const char* palette; Shape (*glyph)(); };

@@ -267,7 +267,29 @@ Buffer Music(const Song& s) {
   };
   compose(0, 16, 7);
   std::vector<Step> line(32);
-  for (int e = 0; e < 16; ++e) line[e] = line[e + 16] = phrase[e];
+  // The answer keeps the phrase's rhythm and contour but moves each strong note to the nearest
+  // tone of the chord now sounding, so the repeat never clashes with the harmony under it.
+  auto nearest_tone = [&](int chord, int d) {
+    int best = d, best_dist = 100;
+    for (int oct = -1; oct <= 2; ++oct) {
+      for (int off : {0, 2, 4}) {
+        int cand = chord + off + 7 * oct;
+        if (std::abs(cand - d) < best_dist) best = cand, best_dist = std::abs(cand - d);
+      }
+    }
+    return best;
+  };
+  int shift = 0;
+  for (int e = 0; e < 32; ++e) {
+    const Step& src = phrase[e % 16];
+    line[e] = src;
+    if (e < 16 || src.degree == -100) continue;
+    if (e % 2 == 0) {
+      int moved = nearest_tone(s.progression[e / 8], src.degree);
+      shift = moved - src.degree;
+    }
+    line[e].degree = src.degree + shift;
+  }
   for (int e = 28; e < 32; ++e) line[e] = {-100, 0};
   line[28] = {s.progression[3] + 7 + 2, 1};
   line[30] = {7, 2};
