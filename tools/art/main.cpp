@@ -32,7 +32,8 @@ Image Render(const Sprite& s) {
 bool WriteSheet(const std::vector<Sprite>& sprites, const std::string& path) {
   const int cell = 140, cols = 8;
   const int rows = (static_cast<int>(sprites.size()) + cols - 1) / cols;
-  Image sheet(cell * cols, cell * rows);
+  const int band = 300;  // below the grid: 9-slice sprites stretched as a dialog would use them
+  Image sheet(cell * cols, cell * rows + band);
   // A two-tone backdrop so white sprites and soft shadows both show.
   for (int y = 0; y < sheet.height(); ++y) {
     for (int x = 0; x < sheet.width(); ++x) {
@@ -48,6 +49,24 @@ bool WriteSheet(const std::vector<Sprite>& sprites, const std::string& path) {
     while (im.width() / shrink > cell - 8 || im.height() / shrink > cell - 8) ++shrink;
     int cx = static_cast<int>(i % cols) * cell, cy = static_cast<int>(i / cols) * cell;
     sheet.Blit(im, cx + (cell - im.width() / shrink) / 2, cy + (cell - im.height() / shrink) / 2, shrink);
+  }
+  auto find = [&](const std::string& key) -> const Sprite* {
+    for (const Sprite& s : sprites) {
+      if (s.key == key) return &s;
+    }
+    return nullptr;
+  };
+  struct Stretch { const char* key; int x, y, w, h; };
+  const int top = cell * rows + 20;
+  const Stretch demo[] = {{"panel_white", 20, top, 560, 260},     {"button_green", 50, top + 40, 300, 112},
+                          {"button_grey", 370, top + 40, 180, 112}, {"panel_blue", 50, top + 170, 500, 70},
+                          {"panel_purple", 620, top, 200, 260},   {"button_orange", 850, top, 250, 150},
+                          {"button_red", 850, top + 170, 110, 90}};
+  for (const Stretch& d : demo) {
+    const Sprite* s = find(d.key);
+    if (!s) continue;
+    const int border[4] = {s->border[0], s->border[1], s->border[2], s->border[3]};
+    sheet.BlitNineSlice(Render(*s), border, d.x, d.y, d.w, d.h);
   }
   return sheet.WritePng(path);
 }

@@ -250,6 +250,26 @@ void Image::Blit(const Image& src, int x, int y, int shrink) {
   }
 }
 
+void Image::BlitNineSlice(const Image& src, const int border[4], int x, int y, int w, int h) {
+  auto map = [](int t, int target, int size, int lo, int hi) {
+    if (t < lo) return t;
+    if (t >= target - hi) return size - (target - t);
+    const int mid_src = size - lo - hi, mid_dst = std::max(target - lo - hi, 1);
+    return lo + (t - lo) * mid_src / mid_dst;
+  };
+  for (int j = 0; j < h; ++j) {
+    const int sy = std::clamp(map(j, h, src.h_, border[3], border[1]), 0, src.h_ - 1);
+    for (int i = 0; i < w; ++i) {
+      const int sx = std::clamp(map(i, w, src.w_, border[0], border[2]), 0, src.w_ - 1);
+      const int tx = x + i, ty = y + j;
+      if (tx < 0 || ty < 0 || tx >= w_ || ty >= h_) continue;
+      const float* s = &src.px_[(static_cast<size_t>(sy) * src.w_ + sx) * 4];
+      float* o = &px_[(static_cast<size_t>(ty) * w_ + tx) * 4];
+      for (int k = 0; k < 4; ++k) o[k] = s[k] + o[k] * (1.0f - s[3]);
+    }
+  }
+}
+
 void Image::SetPixel(int x, int y, Color c) {
   if (x < 0 || y < 0 || x >= w_ || y >= h_) return;
   float* o = &px_[(static_cast<size_t>(y) * w_ + x) * 4];

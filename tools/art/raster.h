@@ -76,6 +76,9 @@ class Image {
 
   // Draws `src` (premultiplied) at pixel (x, y), averaging `shrink`×`shrink` blocks.
   void Blit(const Image& src, int x, int y, int shrink);
+  // Draws `src` stretched to w×h as a 9-slice: corners kept, edges and centre stretched.
+  // `border` is left, bottom, right, top in pixels, as in the sprite manifest.
+  void BlitNineSlice(const Image& src, const int border[4], int x, int y, int w, int h);
   void SetPixel(int x, int y, Color c);
 
   std::vector<uint8_t> Rgba8() const;
