@@ -206,6 +206,7 @@ std::vector<SpriteCase> Sprites() {
   }
   v.push_back({"floor_noise", "textures", 256, 256, 2, false, true});  // deliberately faint
   v.push_back({"checker", "textures", 256, 256, 2, false, true});
+  v.push_back({"blob_shadow", "textures", 128, 128, 0, false, false});  // translucent all over
   return v;
 }
 

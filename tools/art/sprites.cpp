@@ -477,6 +477,10 @@ std::vector<Sprite> AllSprites() {
   out.push_back({"game_qombi", "ui", 256, 256, 256, {}, false, Qombi});
   out.push_back({"floor_noise", "textures", 256, 256, 0, {}, true, FloorNoise});
   out.push_back({"checker", "textures", 256, 256, 0, {}, true, Checker});
+  // A contact shadow for 3D characters and props: a quad under them, no shadow map needed.
+  out.push_back({"blob_shadow", "textures", 128, 128, 0, {}, false, [](Image& im) {
+                   im.Fill(Circle({64, 64}, 44), Radial({64, 64}, 60, Hex(0x000000, 0.55f), Hex(0x000000, 0.0f)), 16);
+                 }});
   return out;
 }
 
