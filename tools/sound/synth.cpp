@@ -64,18 +64,22 @@ Buffer Note(Instrument inst, double hz, double hold, double velocity) {
   }
   const int n = Samples(hold + release);
   Buffer out(n);
+  double lead_phase = 0.0;
+  // FM sidebands of high notes would fold back past Nyquist as off-key partials; high notes
+  // get a smaller index, which is also how struck instruments behave.
+  const double fm = std::min(1.0, 1200.0 / hz);
   for (int i = 0; i < n; ++i) {
     const double t = static_cast<double>(i) / kRate;
     double s = 0.0;
     switch (inst) {
       case Instrument::Pluck: {
-        double index = 2.5 * std::exp(-t * 9.0);
+        double index = fm * 2.5 * std::exp(-t * 9.0);
         s = std::sin(w * t + index * std::sin(2.0 * w * t)) * std::exp(-t * 5.0);
         s *= OnsetRamp(t) * Damp(t, hold, release);
         break;
       }
       case Instrument::Bell: {
-        double index = 2.0 * std::exp(-t * 3.0);
+        double index = fm * 2.0 * std::exp(-t * 3.0);
         s = std::sin(w * t + index * std::sin(3.5 * w * t)) * std::exp(-t * 2.8);
         s += 0.25 * std::sin(2.0 * w * t) * std::exp(-t * 6.0);
         s *= OnsetRamp(t) * Damp(t, hold, release);
@@ -87,7 +91,7 @@ Buffer Note(Instrument inst, double hz, double hold, double velocity) {
         break;
       }
       case Instrument::Piano: {
-        double index = 1.4 * std::exp(-t * 4.0);
+        double index = fm * 1.4 * std::exp(-t * 4.0);
         s = std::sin(w * t + index * std::sin(w * t)) * std::exp(-t * 3.0);
         s += 0.12 * std::sin(14.0 * w * t) * std::exp(-t * 40.0);
         s *= OnsetRamp(t) * Damp(t, hold, release);
@@ -107,8 +111,10 @@ Buffer Note(Instrument inst, double hz, double hold, double velocity) {
         break;
       }
       case Instrument::Lead: {
+        // Vibrato bends the frequency, so the phase is integrated rather than computed from t.
         double vib = t > 0.15 ? 0.004 * std::sin(2.0 * kPi * 5.5 * t) : 0.0;
-        double ph = w * t * (1.0 + vib);
+        lead_phase += w * (1.0 + vib) / kRate;
+        double ph = lead_phase;
         s = std::sin(ph) + std::sin(3.0 * ph) / 5.0 + std::sin(5.0 * ph) / 14.0 + std::sin(2.0 * ph) / 6.0;
         s *= 0.8 * env.At(t, hold);
         break;
@@ -205,7 +211,8 @@ void Master(Buffer& b, double peak) {
   float m = 0.0f;
   for (float x : b) m = std::max(m, std::fabs(x));
   if (m <= 0.0f) return;
-  const double drive = 1.6;
+  // Gentle: enough to round off the rare peak, not so much that chords grind together.
+  const double drive = 1.1;
   const double norm = 1.0 / std::tanh(drive);
   for (float& x : b) x = static_cast<float>(peak * norm * std::tanh(drive * x / m));
 }
