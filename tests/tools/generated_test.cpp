@@ -190,7 +190,7 @@ struct SpriteCase {
 
 std::vector<SpriteCase> Sprites() {
   std::vector<SpriteCase> v;
-  for (const char* p : {"blue", "green", "orange", "red", "purple", "grey", "white"}) {
+  for (const char* p : {"blue", "green", "orange", "red", "purple", "grey", "white", "dark"}) {
     v.push_back({std::string("panel_") + p, "ui", 128, 128, 4, true, false});
     v.push_back({std::string("button_") + p, "ui", 160, 112, 4, true, false});
   }

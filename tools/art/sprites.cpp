@@ -21,6 +21,7 @@ const Palette kPalettes[] = {
     {"purple", Hex(0xC9A4FF), Hex(0x9A6BF0), Hex(0x6442BB)},
     {"grey", Hex(0xE1E5EA), Hex(0xAEB6BF), Hex(0x7D8690)},
     {"white", Hex(0xFFFFFF), Hex(0xF3EEE4), Hex(0xCFC5B3)},
+    {"dark", Hex(0x56617E), Hex(0x3A4460), Hex(0x222A3E)},
 };
 
 const Palette& Pal(const char* name) {
