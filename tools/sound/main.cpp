@@ -118,7 +118,11 @@ Buffer Fanfare() {
   }
   Mix(b, Note(Instrument::Bell, MidiToHz(96), 0.4, 0.35), chord_at, 1.0, false);
   Mix(b, Kick(0.6), chord_at, 1.0, false);
+  // The echo runs around its buffer; padding with silence keeps the tail from wrapping to the start.
+  const size_t length = b.size();
+  b.resize(length + Samples(0.8), 0.0f);
   EchoLoop(b, Samples(0.18), 0.25, 0.2);
+  b.resize(length);
   Master(b, 0.85);
   Fade(b, 0.002, 0.3);
   return b;
