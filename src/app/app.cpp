@@ -13,6 +13,7 @@
 #include "engine/log.h"
 #include "engine/scenario/scenario.h"
 #include "engine/template.h"
+#include "engine/tween/tween.h"
 
 namespace fs = std::filesystem;
 
@@ -133,6 +134,7 @@ int RunApp(const Options& o) {
   if (o.checkContent) return CheckContent(resourceDirs, std::cout) == 0 ? 0 : 1;
 
   engine::Runtime rt;
+  engine::TweenSystem tweens(rt);
   if (o.seed) rt.random.Seed(*o.seed);
   rt.input.screenSize = {static_cast<float>(o.windowW), static_cast<float>(o.windowH)};
 
