@@ -26,12 +26,13 @@ function(pastime_test_dir name dir)
     PASTIME_RES_DIR="${PASTIME_RES_DIR}"
     PASTIME_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     PASTIME_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  # The SDL drivers for tests without a display come from the test presets.
-  set(props "")
+  # One value per property: discovery splits a list value into separate
+  # property names. The test presets set the same drivers for other tests.
+  set(props ENVIRONMENT "SDL_VIDEODRIVER=offscreen" ENVIRONMENT_MODIFICATION "SDL_AUDIODRIVER=set:dummy")
   if(T_LABELS)
-    set(props PROPERTIES LABELS "${T_LABELS}")
+    list(APPEND props LABELS "${T_LABELS}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${props})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
 
 # A level generator run at build time. It compiles the rule-core sources it
