@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "engine/audio/audio.h"
@@ -269,4 +270,23 @@ TEST(AudioSource, OneShotsCountAsPlayingUntilTheyEnd) {
   EXPECT_TRUE(src->isPlaying());  // the longer one
   Frames(rt, 12);
   EXPECT_FALSE(src->isPlaying());
+}
+
+TEST(AudioClip, EverySoundTheBuildMakesLoadsAndPlaysThrough) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::path(PASTIME_RES_DIR) / "sounds";
+  ASSERT_TRUE(fs::is_directory(dir)) << dir << " (made by the sound tool during the build)";
+  Runtime rt;
+  AudioSystem audio(rt, false);
+  int n = 0;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (e.path().extension() != ".wav") continue;
+    ++n;
+    std::string err;
+    auto clip = AudioClip::FromFile(e.path().string(), &err);
+    ASSERT_TRUE(clip) << err;
+    EXPECT_GT(clip->length(), 0.f) << e.path();
+    EXPECT_TRUE(audio.IsPlaying(audio.Play(clip))) << e.path();
+  }
+  EXPECT_GT(n, 0);
 }
