@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "engine/log.h"
+#include "engine/physics/physics.h"
 #include "engine/scenario/scenario.h"
 #include "engine/template.h"
 
@@ -135,6 +136,8 @@ int RunApp(const Options& o) {
   engine::Runtime rt;
   if (o.seed) rt.random.Seed(*o.seed);
   rt.input.screenSize = {static_cast<float>(o.windowW), static_cast<float>(o.windowH)};
+  engine::PhysicsSystem physics(rt);
+  physics.debugDraw = o.dev;
 
   // Scripts and headless runs use the fixed clock, so runs repeat exactly.
   bool fixedClock = !o.script.empty() || o.headless || o.fixedDt.has_value();
