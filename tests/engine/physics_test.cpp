@@ -119,6 +119,53 @@ TEST_F(PhysicsTest, FrozenAxesKeepABodyInItsPlane) {
   EXPECT_NEAR(rb->angularVelocity().y, 0, 1e-6f);
 }
 
+TEST_F(PhysicsTest, CollidersFollowEnabledFlagAndScale) {
+  GameObject* ground = Box("Ground", {0, 0, 0}, {1, 1, 1});
+  ground->transform().SetLocalScale({20, 2, 20});  // top at y = 1
+  GameObject* ball = Ball("Ball", {0, 3, 0}, 0.5f);
+  Steps(80);
+  EXPECT_NEAR(ball->transform().position().y, 1.5f, 0.05f);
+  ground->GetComponent<Collider>()->SetEnabled(false);
+  Steps(30);
+  EXPECT_LT(ball->transform().position().y, 0.f) << "falls through a disabled collider";
+  ground->GetComponent<Collider>()->SetEnabled(true);
+  ground->transform().SetLocalScale({20, 1, 20});
+  ball->transform().SetPosition({0, 3, 0});
+  ball->GetComponent<Rigidbody>()->SetVelocity({0, 0, 0});
+  Steps(80);
+  EXPECT_NEAR(ball->transform().position().y, 1.0f, 0.05f) << "rests on the rescaled top";
+}
+
+TEST_F(PhysicsTest, KinematicBodyMovedByMovePositionCarriesAProp) {
+  GameObject* lift = Box("Lift", {0, 0, 0}, {4, 0.5f, 4}, true);
+  auto* lrb = lift->GetComponent<Rigidbody>();
+  lrb->SetKinematic(true);
+  GameObject* prop = Box("Prop", {0, 0.5f, 0}, {0.5f, 0.5f, 0.5f}, true);
+  Steps(20);
+  for (int i = 1; i <= 50; ++i) {
+    lrb->MovePosition({0, i * 0.02f, 0});
+    rt.Frame(kStep);
+  }
+  EXPECT_NEAR(lift->transform().position().y, 1.0f, 1e-4f);
+  EXPECT_NEAR(prop->transform().position().y, 1.0f + 0.5f, 0.06f);
+}
+
+TEST_F(PhysicsTest, InterpolatedBodyIsDrawnBetweenSteps) {
+  GameObject* ball = Ball("Ball", {0, 0, 0}, 0.5f);
+  auto* rb = ball->GetComponent<Rigidbody>();
+  rb->useGravity = false;
+  rb->interpolate = true;
+  rb->SetVelocity({1, 0, 0});
+  Steps(5);
+  float x0 = rb->position().x;  // the body itself
+  rt.Frame(kStep / 2);          // half a step: no physics step runs
+  EXPECT_EQ(rb->position().x, x0);
+  EXPECT_GT(ball->transform().position().x, x0 - 0.02f);
+  EXPECT_LT(ball->transform().position().x, x0);
+  rt.Frame(kStep / 2);
+  EXPECT_NEAR(ball->transform().position().x, rb->position().x - 0.02f, 1e-4f) << "one step behind, smoothly";
+}
+
 // A chain of bodies tied by character joints from a fixed anchor.
 struct Chain {
   std::vector<GameObject*> nodes;

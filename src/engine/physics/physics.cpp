@@ -418,11 +418,9 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
         Quat q = s.pendingRot ? s.targetRot : FromBt(rb->getWorldTransform().getRotation());
         s.pendingPos = s.pendingRot = false;
         rb->setWorldTransform(ToBt(p, q));
-        if (!b->isKinematic) {
-          rb->setInterpolationWorldTransform(rb->getWorldTransform());
-          t.SetPosition(p);
-          t.SetRotation(q);
-        }
+        if (!b->isKinematic) rb->setInterpolationWorldTransform(rb->getWorldTransform());
+        t.SetPosition(p);
+        t.SetRotation(q);
         rb->activate(true);
         s.syncedVersion = t.version();
         continue;
