@@ -10,6 +10,7 @@
 #include "engine/log.h"
 #include "engine/physics/physics.h"
 #include "engine/runtime.h"
+#include "engine/template.h"
 
 using namespace engine;
 
@@ -592,6 +593,33 @@ TEST_F(PhysicsTest, LayerNamesAndMasks) {
   Layers::IgnoreLayerCollision(12, 3);
   EXPECT_TRUE(Layers::GetIgnoreLayerCollision(3, 12)) << "symmetric";
   EXPECT_FALSE(Layers::GetIgnoreLayerCollision(12, 12));
+  EXPECT_TRUE(Tags::Has("Player"));
+  EXPECT_FALSE(Tags::Has("Coin"));
+  EXPECT_TRUE(Tags::Add("Coin"));
+  EXPECT_TRUE(Tags::Has("Coin"));
+  Tags::Reset();
+}
+
+TEST_F(PhysicsTest, TemplatesNameLayersThroughTheTable) {
+  Layers::SetLayerName(9, "Coins");
+  std::string err;
+  auto tpl = Template::Parse(R"({"name": "Coin", "layer": "Coins",
+      "components": [{"type": "SphereCollider", "radius": 0.25, "isTrigger": true},
+                     {"type": "Rigidbody", "mass": 2, "isKinematic": true, "constraints": 8}]})",
+                             "coin.json", &err);
+  ASSERT_TRUE(tpl) << err;
+  std::vector<std::string> errors;
+  GameObject* coin = tpl->Instantiate(rt, nullptr, &errors);
+  ASSERT_NE(coin, nullptr);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  EXPECT_EQ(coin->layer(), 9);
+  auto* sc = coin->GetComponent<SphereCollider>();
+  EXPECT_TRUE(sc->isTrigger());
+  EXPECT_EQ(sc->radius, 0.25f);
+  auto* rb = coin->GetComponent<Rigidbody>();
+  EXPECT_TRUE(rb->isKinematic);
+  EXPECT_EQ(rb->constraints, kFreezePositionZ);
+  EXPECT_EQ(physics.OverlapSphere({0, 0, 0}, 0.1f, Layers::GetMask({"Coins"})).size(), 1u);
 }
 
 TEST_F(PhysicsTest, DebugLinesOutlineEveryCollider) {

@@ -1,9 +1,11 @@
 #include "engine/physics/layers.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 
 #include "engine/log.h"
+#include "engine/template.h"
 
 namespace engine {
 
@@ -29,7 +31,39 @@ LayerTable& Table() {
   return t;
 }
 bool InRange(int l) { return l >= 0 && l < kLayerCount; }
+
+const std::array<const char*, 7> kBuiltinTags = {"Untagged", "Respawn", "Finish", "EditorOnly",
+                                                 "MainCamera", "Player", "GameController"};
+std::vector<std::string>& TagTable() {
+  static std::vector<std::string> t(kBuiltinTags.begin(), kBuiltinTags.end());
+  return t;
+}
+
+// Templates name layers through this table.
+const bool kTemplateHook = (Layers::HookTemplates(), true);
 }  // namespace
+
+void Layers::HookTemplates() {
+  if (!Template::layerByName) Template::layerByName = [](const std::string& n) { return NameToLayer(n); };
+}
+
+bool Tags::Add(std::string_view tag) {
+  if (tag.empty()) {
+    Log::Error("Tags: an empty tag cannot be added");
+    return false;
+  }
+  if (!Has(tag)) TagTable().emplace_back(tag);
+  return true;
+}
+
+bool Tags::Has(std::string_view tag) {
+  auto& t = TagTable();
+  return std::find(t.begin(), t.end(), tag) != t.end();
+}
+
+const std::vector<std::string>& Tags::All() { return TagTable(); }
+
+void Tags::Reset() { TagTable().assign(kBuiltinTags.begin(), kBuiltinTags.end()); }
 
 int Layers::NameToLayer(std::string_view name) {
   if (name.empty()) return -1;
@@ -52,6 +86,7 @@ bool Layers::SetLayerName(int layer, std::string_view name) {
     return false;
   }
   Table().names[layer] = std::string(name);
+  HookTemplates();
   return true;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Layer names, the layer collision matrix and tag-independent layer masks.
+// Layer names, the layer collision matrix, layer masks, and the tag table.
 // One table per process, like the other project settings: games name their
 // layers at start and every scene uses the same matrix.
 #include <cstdint>
@@ -38,6 +38,19 @@ class Layers {
   // refilter their pairs). Returns a handle for RemoveListener.
   static int AddListener(std::function<void(int, int)> fn);
   static void RemoveListener(int handle);
+  // Lets template documents give layers by name (done at start-up and by
+  // the physics system; harmless to repeat).
+  static void HookTemplates();
+};
+
+// The tags a game declares (GameObject::tag holds one). The built-in ones:
+// Untagged, Respawn, Finish, EditorOnly, MainCamera, Player, GameController.
+class Tags {
+ public:
+  static bool Add(std::string_view tag);
+  static bool Has(std::string_view tag);
+  static const std::vector<std::string>& All();
+  static void Reset();
 };
 
 constexpr uint32_t kAllLayers = 0xffffffffu;

@@ -535,6 +535,7 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
 
 PhysicsSystem::PhysicsSystem(Runtime& runtime) : rt_(runtime), gravity_(0, -9.81f, 0), impl_(std::make_unique<Impl>(this)) {
   rt_.AddSystem(this);
+  Layers::HookTemplates();
   hitTester_ = rt_.input.AddHitTester(100, [this](Vec2 screen, std::vector<PointerHandler*>& out) {
     if (!screenRay_) return;
     Vec3 origin, dir;
