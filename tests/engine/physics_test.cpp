@@ -167,6 +167,49 @@ TEST_F(PhysicsTest, InterpolatedBodyIsDrawnBetweenSteps) {
   EXPECT_NEAR(ball->transform().position().x, rb->position().x - 0.02f, 1e-4f) << "one step behind, smoothly";
 }
 
+TEST_F(PhysicsTest, SleepingBodiesWaitUntilWokenAndJointsReconnect) {
+  GameObject* ball = Ball("Ball", {0, 5, 0}, 0.5f);
+  auto* rb = ball->GetComponent<Rigidbody>();
+  rb->Sleep();
+  Steps(10);
+  EXPECT_TRUE(rb->IsSleeping());
+  EXPECT_EQ(ball->transform().position().y, 5.f);
+  rb->WakeUp();
+  Steps(10);
+  EXPECT_LT(ball->transform().position().y, 4.9f);
+
+  // A joint tied to the world holds the ball where it is; retied to another body it follows that one.
+  rb->SetVelocity({0, 0, 0});
+  auto* j = ball->AddComponent<FixedJoint>();
+  Steps(20);
+  float held = ball->transform().position().y;
+  Steps(20);
+  EXPECT_NEAR(ball->transform().position().y, held, 0.02f);
+  GameObject* weight = Ball("Weight", {3, held, 0}, 0.5f);
+  j->SetConnectedBody(weight->GetComponent<Rigidbody>());
+  Steps(40);
+  EXPECT_TRUE(j->connected());
+  EXPECT_LT(ball->transform().position().y, held - 1.f) << "falls with the weight it is fixed to";
+  EXPECT_NEAR(glm::distance(ball->transform().position(), weight->transform().position()), 3.f, 0.05f);
+}
+
+TEST_F(PhysicsTest, CharacterJointWithoutABodySwingsAboutItsWorldAnchor) {
+  GameObject* bob = Ball("Bob", {2, 5, 0}, 0.2f);
+  auto* j = bob->AddComponent<CharacterJoint>();
+  j->anchor = {-2, 0, 0};  // the pivot at (0, 5, 0)
+  j->swing1Limit = j->swing2Limit = 170;
+  Steps(1);
+  EXPECT_TRUE(j->connected());
+  EXPECT_NEAR(glm::distance(j->connectedAnchor, Vec3(0, 5, 0)), 0, 1e-4f);
+  float lowest = 5;
+  for (int i = 0; i < 60; ++i) {
+    rt.Frame(kStep);
+    EXPECT_NEAR(glm::distance(bob->transform().position(), Vec3(0, 5, 0)), 2.f, 0.1f) << i;
+    lowest = std::min(lowest, bob->transform().position().y);
+  }
+  EXPECT_LT(lowest, 3.5f) << "it swung down";
+}
+
 // A chain of bodies tied by character joints from a fixed anchor.
 struct Chain {
   std::vector<GameObject*> nodes;

@@ -374,14 +374,18 @@ btTypedConstraint* CharacterJoint::Build(btRigidBody& a, btRigidBody* b, const M
   }
   float twist = std::max(std::abs(lowTwistLimit), std::abs(highTwistLimit));
   c->setLimit(std::abs(swing2Limit) * kDeg2Rad, std::abs(swing1Limit) * kDeg2Rad, twist * kDeg2Rad);
+  // The world's error correction (0.2 a step) lets swinging chains stretch;
+  // the anchor is corrected harder.
+  for (int axis = 0; axis < 3; ++axis) c->setParam(BT_CONSTRAINT_ERP, 0.8f, axis);
   return c;
 }
 
 btTypedConstraint* FixedJoint::Build(btRigidBody& a, btRigidBody* b, const Mat4& frameA, const Mat4& frameB) {
   if (!b) {
     // btFixedConstraint needs two bodies; a six-dof with every axis locked ties one to the world.
+    // This constructor makes the world its first body, so the frames swap.
     auto* c = new btGeneric6DofConstraint(a, ToBt(frameA), true);
-    c->setFrames(ToBt(frameA), ToBt(frameB));
+    c->setFrames(ToBt(frameB), ToBt(frameA));
     c->setLinearLowerLimit(btVector3(0, 0, 0));
     c->setLinearUpperLimit(btVector3(0, 0, 0));
     c->setAngularLowerLimit(btVector3(0, 0, 0));
@@ -508,14 +512,16 @@ int CharacterController::Move(const Vec3& motion) {
   std::vector<Ref<Component>> receivers;
   if (!hits_.empty())
     for (auto& comp : gameObject()->components()) receivers.emplace_back(comp.get());
+  // Copies: a handler may destroy this controller.
   auto hits = hits_;
+  int flags = flags_;
   for (const auto& h : hits)
     for (auto& r : receivers) {
       Component* comp = r.get();
       if (!comp || !comp->isActiveAndEnabled()) continue;
       if (auto* handler = dynamic_cast<ControllerHitHandler*>(comp)) handler->OnControllerColliderHit(h);
     }
-  return flags_;
+  return flags;
 }
 
 // ---------------- reflection ----------------

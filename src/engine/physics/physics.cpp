@@ -661,10 +661,13 @@ void PhysicsSystem::PhysicsStep(float dt) {
       ct.separation = nc.separation;
       std::vector<Ref<Component>> receivers;
       for (auto& c : obj->components()) receivers.emplace_back(c.get());
+      const Ref<Component>& selfRef = side == 0 ? nc.a : nc.b;
+      const Ref<Component>& otherRef = side == 0 ? nc.b : nc.a;
       for (auto& r : receivers) {
+        // Refs only from here on: a callback may have freed either side.
+        if (!selfRef || !otherRef) break;
         Component* c = r.get();
         if (!c || !c->isActiveAndEnabled()) continue;
-        if (!ct.otherCollider || ct.gameObject->destroyed() || other->destroyed()) break;
         if (ct.isTrigger)
           c->OnTriggerEnter(ct);
         else
