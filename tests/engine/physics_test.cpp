@@ -210,6 +210,48 @@ TEST_F(PhysicsTest, CharacterJointWithoutABodySwingsAboutItsWorldAnchor) {
   EXPECT_LT(lowest, 3.5f) << "it swung down";
 }
 
+TEST_F(PhysicsTest, CompoundBodyReportsAndIsHitPerCollider) {
+  Box("Ground", {0, -0.5f, 0}, {20, 1, 20});
+  GameObject* hammer = rt.CreateObject("Hammer");
+  hammer->transform().SetPosition({0, 2, 0});
+  auto* handle = hammer->AddComponent<BoxCollider>();
+  handle->size = {0.2f, 2, 0.2f};
+  auto* head = hammer->AddComponent<BoxCollider>();
+  head->size = {1, 0.4f, 0.4f};
+  head->center = {0, -1.2f, 0};  // the head hangs below: it lands first
+  auto* aura = hammer->AddComponent<SphereCollider>();
+  aura->radius = 3;
+  aura->SetIsTrigger(true);  // a trigger on the body's object rides on it
+  hammer->AddComponent<Rigidbody>()->SetConstraints(kFreezeRotation);
+  auto* probe = hammer->AddComponent<ContactProbe>();
+  Steps(60);
+  ASSERT_FALSE(probe->collisions.empty());
+  EXPECT_EQ(probe->collisions[0].thisCollider, head);
+  EXPECT_EQ(head->attachedRigidbody(), hammer->GetComponent<Rigidbody>());
+  EXPECT_EQ(aura->attachedRigidbody(), hammer->GetComponent<Rigidbody>());
+  EXPECT_NEAR(hammer->transform().position().y, 1.4f, 0.05f) << "resting on the head";
+  ASSERT_EQ(probe->triggers.size(), 1u) << "the aura meets the ground";
+  EXPECT_EQ(probe->triggers[0].thisCollider, aura);
+
+  RaycastHit hit;
+  ASSERT_TRUE(physics.Raycast({0.4f, 5, 0}, {0, -1, 0}, &hit, 100, kAllLayers, TriggerInteraction::Ignore));
+  EXPECT_EQ(hit.collider, head) << "beside the handle the ray meets the head";
+  ASSERT_TRUE(physics.Raycast({0, 5, 0}, {0, -1, 0}, &hit, 100, kAllLayers, TriggerInteraction::Ignore));
+  EXPECT_EQ(hit.collider, handle);
+  Vec3 lo, hi;
+  head->Bounds(lo, hi);
+  EXPECT_NEAR(lo.y, 0.f, 0.06f);
+  EXPECT_NEAR(hi.x, 0.5f, 0.06f);
+
+  // Without its body the hammer stays where it is as static colliders.
+  rt.Destroy(hammer->GetComponent<Rigidbody>());
+  Steps(1);
+  EXPECT_EQ(head->attachedRigidbody(), nullptr);
+  GameObject* ball = Ball("Ball", {0.4f, 3, 0}, 0.2f);
+  Steps(60);
+  EXPECT_NEAR(ball->transform().position().y, 0.4f + 0.2f, 0.05f) << "lands on the static head";
+}
+
 // A chain of bodies tied by character joints from a fixed anchor.
 struct Chain {
   std::vector<GameObject*> nodes;
