@@ -252,6 +252,21 @@ TEST_F(PhysicsTest, CompoundBodyReportsAndIsHitPerCollider) {
   EXPECT_NEAR(ball->transform().position().y, 0.4f + 0.2f, 0.05f) << "lands on the static head";
 }
 
+TEST_F(PhysicsTest, NestedBodiesKeepTheirOwnPoses) {
+  Box("Ground", {0, -0.5f, 0}, {20, 1, 20});
+  GameObject* parent = rt.CreateObject("Parent");
+  parent->transform().SetPosition({0, 1, 0});
+  GameObject* child = Ball("Child", {3, 4, 0}, 0.5f);  // its body is made first
+  child->transform().SetParent(&parent->transform());
+  parent->AddComponent<SphereCollider>()->radius = 0.5f;
+  parent->AddComponent<Rigidbody>()->SetVelocity({1, 0, 0});
+  Steps(100);
+  EXPECT_NEAR(child->transform().position().x, 3, 0.01f);
+  EXPECT_NEAR(child->transform().position().y, 0.5f, 0.05f);
+  EXPECT_NEAR(parent->transform().position().y, 0.5f, 0.05f);
+  EXPECT_GT(parent->transform().position().x, 0.5f);
+}
+
 // A chain of bodies tied by character joints from a fixed anchor.
 struct Chain {
   std::vector<GameObject*> nodes;

@@ -629,6 +629,21 @@ void PhysicsSystem::PhysicsStep(float dt) {
     t.SetRotation(q);
     s.syncedVersion = t.version();
   }
+  // A body under another body was moved again by its parent's write: write it
+  // once more (deeper nestings need a pass per level).
+  for (int pass = 0; pass < 8; ++pass) {
+    bool again = false;
+    for (Rigidbody* b : I.bodies) {
+      auto& s = *b->state;
+      if (!s.body || b->isKinematic || b->transform().version() == s.syncedVersion) continue;
+      if (!b->transform().parent()) continue;
+      b->transform().SetPosition(s.curPos);
+      b->transform().SetRotation(s.curRot);
+      s.syncedVersion = b->transform().version();
+      again = true;
+    }
+    if (!again) break;
+  }
   // Riders follow their bodies before contacts are read by anyone.
   for (Collider* c : I.colliders)
     if (c->state->object && c->state->ridesOn && c->transform().version() != c->state->syncedVersion) {
