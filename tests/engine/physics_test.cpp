@@ -613,6 +613,36 @@ TEST_F(PhysicsTest, CharacterControllerWalksStepsAndIsStopped) {
   EXPECT_EQ(hit.collider, cc) << "queries find the controller";
 }
 
+TEST_F(PhysicsTest, CharacterControllerClimbsOnlySlopesWithinItsLimit) {
+  struct Case {
+    float degrees;
+    bool climbs;
+  } cases[] = {{20, true}, {40, true}, {60, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.degrees);
+    GameObject* ground = Box("Ground", {0, -0.5f, 0}, {40, 1, 40});
+    // A ramp rising along +x from x = 2.
+    GameObject* ramp = Box("Ramp", {0, 0, 0}, {10, 0.2f, 4});
+    float a = k.degrees * kDeg2Rad;
+    ramp->transform().SetRotation(AngleAxis(k.degrees, {0, 0, 1}));
+    ramp->transform().SetPosition({2 + 5 * std::cos(a) + 0.1f * std::sin(a), 5 * std::sin(a) - 0.1f * std::cos(a), 0});
+    GameObject* hero = rt.CreateObject("Hero");
+    hero->transform().SetPosition({0, 1.05f, 0});
+    auto* cc = hero->AddComponent<CharacterController>();
+    cc->radius = 0.4f;
+    float vy = 0;
+    for (int i = 0; i < 200; ++i) {
+      vy = cc->isGrounded() ? -1.f : vy - 9.81f * kStep;
+      cc->Move(Vec3(2, vy, 0) * kStep);
+      rt.Frame(kStep);
+    }
+    EXPECT_EQ(hero->transform().position().y > 2.f, k.climbs) << hero->transform().position().y;
+    rt.DestroyImmediate(ground);
+    rt.DestroyImmediate(ramp);
+    rt.DestroyImmediate(hero);
+  }
+}
+
 class Pressable : public Component, public PointerHandler {
  public:
   int clicks = 0;
