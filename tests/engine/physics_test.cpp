@@ -90,7 +90,7 @@ TEST_F(PhysicsTest, DroppedSphereLandsWhenAndWhereFreeFallSays) {
   EXPECT_LT(c.relativeVelocity.y, -5.f);
 }
 
-TEST_F(PhysicsTest, DragSlowsByTheGameEngineFormulaWithoutStopping) {
+TEST_F(PhysicsTest, DragDividesVelocityEachStepWithoutStopping) {
   for (float drag : {1.f, 2.f, 10.f}) {
     SCOPED_TRACE(drag);
     GameObject* o = Ball("B" + std::to_string(int(drag)), {drag * 10, 0, 0}, 0.5f);
@@ -103,6 +103,29 @@ TEST_F(PhysicsTest, DragSlowsByTheGameEngineFormulaWithoutStopping) {
     float expected = 10 * std::pow(1 / (1 + drag * kStep), 50.f);
     EXPECT_NEAR(rb->velocity().z, expected, expected * 1e-3f);
     EXPECT_GT(rb->velocity().z, 0.f);
+    rt.DestroyImmediate(o);
+  }
+}
+
+TEST_F(PhysicsTest, ForceModesChangeVelocityAsDefined) {
+  struct Case {
+    ForceMode mode;
+    float dv;  // after one step, for 2 units on a body of mass 2
+  } cases[] = {{ForceMode::Force, 2 / 2.f * kStep},
+               {ForceMode::Acceleration, 2 * kStep},
+               {ForceMode::Impulse, 2 / 2.f},
+               {ForceMode::VelocityChange, 2}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(int(k.mode));
+    GameObject* o = Ball("B", {0, 0, 0}, 0.5f);
+    auto* rb = o->GetComponent<Rigidbody>();
+    rb->useGravity = false;
+    rb->SetMass(2);
+    rb->AddForce({2, 0, 0}, k.mode);
+    Steps(1);
+    EXPECT_NEAR(rb->velocity().x, k.dv, 1e-5f);
+    Steps(1);
+    EXPECT_NEAR(rb->velocity().x, k.dv, 1e-5f) << "forces last one step";
     rt.DestroyImmediate(o);
   }
 }
