@@ -135,6 +135,7 @@ int RunApp(const Options& o) {
   std::vector<std::string> resourceDirs{DefaultResourceDir()};
   for (const std::string& d : o.resourceDirs) resourceDirs.push_back(d);
 
+  engine::Layers::HookTemplates();
   if (o.checkContent) return CheckContent(resourceDirs, std::cout) == 0 ? 0 : 1;
 
   engine::Runtime rt;

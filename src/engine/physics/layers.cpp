@@ -38,9 +38,6 @@ std::vector<std::string>& TagTable() {
   static std::vector<std::string> t(kBuiltinTags.begin(), kBuiltinTags.end());
   return t;
 }
-
-// Templates name layers through this table.
-const bool kTemplateHook = (Layers::HookTemplates(), true);
 }  // namespace
 
 void Layers::HookTemplates() {

@@ -38,8 +38,10 @@ class Layers {
   // refilter their pairs). Returns a handle for RemoveListener.
   static int AddListener(std::function<void(int, int)> fn);
   static void RemoveListener(int handle);
-  // Lets template documents give layers by name (done at start-up and by
-  // the physics system; harmless to repeat).
+  // Lets template documents give layers by name. The physics system and
+  // SetLayerName do it; a program that checks content without a runtime
+  // calls it first. (Not a static initialiser: the order of those across
+  // files would let the template's own definition undo it.)
   static void HookTemplates();
 };
 
