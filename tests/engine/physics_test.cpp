@@ -326,6 +326,7 @@ TEST_F(PhysicsTest, ChainHangsAndCutInTheMiddleDropsOnlyTheLowerHalf) {
   Steps(100);
   for (int i = 0; i < 20; ++i) EXPECT_NEAR(ch.nodes[i]->transform().position().y, start[i], 0.5f) << i;
   for (auto* j : ch.joints) EXPECT_TRUE(j->connected());
+  for (auto* n : ch.nodes) EXPECT_LT(glm::length(n->GetComponent<Rigidbody>()->velocity()), 0.2f) << "at rest";
 
   rt.Destroy(ch.joints[10]);  // ties node 10 to node 9
   Steps(50);
