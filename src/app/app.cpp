@@ -13,6 +13,7 @@
 #include "engine/anim/animator.h"
 #include "engine/audio/audio.h"
 #include "engine/log.h"
+#include "engine/physics/physics.h"
 #include "engine/scenario/scenario.h"
 #include "engine/template.h"
 #include "engine/host/desktop_host.h"
@@ -136,6 +137,7 @@ int RunApp(const Options& o) {
   std::vector<std::string> resourceDirs{DefaultResourceDir()};
   for (const std::string& d : o.resourceDirs) resourceDirs.push_back(d);
 
+  engine::Layers::HookTemplates();
   if (o.checkContent) return CheckContent(resourceDirs, std::cout) == 0 ? 0 : 1;
 
   engine::Runtime rt;
@@ -152,6 +154,12 @@ int RunApp(const Options& o) {
   // The host: the desktop stand-in, or none (every call skipped).
   engine::HostBridge host;
   rt.AddSystem(&host);
+  // The host goes before the runtime, whose teardown still calls its systems.
+  struct Unplug {
+    engine::Runtime& rt;
+    engine::System* s;
+    ~Unplug() { rt.RemoveSystem(s); }
+  } unplugHost{rt, &host};
   if (o.host == "desktop") {
     auto desktop = std::make_unique<engine::DesktopHost>(o.hostConfig);
     // Scripts answer videos at once unless the configuration says otherwise.
@@ -163,6 +171,8 @@ int RunApp(const Options& o) {
   }
   if (o.seed) rt.random.Seed(*o.seed);
   rt.input.screenSize = {static_cast<float>(o.windowW), static_cast<float>(o.windowH)};
+  engine::PhysicsSystem physics(rt);
+  physics.debugDraw = o.dev;
 
   // Scripts and headless runs use the fixed clock, so runs repeat exactly.
   bool fixedClock = !o.script.empty() || o.headless || o.fixedDt.has_value();
