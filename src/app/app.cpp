@@ -154,12 +154,6 @@ int RunApp(const Options& o) {
   // The host: the desktop stand-in, or none (every call skipped).
   engine::HostBridge host;
   rt.AddSystem(&host);
-  // The host goes before the runtime, whose teardown still calls its systems.
-  struct Unplug {
-    engine::Runtime& rt;
-    engine::System* s;
-    ~Unplug() { rt.RemoveSystem(s); }
-  } unplugHost{rt, &host};
   if (o.host == "desktop") {
     auto desktop = std::make_unique<engine::DesktopHost>(o.hostConfig);
     // Scripts answer videos at once unless the configuration says otherwise.
