@@ -163,6 +163,8 @@ struct TempDir {
 class Server {
  public:
   Server() {
+    // One request per connection, so stopping never waits on an idle one.
+    svr_.set_keep_alive_max_count(1);
     port_ = svr_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { svr_.listen_after_bind(); });
     while (!svr_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
