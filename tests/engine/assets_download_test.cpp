@@ -152,6 +152,7 @@ TEST_F(Downloads, EachFailureFailsTheLoadLeavesTheCacheAsItWasAndTheNextLoadStar
   RunUntilDone(rt, *assets, h);
   EXPECT_EQ(h.Status(), AssetStatus::Succeeded) << h.Error();
   EXPECT_EQ(assets->downloadsStarted(), static_cast<int>(std::size(cases)) + 1);
+  server.Stop();  // the handler refers to this test's locals
 }
 
 TEST_F(Downloads, APackWithAnEntryEscapingItsDirectoryIsRefusedAndLeavesNothing) {
@@ -229,15 +230,16 @@ TEST_F(Downloads, AnUnreachableServerFailsWithTheCause) {
 }
 
 TEST_F(Downloads, AServerThatStallsIsGivenUpOnNotWaitedForeverAndAWrongFileUrlFails) {
-  std::atomic<bool> letGo{false};
-  server.svr().Get("/maze.tar.gz", [&](const httplib::Request&, httplib::Response& res) {
-    for (int i = 0; i < 500 && !letGo; ++i) std::this_thread::sleep_for(10ms);
+  // Shared with the handler, which may still be sleeping when the test ends.
+  auto letGo = std::make_shared<std::atomic<bool>>(false);
+  server.svr().Get("/maze.tar.gz", [letGo](const httplib::Request&, httplib::Response& res) {
+    for (int i = 0; i < 500 && !*letGo; ++i) std::this_thread::sleep_for(10ms);
     res.status = 500;
   });
   assets->SetTimeouts(1, 1);
   auto h = assets->Load(kKey);
   RunUntilDone(rt, *assets, h);
-  letGo = true;
+  *letGo = true;
   EXPECT_EQ(h.Status(), AssetStatus::Failed);
   EXPECT_TRUE(Log::Contains("Timeout was reached")) << h.Error();
 

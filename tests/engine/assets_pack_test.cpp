@@ -88,6 +88,9 @@ TEST(Pack, RefusesEntriesThatEscapeOrAreNotPlainFiles) {
       {{{"a", "data"}, {"b", "", AE_IFREG, "a", true}}, "is a link"},
       {{{"fifo", "", AE_IFIFO}}, "not a plain file"},
       {{{"a", "one"}, {"a", "two"}}, "appears twice"},
+      {{{"a", "file"}, {"a/b", "inside it"}}, "lies inside the file"},
+      {{{"a/b", "x"}, {"a", "file over the directory"}}, "clashes with another entry"},
+      {{{std::string(300, 'n'), "x"}}, "too long a path"},
   };
   for (const auto& c : cases) {
     Bytes tar = WriteRawTar(c.entries);

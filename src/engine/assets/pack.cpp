@@ -63,6 +63,24 @@ std::string EntryPath(archive_entry* e, bool isDir) {
 
 std::string Quote(const std::string& s) { return "\"" + s + "\""; }
 
+// libarchive leaves the message null for some failures.
+std::string ErrText(archive* a) {
+  const char* m = archive_error_string(a);
+  return m ? m : "unknown error";
+}
+
+// Limits every file system here accepts.
+bool TooLong(const std::string& path) {
+  if (path.size() > 1024) return true;
+  size_t start = 0;
+  for (;;) {
+    size_t end = path.find('/', start);
+    if ((end == std::string::npos ? path.size() : end) - start > 255) return true;
+    if (end == std::string::npos) return false;
+    start = end + 1;
+  }
+}
+
 // Walks an archive in memory, checking each entry before the callback sees
 // it. The callback reads the entry's data from the archive.
 bool ForEachEntry(const void* data, size_t size, const std::string& name, std::string* err, const PackLimits& limits,
@@ -75,8 +93,8 @@ bool ForEachEntry(const void* data, size_t size, const std::string& name, std::s
   archive_read_support_filter_gzip(a.get());
   archive_read_support_format_tar(a.get());
   if (archive_read_open_memory(a.get(), data, size) != ARCHIVE_OK)
-    return fail(std::string("not a readable archive (") + archive_error_string(a.get()) + ")");
-  std::set<std::string> seen;
+    return fail("not a readable archive (" + ErrText(a.get()) + ")");
+  std::set<std::string> seen, files, dirs;
   uint64_t total = 0;
   size_t count = 0;
   for (;;) {
@@ -84,8 +102,7 @@ bool ForEachEntry(const void* data, size_t size, const std::string& name, std::s
     int r = archive_read_next_header(a.get(), &e);
     if (r == ARCHIVE_EOF) break;
     if (r != ARCHIVE_OK && r != ARCHIVE_WARN) {
-      const char* msg = archive_error_string(a.get());
-      return fail(std::string("corrupt archive (") + (msg ? msg : "unknown error") + ")");
+      return fail("corrupt archive (" + ErrText(a.get()) + ")");
     }
     if (++count > limits.maxEntries) return fail("too many entries");
     mode_t type = archive_entry_filetype(e);
@@ -96,6 +113,16 @@ bool ForEachEntry(const void* data, size_t size, const std::string& name, std::s
     if (type != AE_IFREG && !isDir) return fail("entry " + Quote(path) + " is not a plain file");
     if (!Resources::IsSafeRelativePath(path)) return fail("entry " + Quote(path) + " escapes the pack directory");
     if (!seen.insert(path).second) return fail("entry " + Quote(path) + " appears twice");
+    if (TooLong(path)) return fail("entry " + Quote(path.substr(0, 64) + "...") + " has too long a path");
+    // A file and a directory of the same path cannot both be unpacked.
+    if (files.count(path) || (!isDir && dirs.count(path)))
+      return fail("entry " + Quote(path) + " clashes with another entry of the same path");
+    for (size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+      std::string parent = path.substr(0, slash);
+      if (files.count(parent)) return fail("entry " + Quote(path) + " lies inside the file " + Quote(parent));
+      dirs.insert(parent);
+    }
+    (isDir ? dirs : files).insert(path);
     if (!isDir) {
       int64_t declared = archive_entry_size_is_set(e) ? archive_entry_size(e) : 0;
       if (declared < 0 || static_cast<uint64_t>(declared) > limits.maxEntryBytes)
@@ -119,8 +146,7 @@ bool ReadEntryData(archive* a, const std::string& name, const std::string& path,
     int r = archive_read_data_block(a, &buf, &n, &off);
     if (r == ARCHIVE_EOF) return true;
     if (r != ARCHIVE_OK && r != ARCHIVE_WARN) {
-      const char* msg = archive_error_string(a);
-      if (err) *err = "pack " + name + ": corrupt data of entry " + Quote(path) + " (" + (msg ? msg : "?") + ")";
+      if (err) *err = "pack " + name + ": corrupt data of entry " + Quote(path) + " (" + ErrText(a) + ")";
       return false;
     }
     got += n;
@@ -144,7 +170,7 @@ bool WritePack(const std::vector<PackFile>& files, std::vector<uint8_t>* out, st
   archive_write_set_options(a.get(), "gzip:!timestamp");
   archive_write_set_bytes_in_last_block(a.get(), 1);
   if (archive_write_open(a.get(), out, nullptr, WriteToVector, nullptr) != ARCHIVE_OK) {
-    if (err) *err = std::string("cannot start the archive: ") + archive_error_string(a.get());
+    if (err) *err = "cannot start the archive: " + ErrText(a.get());
     return false;
   }
   for (const PackFile* f : sorted) {
@@ -157,12 +183,12 @@ bool WritePack(const std::vector<PackFile>& files, std::vector<uint8_t>* out, st
     if (archive_write_header(a.get(), e.get()) != ARCHIVE_OK ||
         (!f->data.empty() &&
          archive_write_data(a.get(), f->data.data(), f->data.size()) != static_cast<la_ssize_t>(f->data.size()))) {
-      if (err) *err = "cannot add " + f->path + ": " + archive_error_string(a.get());
+      if (err) *err = "cannot add " + f->path + ": " + ErrText(a.get());
       return false;
     }
   }
   if (archive_write_close(a.get()) != ARCHIVE_OK) {
-    if (err) *err = std::string("cannot finish the archive: ") + archive_error_string(a.get());
+    if (err) *err = "cannot finish the archive: " + ErrText(a.get());
     return false;
   }
   return true;
