@@ -101,7 +101,11 @@ TEST_F(AssetLoads, ARegisteredDecoderTurnsBytesIntoItsObject) {
   EXPECT_EQ(std::static_pointer_cast<Texture>(h.Asset())->bytes, 8u);
   std::string err;
   EXPECT_TRUE(AssetResolvers::Resolve("texture", "T/Builtin/tile.png", err)) << err;
-  AssetResolvers::Register("texture", [](const std::string&, std::string& e) { e = "gone"; return nullptr; });
+  h.Release();
+  // Without a decoder a field of that type must not receive raw bytes.
+  Assets::RemoveDecoder("texture");
+  EXPECT_FALSE(AssetResolvers::Resolve("texture", "T/Builtin/tile.png", err));
+  EXPECT_NE(err.find("no decoder"), std::string::npos) << err;
 }
 
 TEST_F(AssetLoads, TheSameKeySharesOneAssetAndTheLastReleaseUnloadsIt) {

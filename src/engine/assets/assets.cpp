@@ -316,6 +316,8 @@ void Assets::RegisterDecoder(const std::string& type, Decoder decoder, bool reso
   if (resolver) RegisterResolverFor(type);
 }
 
+void Assets::RemoveDecoder(const std::string& type) { Decoders().erase(type); }
+
 void Assets::SetCatalog(Catalog catalog) {
   catalog_ = std::move(catalog);
   catalogLoaded_ = true;
@@ -561,6 +563,11 @@ std::shared_ptr<void> Assets::Resolve(const std::string& type, const std::string
   std::string resultType;
   auto a = Decode(type, key, std::move(*bytes), &resultType, err);
   if (!a) return nullptr;
+  // The caller casts to its own type: raw bytes are no texture.
+  if (resultType != type) {
+    *err = "nothing decodes assets of type " + type + " (no decoder registered)";
+    return nullptr;
+  }
   cached_[key] = {a, resultType};
   return a;
 }
@@ -638,7 +645,8 @@ void Assets::FinishJobs() {
     waiting_.erase(j->pack.name);
     if (!j->ok) Log::Error("Assets: " + j->error);
     for (auto& e : waiting) {
-      if (e->status != AssetStatus::Running) continue;
+      // Nobody wants it any more; the pack is in the cache for next time.
+      if (e->status != AssetStatus::Running || e->refs <= 0) continue;
       if (j->ok)
         LoadNow(*e);
       else
@@ -681,8 +689,9 @@ void Assets::PollEvents() {
     still.push_back(w);
   }
   pending_ = std::move(still);
-  // Forget assets that nobody holds any more.
-  for (auto it = cached_.begin(); it != cached_.end();) it = it->second.asset.expired() ? cached_.erase(it) : ++it;
+  // Forget assets that nobody holds any more, now and then.
+  if (++polls_ % 64 == 0)
+    for (auto it = cached_.begin(); it != cached_.end();) it = it->second.asset.expired() ? cached_.erase(it) : ++it;
 }
 
 void Assets::ClearCache() {

@@ -142,6 +142,8 @@ class Assets : public System {
   // Decoders are shared by every Assets. Registering one also registers an
   // AssetResolvers entry for the type unless `resolver` is false.
   static void RegisterDecoder(const std::string& type, Decoder decoder, bool resolver = true);
+  // Loads of the type give raw bytes again; its resolver then refuses keys.
+  static void RemoveDecoder(const std::string& type);
 
   // --- configuration (before the first load) ---
   // Where the catalog comes from; by default packs/catalog.json of the
@@ -220,6 +222,7 @@ class Assets : public System {
   // Built-in packs, unpacked in memory on first use.
   std::map<std::string, std::shared_ptr<std::map<std::string, std::vector<uint8_t>>>> builtin_;
   std::vector<std::weak_ptr<assets_detail::HandleState>> pending_;
+  uint64_t polls_ = 0;
 
   // Downloads. Jobs are touched by their worker only through their atomics
   // and, once finished, under mu_.
