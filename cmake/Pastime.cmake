@@ -27,3 +27,26 @@ function(pastime_test_dir name dir)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
 endfunction()
+
+# A level generator run at build time. It compiles the rule-core sources it
+# needs itself, optimised and without sanitizers whatever the build type, so
+# proving the levels stays quick in debug and sanitizer builds too. It writes
+# OUTPUT/manifest.json (and the level files) and the app depends on it.
+function(pastime_generator name main)
+  cmake_parse_arguments(G "" "OUTPUT;COMMENT" "SOURCES" ${ARGN})
+  set(srcs ${main} ${PROJECT_SOURCE_DIR}/src/common/grid_types.cpp)
+  foreach(s ${G_SOURCES})
+    list(APPEND srcs ${PROJECT_SOURCE_DIR}/src/${s})
+  endforeach()
+  add_executable(${name} ${srcs})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE ${PASTIME_WARNINGS} -O2 -fno-sanitize=all)
+  target_link_options(${name} PRIVATE -fno-sanitize=all)
+  target_link_libraries(${name} PRIVATE nlohmann_json::nlohmann_json)
+  add_custom_command(OUTPUT ${G_OUTPUT}/manifest.json
+    COMMAND ${name} ${G_OUTPUT}
+    DEPENDS ${name}
+    COMMENT "${G_COMMENT}")
+  add_custom_target(${name}_files ALL DEPENDS ${G_OUTPUT}/manifest.json)
+  add_dependencies(pastime ${name}_files)
+endfunction()
