@@ -10,6 +10,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "engine/assets/assets.h"
+#include "engine/assets/resources.h"
 #include "engine/log.h"
 #include "engine/scenario/scenario.h"
 #include "engine/template.h"
@@ -135,6 +137,13 @@ int RunApp(const Options& o) {
 
   engine::Runtime rt;
   engine::TweenSystem tweens(rt);
+  // Built-in resources with the --resource-dir overlays, and the addressable
+  // assets with their download cache in the data dir.
+  engine::Resources::SetRoot(resourceDirs.front());
+  for (const std::string& d : o.resourceDirs) engine::Resources::AddOverlay(d);
+  engine::Assets assets(rt);
+  assets.SetCacheDir(o.dataDir.empty() ? engine::Assets::DefaultCacheDir() : o.dataDir + "/content-cache");
+  if (!o.contentUrl.empty()) assets.SetContentUrl(o.contentUrl);
   if (o.seed) rt.random.Seed(*o.seed);
   rt.input.screenSize = {static_cast<float>(o.windowW), static_cast<float>(o.windowH)};
 
@@ -169,6 +178,7 @@ int RunApp(const Options& o) {
     // A script that starts by choosing its scene does not load the start one first.
     if (commands.empty() || commands.front().verb != "scene") rt.LoadScene(scene);
     engine::ScenarioHooks hooks;
+    hooks.settleWorkers = [&assets] { assets.WaitForWorkers(); };
     engine::ScenarioRunner runner(rt, hooks, fixedDt, std::cout);
     exitCode = runner.Run(commands) == 0 ? 0 : 1;
   } else {
