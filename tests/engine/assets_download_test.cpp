@@ -3,7 +3,6 @@
 // content cache serving later loads.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <sys/mount.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -171,7 +170,8 @@ TEST_F(Downloads, APackWithAnEntryEscapingItsDirectoryIsRefusedAndLeavesNothing)
 }
 
 TEST_F(Downloads, AFullDiskFailsTheLoadAndLeavesNoHalfWrittenPack) {
-  if (mount("tmpfs", cache.path.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "cannot mount a small tmpfs";
+  SmallDisk disk(cache.path);
+  if (!disk.mounted) GTEST_SKIP() << "cannot mount a small tmpfs here";
   ContentRoot big({MazeGroup(256 * 1024)});
   assets = NewAssets();
   server.Serve("maze.tar.gz", big.pack("maze.tar.gz"));
@@ -180,7 +180,6 @@ TEST_F(Downloads, AFullDiskFailsTheLoadAndLeavesNoHalfWrittenPack) {
   EXPECT_EQ(h.Status(), AssetStatus::Failed);
   EXPECT_TRUE(Log::Contains("the disk is full"));
   EXPECT_TRUE(cache.List().empty());
-  umount(cache.path.c_str());
 }
 
 TEST_F(Downloads, ALaterLoadIsServedFromTheCacheWithoutTheServer) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 
 #include <filesystem>
 #include <fstream>
@@ -156,6 +157,18 @@ struct TempDir {
       out.push_back(fs::relative(e.path(), path).string());
     std::sort(out.begin(), out.end());
     return out;
+  }
+};
+
+// A 64 KiB tmpfs over `dir` for the life of the object, to run out of space
+// for real. Mounting needs privileges the machine may not grant.
+struct SmallDisk {
+  std::string dir;
+  bool mounted;
+  explicit SmallDisk(std::string d)
+      : dir(std::move(d)), mounted(mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") == 0) {}
+  ~SmallDisk() {
+    if (mounted) umount(dir.c_str());
   }
 };
 

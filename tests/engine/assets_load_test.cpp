@@ -203,6 +203,13 @@ TEST_F(AssetLoads, FieldsResolveFromBuiltInResourceFilesOutsideTheCatalog) {
   GameObject* o = InstantiateByKey(rt, "shell/pf_Toast.json");
   ASSERT_TRUE(o);
   EXPECT_EQ(o->name, "Toast");
+  // The shell's templates are named by bare key and live under templates/.
+  content.Write("templates/pf_SignDialog.json", R"({"name": "SignDialog"})");
+  GameObject* d = InstantiateByKey(rt, "pf_SignDialog");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->name, "SignDialog");
+  EXPECT_FALSE(InstantiateByKey(rt, "pf_Missing"));
+  EXPECT_TRUE(Log::Contains("not in the content catalog nor a built-in resource"));
 }
 
 TEST(AssetBuild, TheBuildsOwnRemoteGroupLoadsThroughTheDefaultFileUrl) {

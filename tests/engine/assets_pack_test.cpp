@@ -1,7 +1,6 @@
 // The catalog and pack readers: what the build writes reads back, and what a
 // hostile server could send is refused with the cause.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
 #include "assets_fixture.h"
 #include "engine/assets/catalog.h"
@@ -131,13 +130,13 @@ TEST(Pack, ExtractsIntoADirectory) {
 
 TEST(Pack, AFullDiskIsNamedAsTheCause) {
   TempDir dir;
-  if (mount("tmpfs", dir.path.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "cannot mount a small tmpfs here";
+  SmallDisk disk(dir.path);
+  if (!disk.mounted) GTEST_SKIP() << "cannot mount a small tmpfs here";
   Bytes tar;
   std::string err;
   ASSERT_TRUE(WritePack({{"big.bin", ToBytes(Noise(256 * 1024))}}, &tar, &err));
   EXPECT_FALSE(ExtractPack(tar.data(), tar.size(), "big.tar.gz", dir.path, &err));
   EXPECT_NE(err.find("the disk is full"), std::string::npos) << err;
-  umount(dir.path.c_str());
 }
 
 }  // namespace

@@ -553,8 +553,16 @@ std::shared_ptr<void> Assets::Resolve(const std::string& type, const std::string
     }
     bytes = ReadBytes(*ce, err);
     if (!bytes) return nullptr;
-  } else if (Resources::Exists(key)) {
-    bytes = Resources::ReadBytes(key);
+  } else {
+    // Content outside the catalog: a resource of that path, and for
+    // templates the shell's own under templates/ ("pf_SignDialog").
+    std::vector<std::string> paths = {key};
+    if (type == "template") paths.insert(paths.end(), {"templates/" + key + ".json", "templates/" + key});
+    for (const auto& p : paths)
+      if (Resources::Exists(p)) {
+        bytes = Resources::ReadBytes(p);
+        break;
+      }
   }
   if (!bytes) {
     *err = "not in the content catalog nor a built-in resource";

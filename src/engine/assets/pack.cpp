@@ -211,6 +211,11 @@ std::optional<std::map<std::string, std::vector<uint8_t>>> ReadPack(const void* 
 }
 
 namespace {
+std::string WriteError(int e) {
+  if (e == ENOSPC || e == EDQUOT) return "the disk is full";
+  return std::strerror(e);
+}
+
 // Creates each missing directory of `rel` below `dir`. Paths were checked
 // and links are never written, so nothing here can leave `dir`.
 bool MakeDirs(const std::string& dir, const std::string& rel, bool includeLast, std::string* why) {
@@ -223,7 +228,7 @@ bool MakeDirs(const std::string& dir, const std::string& rel, bool includeLast, 
     }
     std::string p = dir + "/" + rel.substr(0, slash);
     if (mkdir(p.c_str(), 0755) != 0 && errno != EEXIST) {
-      *why = std::strerror(errno);
+      *why = WriteError(errno);
       return false;
     }
     struct stat st;
@@ -236,10 +241,6 @@ bool MakeDirs(const std::string& dir, const std::string& rel, bool includeLast, 
   }
 }
 
-std::string WriteError(int e) {
-  if (e == ENOSPC || e == EDQUOT) return "the disk is full";
-  return std::strerror(e);
-}
 }  // namespace
 
 bool ExtractPack(const void* data, size_t size, const std::string& name, const std::string& dir, std::string* err,
