@@ -48,7 +48,8 @@ using assets_detail::Entry;
 using assets_detail::HandleState;
 
 namespace {
-Assets* g_current = nullptr;
+// Live asset systems, the newest last: it is the current one.
+std::vector<Assets*> g_live;
 
 std::map<std::string, Assets::Decoder>& Decoders() {
   static std::map<std::string, Assets::Decoder> m;
@@ -284,8 +285,7 @@ void RunJob(Job& job) {
 // ---------------------------------------------------------------- Assets
 
 Assets::Assets(Runtime& rt) : rt_(rt), self_(std::make_shared<Assets*>(this)) {
-  previous_ = g_current;
-  g_current = this;
+  g_live.push_back(this);
   cacheDir_ = DefaultCacheDir();
   // Another test or subsystem may have taken the names over; ours is the
   // one that should answer while this asset system lives.
@@ -306,10 +306,10 @@ Assets::~Assets() {
   for (auto& [name, j] : jobs)
     if (j->thread.joinable()) j->thread.join();
   self_.reset();
-  if (g_current == this) g_current = previous_;
+  g_live.erase(std::remove(g_live.begin(), g_live.end(), this), g_live.end());
 }
 
-Assets* Assets::Current() { return g_current; }
+Assets* Assets::Current() { return g_live.empty() ? nullptr : g_live.back(); }
 
 void Assets::RegisterDecoder(const std::string& type, Decoder decoder, bool resolver) {
   Decoders()[type] = std::move(decoder);

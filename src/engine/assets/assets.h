@@ -130,8 +130,9 @@ class Assets : public System {
   using Decoder =
       std::function<std::shared_ptr<void>(const std::string& key, std::vector<uint8_t> bytes, std::string* err)>;
 
-  // Adds itself to rt's systems (and removes itself when destroyed), and
-  // becomes Assets::Current() for the asset resolvers.
+  // Adds itself to rt's systems (and removes itself when destroyed, so it
+  // must not outlive rt), and becomes Assets::Current() for the asset
+  // resolvers until a newer one is made.
   explicit Assets(Runtime& rt);
   ~Assets() override;
   Assets(const Assets&) = delete;
@@ -206,7 +207,6 @@ class Assets : public System {
   uint64_t FrameNow() const;
 
   Runtime& rt_;
-  Assets* previous_ = nullptr;
   std::shared_ptr<Assets*> self_;  // handles outliving us see it expire
 
   bool catalogLoaded_ = false;
