@@ -11,7 +11,9 @@ endfunction()
 
 # One GoogleTest executable per test directory: every *_test.cpp in DIR.
 # Extra arguments are libraries to link. Tests are discovered when run.
+# LABELS ... tags every test of the directory (for example no-asan).
 function(pastime_test_dir name dir)
+  cmake_parse_arguments(T "" "" "LABELS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*_test.cpp)
   if(NOT srcs)
     return()
@@ -19,13 +21,18 @@ function(pastime_test_dir name dir)
   add_executable(${name} ${srcs})
   target_compile_options(${name} PRIVATE ${PASTIME_WARNINGS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_UNPARSED_ARGUMENTS} GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     PASTIME_RES_DIR="${PASTIME_RES_DIR}"
     PASTIME_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     PASTIME_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+  # One value per property: discovery splits a list value into separate
+  # property names. The test presets set the same drivers for other tests.
+  set(props ENVIRONMENT "SDL_VIDEODRIVER=offscreen" ENVIRONMENT_MODIFICATION "SDL_AUDIODRIVER=set:dummy")
+  if(T_LABELS)
+    list(APPEND props LABELS "${T_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
 
 # A level generator run at build time. It compiles the rule-core sources it

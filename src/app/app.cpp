@@ -10,11 +10,17 @@
 #include <iostream>
 #include <sstream>
 
+#include "engine/anim/animator.h"
 #include "engine/assets/assets.h"
 #include "engine/assets/resources.h"
+#include "engine/audio/audio.h"
 #include "engine/log.h"
+#include "engine/physics/physics.h"
 #include "engine/scenario/scenario.h"
 #include "engine/template.h"
+#include "engine/host/desktop_host.h"
+#include "engine/host/host.h"
+#include "engine/store/settings_store.h"
 #include "engine/tween/tween.h"
 
 namespace fs = std::filesystem;
@@ -133,19 +139,51 @@ int RunApp(const Options& o) {
   std::vector<std::string> resourceDirs{DefaultResourceDir()};
   for (const std::string& d : o.resourceDirs) resourceDirs.push_back(d);
 
+  engine::Layers::HookTemplates();
   if (o.checkContent) return CheckContent(resourceDirs, std::cout) == 0 ? 0 : 1;
 
   engine::Runtime rt;
   engine::TweenSystem tweens(rt);
+  engine::AnimationSystem animation(rt);
+  // Headless runs have no sound device; the audio runs silently on the frame clock.
+  engine::AudioSystem audio(rt, !o.headless);
+
+  // Stored settings, with --set applied before anything reads them.
+  engine::SettingsStore::Open(o.dataDir);
+  for (auto& [k, v] : o.sets) engine::SettingsStore::Get().SetFromText(k, v);
+  if (!o.sets.empty()) engine::SettingsStore::Get().Flush();
+
+  // The host: the desktop stand-in, or none (every call skipped).
+  engine::HostBridge host;
+  rt.AddSystem(&host);
+  // The host goes before the runtime, whose teardown still calls its systems.
+  struct Unplug {
+    engine::Runtime& rt;
+    engine::System* s;
+    ~Unplug() { rt.RemoveSystem(s); }
+  } unplugHost{rt, &host};
+  if (o.host == "desktop") {
+    auto desktop = std::make_unique<engine::DesktopHost>(o.hostConfig);
+    // Scripts answer videos at once unless the configuration says otherwise.
+    bool delaySet = false;
+    for (auto& kv : o.hostConfig) delaySet = delaySet || kv.first == "videoDelay";
+    if (!o.script.empty() && !delaySet) desktop->videoDelay = 0;
+    desktop->onQuit = [&rt] { rt.Quit(); };
+    host.Attach(std::move(desktop));
+  }
+
   // Built-in resources with the --resource-dir overlays, and the addressable
   // assets with their download cache in the data dir.
   engine::Resources::SetRoot(resourceDirs.front());
   for (const std::string& d : o.resourceDirs) engine::Resources::AddOverlay(d);
   engine::Assets assets(rt);
-  assets.SetCacheDir(o.dataDir.empty() ? engine::Assets::DefaultCacheDir() : o.dataDir + "/content-cache");
+  std::string dataDir = o.dataDir.empty() ? engine::SettingsStore::DefaultDataDir().string() : o.dataDir;
+  assets.SetCacheDir(dataDir + "/content-cache");
   if (!o.contentUrl.empty()) assets.SetContentUrl(o.contentUrl);
   if (o.seed) rt.random.Seed(*o.seed);
   rt.input.screenSize = {static_cast<float>(o.windowW), static_cast<float>(o.windowH)};
+  engine::PhysicsSystem physics(rt);
+  physics.debugDraw = o.dev;
 
   // Scripts and headless runs use the fixed clock, so runs repeat exactly.
   bool fixedClock = !o.script.empty() || o.headless || o.fixedDt.has_value();
@@ -179,6 +217,11 @@ int RunApp(const Options& o) {
     if (commands.empty() || commands.front().verb != "scene") rt.LoadScene(scene);
     engine::ScenarioHooks hooks;
     hooks.settleWorkers = [&assets] { assets.WaitForWorkers(); };
+    hooks.storeGet = [](const std::string& key) -> std::optional<nlohmann::json> {
+      auto v = engine::SettingsStore::Get().Find(key);
+      if (!v) return std::nullopt;
+      return std::visit([](auto&& x) { return nlohmann::json(x); }, *v);
+    };
     engine::ScenarioRunner runner(rt, hooks, fixedDt, std::cout);
     exitCode = runner.Run(commands) == 0 ? 0 : 1;
   } else {
@@ -193,6 +236,10 @@ int RunApp(const Options& o) {
       stats.ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
   }
+  // Closing pauses first, so records save, then the store is flushed.
+  rt.SetPaused(true);
+  rt.Shutdown();
+  engine::SettingsStore::Get().Flush();
   if (o.stats) stats.Print(stdout);
   return exitCode;
 }
