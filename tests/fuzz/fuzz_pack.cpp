@@ -20,6 +20,10 @@ const std::string& Scratch() {
   static std::string dir = [] {
     std::string d = (fs::temp_directory_path() / ("pastime-fuzz-pack-" + std::to_string(getpid()))).string();
     fs::create_directories(d);
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(Scratch(), ec);
+    });
     return d;
   }();
   return dir;
