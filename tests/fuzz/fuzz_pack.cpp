@@ -15,18 +15,20 @@ namespace fs = std::filesystem;
 namespace {
 const engine::PackLimits kLimits{1u << 20, 4u << 20, 512};
 
-// <scratch>/out is the target; anything appearing beside it escaped.
+// <scratch>/out is the target; anything appearing beside it escaped. Kept on
+// the heap so the exit handler that removes it still finds the name.
 const std::string& Scratch() {
-  static std::string dir = [] {
-    std::string d = (fs::temp_directory_path() / ("pastime-fuzz-pack-" + std::to_string(getpid()))).string();
-    fs::create_directories(d);
+  static const std::string* dir = [] {
+    fs::path p = fs::temp_directory_path() / ("pastime-fuzz-pack-" + std::to_string(getpid()));
+    auto* d = new std::string(p.string());
+    fs::create_directories(*d);
     std::atexit([] {
       std::error_code ec;
-      fs::remove_all(Scratch(), ec);
+      fs::remove_all(*dir, ec);
     });
     return d;
   }();
-  return dir;
+  return *dir;
 }
 }  // namespace
 
