@@ -26,7 +26,9 @@ class BenchLabel : public Component {
   AssetRef<TextAsset> text;
   int order = 0;
 };
-ENGINE_REGISTER(BenchLabel, "bench::BenchLabel") { t.Field("text", &BenchLabel::text).Field("order", &BenchLabel::order); }
+ENGINE_REGISTER(BenchLabel, "bench::BenchLabel") {
+  t.Field("text", &BenchLabel::text).Field("order", &BenchLabel::order);
+}
 
 std::string TempDir(const char* what) {
   std::string t = (fs::temp_directory_path() / (std::string("pastime-bench-") + what + "-XXXXXX")).string();
@@ -41,9 +43,10 @@ std::string LevelTemplate() {
   for (int r = 0; r < 20; ++r) {
     nlohmann::json cells = nlohmann::json::array();
     for (int c = 0; c < 9; ++c)
-      cells.push_back({{"name", "Cell_" + std::to_string(c)},
-                       {"position", {c, r, 0}},
-                       {"components", {{{"type", "BenchLabel"}, {"text", "Bench/notes.txt"}, {"order", c}}}}});
+      cells.push_back(
+          {{"name", "Cell_" + std::to_string(c)},
+           {"position", {c, r, 0}},
+           {"components", {{{"type", "BenchLabel"}, {"text", "Bench/notes.txt"}, {"order", c}}}}});
     rows.push_back({{"name", "Row_" + std::to_string(r)}, {"children", cells}});
   }
   // root + board + 20 rows + 180 cells = 202 objects

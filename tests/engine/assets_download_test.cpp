@@ -20,8 +20,10 @@ const std::string kKey = "Assets/GameMain/Maze/Res/mazeLevels/level_1.prefab";
 const std::string kNotes = "Assets/GameMain/Maze/Res/notes.txt";
 
 Group MazeGroup(size_t noiseBytes = 0) {
-  return {"maze", true,
-          {{kKey, "mazeLevels/level_1.prefab", "template", R"({"name": "Level_1", "children": [{"name": "Wall"}]})"},
+  return {"maze",
+          true,
+          {{kKey, "mazeLevels/level_1.prefab", "template",
+            R"({"name": "Level_1", "children": [{"name": "Wall"}]})"},
            {kNotes, "notes.txt", "text", "maze notes" + Noise(noiseBytes)}}};
 }
 

@@ -115,8 +115,8 @@ class ContentRoot {
         EXPECT_TRUE(engine::WritePack(files, &bytes, &err)) << err;
       }
       for (const auto& it : g.items) cat.AddEntry({it.key, g.name, it.path, it.type});
-      engine::PackInfo p{g.name, g.name + ".tar.gz", bytes.size(), engine::Sha256::Hex(bytes.data(), bytes.size()),
-                         g.remote};
+      engine::PackInfo p{g.name, g.name + ".tar.gz", bytes.size(),
+                         engine::Sha256::Hex(bytes.data(), bytes.size()), g.remote};
       cat.AddPack(p);
       packs_[p.file] = bytes;
       Write("packs/" + p.file, std::string(bytes.begin(), bytes.end()));

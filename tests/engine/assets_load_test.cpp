@@ -30,12 +30,14 @@ const char* kBoard = R"({"name": "Board", "children": [
 
 std::vector<Group> Groups() {
   return {
-      {"builtin", false,
+      {"builtin",
+       false,
        {{"T/Builtin/frame.prefab", "frame.prefab", "template", R"({"name": "Frame"})"},
         {"T/Builtin/hello.txt", "hello.txt", "text", "你好"},
         {"T/Builtin/skin.json", "skin.json", "data", R"({"colour": "#ff0000"})"},
         {"T/Builtin/tile.png", "tile.png", "texture", "\x89PNG-ish"}}},
-      {"remote", true,
+      {"remote",
+       true,
        {{"T/Remote/board.prefab", "levels/board.prefab", "template", kBoard},
         {"T/Remote/cell.prefab", "levels/cell.prefab", "template", R"({"name": "Cell"})"},
         {"T/Remote/notes.txt", "notes.txt", "text", "remote notes"}}},
@@ -190,8 +192,8 @@ TEST_F(AssetLoads, ARemoteTemplateDownloadsThenInstantiatesWithNestedAndFieldAss
 }
 
 TEST_F(AssetLoads, AFieldNamingAnUndownloadedRemoteKeyIsABindError) {
-  auto t = Template::Parse(R"({"components": [{"type": "NoteHolder", "note": "T/Remote/notes.txt"}]})", "x.json",
-                           nullptr);
+  auto t = Template::Parse(R"({"components": [{"type": "NoteHolder", "note": "T/Remote/notes.txt"}]})",
+                           "x.json", nullptr);
   std::vector<std::string> errors;
   EXPECT_FALSE(t->Instantiate(rt, nullptr, &errors));
   ASSERT_EQ(errors.size(), 1u);

@@ -16,12 +16,14 @@ const std::string kHash(64, 'a');
 std::string CatalogWith(const std::string& packs, const std::string& assets) {
   return R"({"version": 1, "packs": )" + packs + R"(, "assets": )" + assets + "}";
 }
-const std::string kPack = R"({"p": {"file": "p.tar.gz", "size": 10, "sha256": ")" + kHash + R"(", "remote": true}})";
+const std::string kPack =
+    R"({"p": {"file": "p.tar.gz", "size": 10, "sha256": ")" + kHash + R"(", "remote": true}})";
 
 TEST(Catalog, RoundTripsWhatTheBuilderWrites) {
   Catalog c;
   c.AddPack({"maze", "maze.tar.gz", 1234, kHash, true});
-  c.AddEntry({"Assets/GameMain/Maze/Res/mazeLevels/level_1.prefab", "maze", "mazeLevels/level_1.prefab", "template"});
+  c.AddEntry({"Assets/GameMain/Maze/Res/mazeLevels/level_1.prefab", "maze", "mazeLevels/level_1.prefab",
+              "template"});
   std::string err;
   auto back = Catalog::Parse(c.ToJson(), "catalog.json", &err);
   ASSERT_TRUE(back) << err;
@@ -44,7 +46,8 @@ TEST(Catalog, RejectsBadDocumentsNamingTheFileAndTheFault) {
       {R"({"version": 2, "packs": {}, "assets": {}})", "$.version"},
       {CatalogWith("[]", "{}"), "$.packs"},
       {CatalogWith(R"({"../p": {"file": "p", "size": 1, "sha256": ")" + kHash + R"("}})", "{}"), "pack name"},
-      {CatalogWith(R"({"p": {"file": "../p.tar.gz", "size": 1, "sha256": ")" + kHash + R"("}})", "{}"), ".file"},
+      {CatalogWith(R"({"p": {"file": "../p.tar.gz", "size": 1, "sha256": ")" + kHash + R"("}})", "{}"),
+       ".file"},
       {CatalogWith(R"({"p": {"file": "p", "size": -1, "sha256": ")" + kHash + R"("}})", "{}"), ".size"},
       {CatalogWith(R"({"p": {"file": "p", "size": 1, "sha256": "abc"}})", "{}"), ".sha256"},
       {CatalogWith(kPack, R"({"k": {"pack": "q", "path": "a", "type": "text"}})"), "no pack \"q\""},
@@ -61,7 +64,8 @@ TEST(Catalog, RejectsBadDocumentsNamingTheFileAndTheFault) {
 }
 
 TEST(Pack, WritesDeterministicallyAndReadsBack) {
-  std::vector<PackFile> files = {{"b/level.prefab", ToBytes("{}")}, {"a.txt", ToBytes("文字")}, {"empty", {}}};
+  std::vector<PackFile> files = {
+      {"b/level.prefab", ToBytes("{}")}, {"a.txt", ToBytes("文字")}, {"empty", {}}};
   Bytes one, two;
   std::string err;
   ASSERT_TRUE(WritePack(files, &one, &err)) << err;

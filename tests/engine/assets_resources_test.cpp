@@ -2,9 +2,9 @@
 // directory winning over it, and nothing outside the resources reachable.
 #include <gtest/gtest.h>
 
+#include "assets_fixture.h"
 #include "engine/assets/resources.h"
 #include "engine/log.h"
-#include "assets_fixture.h"
 
 using namespace engine;
 using namespace assets_test;
@@ -19,14 +19,16 @@ struct ResourceDirs : ::testing::Test {
     Put(root.path, "letsPopLevels/level_0", "built-in level 0");
     Put(root.path, "bin/blob", std::string("\x00\x01\xff", 3));
     Put(overlay.path, "letsPopLevels/level_0", "player's level 0");
-    Put(fs::path(root.path).parent_path().string(), "outside-" + fs::path(root.path).filename().string(), "secret");
+    Put(fs::path(root.path).parent_path().string(), "outside-" + fs::path(root.path).filename().string(),
+        "secret");
     Resources::SetRoot(root.path);
   }
   void TearDown() override {
     Resources::SetRoot("");
     Resources::ClearOverlays();
     std::error_code ec;
-    fs::remove(fs::path(root.path).parent_path() / ("outside-" + fs::path(root.path).filename().string()), ec);
+    fs::remove(fs::path(root.path).parent_path() / ("outside-" + fs::path(root.path).filename().string()),
+               ec);
   }
   static void Put(const std::string& dir, const std::string& rel, const std::string& data) {
     fs::create_directories(fs::path(dir + "/" + rel).parent_path());
@@ -57,10 +59,10 @@ TEST_F(ResourceDirs, AMissingResourceReturnsNothingAndLogsThePath) {
 
 TEST_F(ResourceDirs, PathsLeavingTheResourcesAreRefused) {
   std::string outside = "outside-" + fs::path(root.path).filename().string();
-  for (std::string p : {"../" + outside, root.path + "/ferruleLevels/levels", std::string("ferruleLevels/../bin/blob"),
-                        std::string("./ferruleLevels/levels"), std::string("ferruleLevels//levels"),
-                        std::string("ferruleLevels\\levels"), std::string("C:levels"), std::string(""),
-                        std::string("ferruleLevels/")}) {
+  for (std::string p : {"../" + outside, root.path + "/ferruleLevels/levels",
+                        std::string("ferruleLevels/../bin/blob"), std::string("./ferruleLevels/levels"),
+                        std::string("ferruleLevels//levels"), std::string("ferruleLevels\\levels"),
+                        std::string("C:levels"), std::string(""), std::string("ferruleLevels/")}) {
     Log::ClearCapture();
     EXPECT_FALSE(Resources::ReadText(p)) << p;
     EXPECT_TRUE(Log::Contains("not a relative path")) << p;
@@ -72,10 +74,10 @@ TEST(ResourcePaths, SafeRelativePaths) {
     const char* path;
     bool safe;
   } cases[] = {
-      {"a", true},          {"a/b.txt", true},   {"关卡/level_1", true}, {"a..b/c", true},
-      {"..", false},        {"../x", false},     {"a/../x", false},      {"a/..", false},
-      {"/etc/passwd", false}, {"a//b", false},   {"./a", false},         {"a/./b", false},
-      {"a\\..\\b", false},  {"D:/x", false},     {"", false},            {"a/", false},
+      {"a", true},     {"a/b.txt", true}, {"关卡/level_1", true}, {"a..b/c", true},       {"..", false},
+      {"../x", false}, {"a/../x", false}, {"a/..", false},        {"/etc/passwd", false}, {"a//b", false},
+      {"./a", false},  {"a/./b", false},  {"a\\..\\b", false},    {"D:/x", false},        {"", false},
+      {"a/", false},
   };
   for (const auto& c : cases) EXPECT_EQ(Resources::IsSafeRelativePath(c.path), c.safe) << c.path;
 }

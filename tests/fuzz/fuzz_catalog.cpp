@@ -10,7 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string err;
-  auto cat = engine::Catalog::Parse(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.json", &err);
+  auto cat =
+      engine::Catalog::Parse(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.json", &err);
   if (!cat) {
     if (err.rfind("fuzz.json: ", 0) != 0) std::abort();  // every refusal names the file
     return 0;

@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::error_code ec;
   fs::remove_all(out, ec);
   fs::create_directory(out);
-  if (!engine::ExtractPack(data, size, "fuzz.tar", out, &err, kLimits)) std::abort();  // read fine, so must unpack
+  if (!engine::ExtractPack(data, size, "fuzz.tar", out, &err, kLimits))
+    std::abort();  // read fine, so must unpack
   size_t count = 0;
   for (const auto& e : fs::recursive_directory_iterator(out)) {
     if (e.is_symlink()) std::abort();

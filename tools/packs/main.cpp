@@ -14,10 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/assets/catalog.h"
 #include "engine/assets/pack.h"
@@ -42,7 +41,8 @@ bool ReadFile(const fs::path& p, std::vector<uint8_t>* out) {
 // Writes only when the bytes differ, so unchanged packs keep their times.
 bool WriteIfChanged(const fs::path& p, const void* data, size_t n) {
   std::vector<uint8_t> old;
-  if (ReadFile(p, &old) && old.size() == n && std::equal(old.begin(), old.end(), static_cast<const uint8_t*>(data)))
+  if (ReadFile(p, &old) && old.size() == n &&
+      std::equal(old.begin(), old.end(), static_cast<const uint8_t*>(data)))
     return true;
   fs::path tmp = p;
   tmp += ".tmp";

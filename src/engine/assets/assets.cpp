@@ -233,9 +233,11 @@ void RunJob(Job& job) {
   curl_easy_cleanup(c);
 
   const std::string what = "download of " + job.url;
-  if (t.oversize) return failed(what + ": the server sent more than the catalog's " + std::to_string(job.pack.size) +
-                                " bytes (tampered or out of date)");
-  if (rc == CURLE_HTTP_RETURNED_ERROR) return failed(what + ": the server answered HTTP " + std::to_string(http));
+  if (t.oversize)
+    return failed(what + ": the server sent more than the catalog's " + std::to_string(job.pack.size) +
+                  " bytes (tampered or out of date)");
+  if (rc == CURLE_HTTP_RETURNED_ERROR)
+    return failed(what + ": the server answered HTTP " + std::to_string(http));
   if (rc == CURLE_ABORTED_BY_CALLBACK && job.cancel) return failed(what + ": cancelled");
   if (rc != CURLE_OK)
     return failed(what + ": " + curl_easy_strerror(rc) + (errbuf[0] ? std::string(" (") + errbuf + ")" : ""));
@@ -276,7 +278,8 @@ void RunJob(Job& job) {
   // Older versions of the pack are of no use any more.
   for (const auto& d : fs::directory_iterator(job.cacheDir, ec)) {
     std::string n = d.path().filename().string();
-    if (n.rfind(job.pack.name + "@", 0) == 0 && d.path() != fs::path(job.finalDir)) RemoveTree(d.path().string());
+    if (n.rfind(job.pack.name + "@", 0) == 0 && d.path() != fs::path(job.finalDir))
+      RemoveTree(d.path().string());
   }
   job.ok = true;
 }
@@ -501,8 +504,8 @@ std::optional<std::vector<uint8_t>> Assets::ReadBytes(const CatalogEntry& ce, st
   return it->second;
 }
 
-std::shared_ptr<void> Assets::Decode(const std::string& type, const std::string& key, std::vector<uint8_t> bytes,
-                                     std::string* resultType, std::string* err) {
+std::shared_ptr<void> Assets::Decode(const std::string& type, const std::string& key,
+                                     std::vector<uint8_t> bytes, std::string* resultType, std::string* err) {
   auto d = Decoders().find(type);
   if (d != Decoders().end()) {
     *resultType = type;
@@ -699,7 +702,8 @@ void Assets::PollEvents() {
   pending_ = std::move(still);
   // Forget assets that nobody holds any more, now and then.
   if (++polls_ % 64 == 0)
-    for (auto it = cached_.begin(); it != cached_.end();) it = it->second.asset.expired() ? cached_.erase(it) : ++it;
+    for (auto it = cached_.begin(); it != cached_.end();)
+      it = it->second.asset.expired() ? cached_.erase(it) : ++it;
 }
 
 void Assets::ClearCache() {

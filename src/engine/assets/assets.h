@@ -33,11 +33,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/assets/catalog.h"
 #include "engine/reflect.h"
@@ -127,8 +126,8 @@ class Assets : public System {
   // Turns an asset's bytes into its object (a texture, a clip). Called on
   // the main thread, so it may touch the GL context. Null with *err set
   // when the bytes are bad.
-  using Decoder =
-      std::function<std::shared_ptr<void>(const std::string& key, std::vector<uint8_t> bytes, std::string* err)>;
+  using Decoder = std::function<std::shared_ptr<void>(const std::string& key, std::vector<uint8_t> bytes,
+                                                      std::string* err)>;
 
   // Adds itself to rt's systems (and removes itself when destroyed, so it
   // must not outlive rt), and becomes Assets::Current() for the asset

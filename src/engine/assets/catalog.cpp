@@ -41,7 +41,8 @@ std::optional<Catalog> Catalog::Parse(std::string_view text, const std::string& 
   Json doc = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
   if (doc.is_discarded()) return fail("not valid JSON");
   if (!doc.is_object()) return fail("expected an object at the top");
-  if (!doc.contains("version") || !doc["version"].is_number_integer() || doc["version"].get<int64_t>() != kVersion)
+  if (!doc.contains("version") || !doc["version"].is_number_integer() ||
+      doc["version"].get<int64_t>() != kVersion)
     return fail("$.version: expected " + std::to_string(kVersion));
   if (!doc.contains("packs") || !doc["packs"].is_object()) return fail("$.packs: expected an object");
   if (!doc.contains("assets") || !doc["assets"].is_object()) return fail("$.assets: expected an object");
@@ -57,7 +58,8 @@ std::optional<Catalog> Catalog::Parse(std::string_view text, const std::string& 
     if (!p.contains("file") || !p["file"].is_string() || !IsSafeName(p["file"].get<std::string>()))
       return fail(at + ".file: expected a plain file name");
     info.file = p["file"].get<std::string>();
-    if (!p.contains("size") || !p["size"].is_number_unsigned()) return fail(at + ".size: expected a byte count");
+    if (!p.contains("size") || !p["size"].is_number_unsigned())
+      return fail(at + ".size: expected a byte count");
     info.size = p["size"].get<uint64_t>();
     if (!p.contains("sha256") || !p["sha256"].is_string() || !IsHex64(p["sha256"].get<std::string>()))
       return fail(at + ".sha256: expected 64 lowercase hex digits");
@@ -78,7 +80,8 @@ std::optional<Catalog> Catalog::Parse(std::string_view text, const std::string& 
     if (!a.contains("pack") || !a["pack"].is_string()) return fail(at + ".pack: expected a pack name");
     e.pack = a["pack"].get<std::string>();
     if (!cat.packs_.count(e.pack)) return fail(at + ".pack: no pack \"" + e.pack + "\"");
-    if (!a.contains("path") || !a["path"].is_string() || !Resources::IsSafeRelativePath(a["path"].get<std::string>()))
+    if (!a.contains("path") || !a["path"].is_string() ||
+        !Resources::IsSafeRelativePath(a["path"].get<std::string>()))
       return fail(at + ".path: expected a relative path inside the pack");
     e.path = a["path"].get<std::string>();
     if (!a.contains("type") || !a["type"].is_string() || !IsTypeName(a["type"].get<std::string>()))
@@ -96,7 +99,8 @@ std::string Catalog::ToJson() const {
   doc["assets"] = Json::object();
   for (const auto& [name, p] : packs_)
     doc["packs"][name] = {{"file", p.file}, {"size", p.size}, {"sha256", p.sha256}, {"remote", p.remote}};
-  for (const auto& [key, e] : entries_) doc["assets"][key] = {{"pack", e.pack}, {"path", e.path}, {"type", e.type}};
+  for (const auto& [key, e] : entries_)
+    doc["assets"][key] = {{"pack", e.pack}, {"path", e.path}, {"type", e.type}};
   return doc.dump(2) + "\n";
 }
 

@@ -18,7 +18,9 @@
 
 namespace engine {
 
-Sha256::Sha256() : ctx_(EVP_MD_CTX_new()) { EVP_DigestInit_ex(static_cast<EVP_MD_CTX*>(ctx_), EVP_sha256(), nullptr); }
+Sha256::Sha256() : ctx_(EVP_MD_CTX_new()) {
+  EVP_DigestInit_ex(static_cast<EVP_MD_CTX*>(ctx_), EVP_sha256(), nullptr);
+}
 Sha256::~Sha256() { EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(ctx_)); }
 void Sha256::Update(const void* data, size_t n) { EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(ctx_), data, n); }
 std::string Sha256::FinalHex() {
@@ -83,7 +85,8 @@ bool TooLong(const std::string& path) {
 
 // Walks an archive in memory, checking each entry before the callback sees
 // it. The callback reads the entry's data from the archive.
-bool ForEachEntry(const void* data, size_t size, const std::string& name, std::string* err, const PackLimits& limits,
+bool ForEachEntry(const void* data, size_t size, const std::string& name, std::string* err,
+                  const PackLimits& limits,
                   const std::function<bool(const std::string& path, bool isDir, archive* a)>& onEntry) {
   auto fail = [&](const std::string& what) {
     if (err) *err = "pack " + name + ": " + what;
@@ -111,7 +114,8 @@ bool ForEachEntry(const void* data, size_t size, const std::string& name, std::s
     if (archive_entry_hardlink(e) || archive_entry_symlink(e) || type == AE_IFLNK)
       return fail("entry " + Quote(path) + " is a link");
     if (type != AE_IFREG && !isDir) return fail("entry " + Quote(path) + " is not a plain file");
-    if (!Resources::IsSafeRelativePath(path)) return fail("entry " + Quote(path) + " escapes the pack directory");
+    if (!Resources::IsSafeRelativePath(path))
+      return fail("entry " + Quote(path) + " escapes the pack directory");
     if (!seen.insert(path).second) return fail("entry " + Quote(path) + " appears twice");
     if (TooLong(path)) return fail("entry " + Quote(path.substr(0, 64) + "...") + " has too long a path");
     // A file and a directory of the same path cannot both be unpacked.
@@ -181,8 +185,8 @@ bool WritePack(const std::vector<PackFile>& files, std::vector<uint8_t>* out, st
     archive_entry_set_size(e.get(), static_cast<la_int64_t>(f->data.size()));
     archive_entry_set_mtime(e.get(), 0, 0);
     if (archive_write_header(a.get(), e.get()) != ARCHIVE_OK ||
-        (!f->data.empty() &&
-         archive_write_data(a.get(), f->data.data(), f->data.size()) != static_cast<la_ssize_t>(f->data.size()))) {
+        (!f->data.empty() && archive_write_data(a.get(), f->data.data(), f->data.size()) !=
+                                 static_cast<la_ssize_t>(f->data.size()))) {
       if (err) *err = "cannot add " + f->path + ": " + ErrText(a.get());
       return false;
     }
@@ -195,16 +199,19 @@ bool WritePack(const std::vector<PackFile>& files, std::vector<uint8_t>* out, st
 }
 
 std::optional<std::map<std::string, std::vector<uint8_t>>> ReadPack(const void* data, size_t size,
-                                                                     const std::string& name, std::string* err,
-                                                                     const PackLimits& limits) {
+                                                                    const std::string& name, std::string* err,
+                                                                    const PackLimits& limits) {
   std::map<std::string, std::vector<uint8_t>> files;
   bool ok = ForEachEntry(data, size, name, err, limits, [&](const std::string& path, bool isDir, archive* a) {
     if (isDir) return true;
     auto& bytes = files[path];
-    return ReadEntryData(a, name, path, limits.maxEntryBytes, [&](const void* p, size_t n) {
-      bytes.insert(bytes.end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n);
-      return true;
-    }, err);
+    return ReadEntryData(
+        a, name, path, limits.maxEntryBytes,
+        [&](const void* p, size_t n) {
+          bytes.insert(bytes.end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n);
+          return true;
+        },
+        err);
   });
   if (!ok) return std::nullopt;
   return files;
@@ -243,8 +250,8 @@ bool MakeDirs(const std::string& dir, const std::string& rel, bool includeLast, 
 
 }  // namespace
 
-bool ExtractPack(const void* data, size_t size, const std::string& name, const std::string& dir, std::string* err,
-                 const PackLimits& limits) {
+bool ExtractPack(const void* data, size_t size, const std::string& name, const std::string& dir,
+                 std::string* err, const PackLimits& limits) {
   return ForEachEntry(data, size, name, err, limits, [&](const std::string& path, bool isDir, archive* a) {
     std::string why;
     if (!MakeDirs(dir, path, isDir, &why)) {
@@ -258,20 +265,25 @@ bool ExtractPack(const void* data, size_t size, const std::string& name, const s
       if (err) *err = "pack " + name + ": cannot write " + Quote(path) + ": " + WriteError(errno);
       return false;
     }
-    bool ok = ReadEntryData(a, name, path, limits.maxEntryBytes, [&](const void* p, size_t n) {
-      const char* c = static_cast<const char*>(p);
-      while (n > 0) {
-        ssize_t w = write(fd, c, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-          if (err) *err = "pack " + name + ": cannot write " + Quote(path) + ": " + WriteError(w < 0 ? errno : ENOSPC);
-          return false;
-        }
-        c += w;
-        n -= static_cast<size_t>(w);
-      }
-      return true;
-    }, err);
+    bool ok = ReadEntryData(
+        a, name, path, limits.maxEntryBytes,
+        [&](const void* p, size_t n) {
+          const char* c = static_cast<const char*>(p);
+          while (n > 0) {
+            ssize_t w = write(fd, c, n);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+              if (err)
+                *err = "pack " + name + ": cannot write " + Quote(path) + ": " +
+                       WriteError(w < 0 ? errno : ENOSPC);
+              return false;
+            }
+            c += w;
+            n -= static_cast<size_t>(w);
+          }
+          return true;
+        },
+        err);
     // Space is sometimes only found missing when the file is closed.
     if (close(fd) != 0 && ok) {
       if (err) *err = "pack " + name + ": cannot write " + Quote(path) + ": " + WriteError(errno);

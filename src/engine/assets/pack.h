@@ -45,13 +45,13 @@ bool WritePack(const std::vector<PackFile>& files, std::vector<uint8_t>* out, st
 // Every file of an archive in memory, by path. Null with *err naming `name`
 // and what is wrong.
 std::optional<std::map<std::string, std::vector<uint8_t>>> ReadPack(const void* data, size_t size,
-                                                                     const std::string& name, std::string* err,
-                                                                     const PackLimits& limits = {});
+                                                                    const std::string& name, std::string* err,
+                                                                    const PackLimits& limits = {});
 
 // Unpacks into `dir`, which must exist and be empty. On failure *err names
 // the cause (including a full disk) and whatever was written stays in `dir`
 // for the caller to remove.
-bool ExtractPack(const void* data, size_t size, const std::string& name, const std::string& dir, std::string* err,
-                 const PackLimits& limits = {});
+bool ExtractPack(const void* data, size_t size, const std::string& name, const std::string& dir,
+                 std::string* err, const PackLimits& limits = {});
 
 }  // namespace engine
