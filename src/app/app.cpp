@@ -11,6 +11,8 @@
 #include <sstream>
 
 #include "engine/anim/animator.h"
+#include "engine/assets/assets.h"
+#include "engine/assets/resources.h"
 #include "engine/audio/audio.h"
 #include "engine/log.h"
 #include "engine/physics/physics.h"
@@ -163,6 +165,15 @@ int RunApp(const Options& o) {
     desktop->onQuit = [&rt] { rt.Quit(); };
     host.Attach(std::move(desktop));
   }
+
+  // Built-in resources with the --resource-dir overlays, and the addressable
+  // assets with their download cache in the data dir.
+  engine::Resources::SetRoot(resourceDirs.front());
+  for (const std::string& d : o.resourceDirs) engine::Resources::AddOverlay(d);
+  engine::Assets assets(rt);
+  std::string dataDir = o.dataDir.empty() ? engine::SettingsStore::DefaultDataDir().string() : o.dataDir;
+  assets.SetCacheDir(dataDir + "/content-cache");
+  if (!o.contentUrl.empty()) assets.SetContentUrl(o.contentUrl);
   if (o.seed) rt.random.Seed(*o.seed);
   rt.input.screenSize = {static_cast<float>(o.windowW), static_cast<float>(o.windowH)};
   engine::PhysicsSystem physics(rt);
@@ -199,6 +210,7 @@ int RunApp(const Options& o) {
     // A script that starts by choosing its scene does not load the start one first.
     if (commands.empty() || commands.front().verb != "scene") rt.LoadScene(scene);
     engine::ScenarioHooks hooks;
+    hooks.settleWorkers = [&assets] { assets.WaitForWorkers(); };
     hooks.storeGet = [](const std::string& key) -> std::optional<nlohmann::json> {
       auto v = engine::SettingsStore::Get().Find(key);
       if (!v) return std::nullopt;
