@@ -72,6 +72,8 @@ namespace {
 std::string g_overridePath;
 Font* g_default = nullptr;
 bool g_searched = false;
+bool g_fallback = true;
+int g_generation = 0;
 
 bool EnsureTtf() {
   if (TTF_WasInit()) return true;
@@ -175,11 +177,15 @@ bool Font::FindDefault(std::string& path, int& faceIndex, std::string* tried) {
   return false;
 }
 
-void Font::SetOverridePath(const std::string& path) {
+void Font::SetOverridePath(const std::string& path, bool fallback) {
   g_overridePath = path;
+  g_fallback = fallback;
+  ++g_generation;
   g_searched = false;
   // The old font stays alive: texts laid out with it keep valid glyph pages.
 }
+
+int Font::generation() { return g_generation; }
 
 Font* Font::Default() {
   if (g_searched) return g_default;
@@ -188,6 +194,10 @@ Font* Font::Default() {
   std::string err;
   if (!g_overridePath.empty()) {
     if (auto f = Open(g_overridePath, 0, err)) return g_default = f.release();
+    if (!g_fallback) {
+      Log::Error("text: font " + g_overridePath + " cannot be used (" + err + "); texts draw as boxes");
+      return nullptr;
+    }
     Log::Error("text: font " + g_overridePath + " cannot be used (" + err + "); looking for the default font");
   }
   std::string path, tried;
@@ -333,6 +343,7 @@ void Text::Layout(Vec2 size, float scale) {
   if (scale <= 0) scale = 1;
   Key k;
   k.fontSize = fontSize;
+  k.fontGeneration = Font::generation();
   k.px = std::max(1, static_cast<int>(std::lround(fontSize * scale)));
   k.w = size.x;
   k.h = size.y;

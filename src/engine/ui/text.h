@@ -70,10 +70,14 @@ class Font {
   // The app's font, found once (see the top of this file); null when there is
   // none, after one error line.
   static Font* Default();
-  // Used by Default() from now on; an empty path restores the search.
-  static void SetOverridePath(const std::string& path);
+  // Used by Default() from now on; an empty path restores the search. When
+  // the file cannot be used the search runs instead, unless fallback is off
+  // (then texts draw as boxes: what a phone without the font would show).
+  static void SetOverridePath(const std::string& path, bool fallback = true);
   // Where the search finds a Chinese font; false when nowhere.
   static bool FindDefault(std::string& path, int& faceIndex, std::string* tried = nullptr);
+  // Bumped when the default font changes, so texts lay out again.
+  static int generation();
 
   const std::string& path() const { return path_; }
   const std::string& family() const { return family_; }
@@ -134,7 +138,7 @@ class Text : public Graphic {
 
  private:
   struct Key {
-    int fontSize = -1, px = -1;
+    int fontSize = -1, px = -1, fontGeneration = -1;
     float w = -1, h = -1, lineSpacing = -1;
     TextAnchor alignment{};
     HorizontalWrap hw{};
