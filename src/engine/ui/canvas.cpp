@@ -22,6 +22,20 @@ Affine2 Affine2::Rotate(float radians) {
   return {cs, sn, -sn, cs, 0, 0};
 }
 
+namespace {
+std::vector<Canvas*>& CanvasList() {
+  static std::vector<Canvas*> list;
+  return list;
+}
+}  // namespace
+
+Canvas::Canvas() { CanvasList().push_back(this); }
+Canvas::~Canvas() {
+  auto& l = CanvasList();
+  l.erase(std::remove(l.begin(), l.end(), this), l.end());
+}
+const std::vector<Canvas*>& Canvas::All() { return CanvasList(); }
+
 Vec2 Canvas::screenSize() const {
   if (screenOverride) return *screenOverride;
   Runtime* rt = gameObject() ? runtime() : nullptr;
@@ -213,24 +227,28 @@ void Walk(GameObject* obj, const Node& parent, std::vector<Node>& out) {
   }
 }
 
-void FindCanvases(GameObject* obj, std::vector<Canvas*>& out) {
-  if (!obj->activeInHierarchy() || obj->destroyed()) return;
-  if (auto* c = LiveComponent<Canvas>(obj)) {
-    out.push_back(c);
-    return;  // a canvas inside a canvas is laid out as part of the outer one
-  }
-  for (Transform* ct : obj->transform().children()) FindCanvases(ct->gameObject(), out);
-}
-
 }  // namespace
 
-void Collect(const std::vector<GameObject*>& roots, std::vector<Node>& out) {
+void Collect(const Runtime& rt, std::vector<Node>& out) {
   out.clear();
   thread_local std::vector<Canvas*> canvases;
   canvases.clear();
-  for (GameObject* r : roots) FindCanvases(r, canvases);
-  std::stable_sort(canvases.begin(), canvases.end(),
-                   [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  for (Canvas* c : Canvas::All()) {
+    GameObject* o = c->gameObject();
+    if (!o || o->runtime() != &rt || !c->isActiveAndEnabled() || o->destroyed()) continue;
+    bool nested = false;  // laid out as part of the outer canvas
+    for (Transform* t = o->transform().parent(); t && !nested; t = t->parent())
+      nested = t->gameObject()->GetComponent<Canvas>() != nullptr;
+    if (nested) continue;
+    // Insertion sort: stable, few canvases, and no temporary buffer.
+    size_t i = canvases.size();
+    canvases.push_back(c);
+    while (i > 0 && canvases[i - 1]->sortingOrder > c->sortingOrder) {
+      canvases[i] = canvases[i - 1];
+      --i;
+    }
+    canvases[i] = c;
+  }
   for (Canvas* c : canvases) {
     Node n;
     n.obj = c->gameObject();

@@ -53,6 +53,12 @@ class Canvas : public Component {
 
   // Tests and tools may fix the screen instead of following the input's.
   std::optional<Vec2> screenOverride;
+
+  Canvas();
+  ~Canvas() override;
+  // Every canvas in existence (any runtime, active or not), oldest first:
+  // drawing finds its canvases here instead of walking the whole scene.
+  static const std::vector<Canvas*>& All();
 };
 
 // Fades, disables and lets clicks through a whole subtree.
@@ -134,10 +140,10 @@ struct Node {
   GroupState group;
 };
 
-// Every active object of every active root canvas, in draw order: canvases
-// by sortingOrder (then tree order), objects parents first, later siblings on
-// top. Reuses out's storage.
-void Collect(const std::vector<GameObject*>& roots, std::vector<Node>& out);
+// Every active object of every active outermost canvas of the runtime, in
+// draw order: canvases by sortingOrder (the same order: the one made later on
+// top), objects parents first, later siblings on top. Reuses out's storage.
+void Collect(const Runtime& rt, std::vector<Node>& out);
 
 // Corners of a local rectangle in window pixels: bottom-left, bottom-right,
 // top-right, top-left.

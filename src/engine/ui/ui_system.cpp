@@ -44,7 +44,7 @@ bool UiSystem::HitsGraphic(const ui::Node& n, Vec2 p, Graphic*& g) const {
 }
 
 void UiSystem::HitTest(Vec2 p, std::vector<PointerHandler*>& out) {
-  ui::Collect(rt_.Roots(), hitNodes_);
+  ui::Collect(rt_, hitNodes_);
   for (size_t i = hitNodes_.size(); i-- > 0;) {
     const ui::Node& n = hitNodes_[i];
     Graphic* g;
@@ -65,7 +65,7 @@ void UiSystem::HitTest(Vec2 p, std::vector<PointerHandler*>& out) {
 }
 
 Graphic* UiSystem::TopGraphicAt(Vec2 p) {
-  ui::Collect(rt_.Roots(), hitNodes_);
+  ui::Collect(rt_, hitNodes_);
   for (size_t i = hitNodes_.size(); i-- > 0;) {
     Graphic* g;
     if (HitsGraphic(hitNodes_[i], p, g)) return g;
@@ -74,7 +74,7 @@ Graphic* UiSystem::TopGraphicAt(Vec2 p) {
 }
 
 void UiSystem::Draw(Batch2D& b) {
-  ui::Collect(rt_.Roots(), nodes_);
+  ui::Collect(rt_, nodes_);
   GlyphAtlas& atlas = GlyphAtlas::Get();
   ctx_.batch = &b;
   ctx_.white = atlas.whitePage();
