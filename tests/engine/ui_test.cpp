@@ -584,4 +584,60 @@ TEST(UiPicture, APanelShowsItsChineseTextAndTheButtonsColour) {
   EXPECT_LT(r.stats().batchDrawCalls, 5);
 }
 
+TEST(UiPicture, FillsShapesSpritesAndMasksDrawWhereExpected) {
+  std::unique_ptr<Window> own;
+  ASSERT_TRUE(EnsureContext(own));
+  Runtime rt;
+  Renderer r(rt, true);
+  r.SetFrameSize(720, 1280);
+  UiSystem ui(rt);
+  GameObject* canvas = MakeCanvas(rt, {720, 1280});  // scale 1: design pixels are pixels
+  const Color bgc{0, 0, 0, 1}, red{1, 0, 0, 1};
+  MakeUi(rt, canvas, "Bg", kFull)->AddComponent<UiImage>()->color = bgc;
+  auto at = [&](float x, float y, float w, float h) {
+    return MakeUi(rt, canvas, "e", {{0, 0}, {0, 0}, {0, 0}, {w, h}, {x, y}});
+  };
+  // A scroll list: a 100 x 100 window on a 100 x 300 row.
+  GameObject* list = at(20, 20, 100, 100);
+  list->AddComponent<RectMask>();
+  MakeUi(rt, list, "Row", {{0, 0}, {0, 0}, {0, 0}, {100, 300}, {0, 0}})->AddComponent<UiImage>()->color = red;
+  // A bar filled halfway from the left, a ring a quarter from the top clockwise.
+  auto* bar = at(200, 20, 200, 40)->AddComponent<UiImage>();
+  bar->color = red;
+  bar->imageType = ImageType::Filled;
+  bar->fillAmount = 0.5f;
+  auto* clock = at(450, 20, 200, 200)->AddComponent<UiImage>();
+  clock->color = red;
+  clock->imageType = ImageType::Filled;
+  clock->fillMethod = FillMethod::Radial360;
+  clock->fillOrigin = 2;
+  clock->fillAmount = 0.25f;
+  auto* disc = at(20, 300, 200, 200)->AddComponent<UiImage>();
+  disc->color = red;
+  disc->shape = ImageShape::Circle;
+  // A 2 x 2 sprite: its top-left texel shows at the image's top-left.
+  const uint8_t px[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+  auto tex = Texture::FromRGBA(2, 2, px, "quad");
+  tex->filter = Texture::Filter::Nearest;
+  auto* spr = at(300, 300, 200, 200)->AddComponent<UiImage>();
+  spr->SetTexture(tex);
+  rt.Frame(1 / 60.f);
+  EXPECT_TRUE(r.SaveScreenshot(PASTIME_BINARY_DIR "/screenshots/ui_shapes.png"));
+
+  auto is = [&](int x, int y, Color c) { return Near(r.ReadPixel(x, y), c); };
+  EXPECT_TRUE(is(70, 70, red));
+  EXPECT_TRUE(is(70, 200, bgc)) << "the row is clipped above the mask";
+  EXPECT_TRUE(is(250, 40, red));
+  EXPECT_TRUE(is(350, 40, bgc));
+  EXPECT_TRUE(is(600, 170, red)) << "top-right quarter";
+  EXPECT_TRUE(is(500, 170, bgc));
+  EXPECT_TRUE(is(600, 70, bgc));
+  EXPECT_TRUE(is(120, 400, red));
+  EXPECT_TRUE(is(25, 305, bgc)) << "the circle leaves the corner";
+  EXPECT_TRUE(is(350, 450, {1, 0, 0}));
+  EXPECT_TRUE(is(450, 450, {0, 1, 0}));
+  EXPECT_TRUE(is(350, 350, {0, 0, 1}));
+  EXPECT_TRUE(is(450, 350, {1, 1, 1}));
+}
+
 }  // namespace
