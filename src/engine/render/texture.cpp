@@ -168,8 +168,5 @@ std::shared_ptr<Texture> RenderAssets::LoadTexture(const std::string& key, std::
 
 void RenderAssets::ClearCache() { TextureCache().clear(); }
 
-}  // namespace engine
 
-namespace engine {
-void RenderAssets::RegisterResolvers() {}
 }  // namespace engine
