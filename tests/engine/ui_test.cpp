@@ -14,6 +14,7 @@
 #include "engine/template.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/scroll.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
@@ -367,6 +368,57 @@ TEST_F(UiInput, TogglesFlipOnClickReportTheNewValueAndShareAGroup) {
   rt.DestroyImmediate(tabs);
   Tap(rt, {250, 50});
   EXPECT_TRUE(a->isOn);
+}
+
+TEST_F(UiInput, AScrollListMovesWithDragsStartedOnItsRowsAndStaysInsideItsViewport) {
+  GameObject* view = MakeUi(rt, canvas, "List", {{0, 0}, {0, 0}, {0, 0}, {200, 200}, {0, 0}});
+  view->AddComponent<UiImage>();
+  view->AddComponent<RectMask>();
+  auto* scroll = view->AddComponent<ScrollRect>();
+  GameObject* content = MakeUi(rt, view, "Content", {{0, 1}, {1, 1}, {0.5f, 1}, {0, 600}, {0, 0}});
+  scroll->content.reset(content);
+  MakeButton(content, "Row", {{0, 1}, {1, 1}, {0.5f, 1}, {0, 100}, {0, 0}});
+  auto drag = [&](Vec2 from, Vec2 by) {
+    rt.input.QueuePointerDown(from);
+    rt.Frame(1 / 60.f);
+    for (int i = 1; i <= 4; ++i) {
+      rt.input.QueuePointerMove(from + by * (i / 4.f));
+      rt.Frame(1 / 60.f);
+    }
+    rt.input.QueuePointerUp(from + by);
+    rt.Frame(1 / 60.f);
+  };
+  scroll->inertia = false;
+  drag({100, 150}, {0, 100});  // starts on the row's button
+  EXPECT_TRUE(clicks.empty());
+  EXPECT_NEAR(content->transform().anchoredPosition.y, 100, 1e-3);
+  EXPECT_NEAR(scroll->normalizedPosition().y, 0.25f, 1e-4);
+  drag({100, 20}, {0, 180});
+  drag({100, 20}, {0, 180});
+  EXPECT_NEAR(content->transform().anchoredPosition.y, 400, 1e-3) << "the list's end stops at the view's bottom";
+  drag({100, 180}, {0, -150});
+  EXPECT_NEAR(content->transform().anchoredPosition.y, 250, 1e-3);
+  scroll->SetNormalizedPosition({0, 0});
+  EXPECT_NEAR(content->transform().anchoredPosition.y, 0, 1e-3);
+  EXPECT_NEAR(ui::ScreenRect(content)->y + 600, 200, 1e-3);
+
+  // A flick coasts on after release, slowing, and never leaves the bounds.
+  scroll->inertia = true;
+  drag({100, 20}, {0, 60});
+  float released = content->transform().anchoredPosition.y;
+  for (int i = 0; i < 300; ++i) rt.Frame(1 / 60.f);
+  float settled = content->transform().anchoredPosition.y;
+  EXPECT_GT(settled, released);
+  EXPECT_LE(settled, 400 + 1e-3);
+  EXPECT_EQ(scroll->velocity(), (Vec2{0, 0}));
+  // A row scrolled out of the view is masked away from taps; back in view it clicks.
+  scroll->SetNormalizedPosition({0, 1});
+  GameObject* row = rt.Find("Canvas/List/Content/Row");
+  Tap(rt, ui::ScreenRect(row)->center());
+  EXPECT_TRUE(clicks.empty());
+  scroll->SetNormalizedPosition({0, 0});
+  Tap(rt, ui::ScreenRect(row)->center());
+  EXPECT_EQ(clicks, (std::vector<std::string>{"Row"}));
 }
 
 // ---------------- templates ----------------
