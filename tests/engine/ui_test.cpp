@@ -673,6 +673,20 @@ TEST(UiPicture, FillsShapesSpritesAndMasksDrawWhereExpected) {
   tex->filter = Texture::Filter::Nearest;
   auto* spr = at(300, 300, 200, 200)->AddComponent<UiImage>();
   spr->SetTexture(tex);
+  // Nine-slice: a 3 x 3 texture with 1-pixel borders keeps its red corners
+  // and green edges one design pixel wide, the blue middle stretched.
+  uint8_t nine[36];
+  for (int i = 0; i < 9; ++i) {
+    bool corner = i == 0 || i == 2 || i == 6 || i == 8, middle = i == 4;
+    uint8_t c[4] = {uint8_t(corner ? 255 : 0), uint8_t(!corner && !middle ? 255 : 0), uint8_t(middle ? 255 : 0), 255};
+    std::copy(c, c + 4, nine + 4 * i);
+  }
+  auto ninetex = Texture::FromRGBA(3, 3, nine, "nine");
+  ninetex->filter = Texture::Filter::Nearest;
+  auto* sliced = at(20, 600, 300, 100)->AddComponent<UiImage>();
+  sliced->SetTexture(ninetex);
+  sliced->imageType = ImageType::Sliced;
+  sliced->border = {1, 1, 1, 1};
   rt.Frame(1 / 60.f);
   EXPECT_TRUE(r.SaveScreenshot(PASTIME_BINARY_DIR "/screenshots/ui_shapes.png"));
 
@@ -690,6 +704,12 @@ TEST(UiPicture, FillsShapesSpritesAndMasksDrawWhereExpected) {
   EXPECT_TRUE(is(450, 450, {0, 1, 0}));
   EXPECT_TRUE(is(350, 350, {0, 0, 1}));
   EXPECT_TRUE(is(450, 350, {1, 1, 1}));
+  EXPECT_TRUE(is(20, 600, {1, 0, 0}));
+  EXPECT_TRUE(is(319, 699, {1, 0, 0}));
+  EXPECT_TRUE(is(20, 650, {0, 1, 0}));
+  EXPECT_TRUE(is(170, 699, {0, 1, 0}));
+  EXPECT_TRUE(is(21, 601, {0, 0, 1}));
+  EXPECT_TRUE(is(170, 650, {0, 0, 1}));
 }
 
 }  // namespace

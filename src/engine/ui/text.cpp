@@ -71,6 +71,16 @@ namespace {
 
 std::string g_overridePath;
 Font* g_default = nullptr;
+// Every font loaded, kept for the process: texts laid out with a font that is
+// no longer the default still point at its glyph pages.
+std::vector<std::unique_ptr<Font>>& Loaded() {
+  static auto* fonts = new std::vector<std::unique_ptr<Font>>;
+  return *fonts;
+}
+Font* Keep(std::unique_ptr<Font> f) {
+  Loaded().push_back(std::move(f));
+  return Loaded().back().get();
+}
 bool g_searched = false;
 bool g_fallback = true;
 int g_generation = 0;
@@ -182,7 +192,6 @@ void Font::SetOverridePath(const std::string& path, bool fallback) {
   g_fallback = fallback;
   ++g_generation;
   g_searched = false;
-  // The old font stays alive: texts laid out with it keep valid glyph pages.
 }
 
 int Font::generation() { return g_generation; }
@@ -193,7 +202,7 @@ Font* Font::Default() {
   g_default = nullptr;
   std::string err;
   if (!g_overridePath.empty()) {
-    if (auto f = Open(g_overridePath, 0, err)) return g_default = f.release();
+    if (auto f = Open(g_overridePath, 0, err)) return g_default = Keep(std::move(f));
     if (!g_fallback) {
       Log::Error("text: font " + g_overridePath + " cannot be used (" + err + "); texts draw as boxes");
       return nullptr;
@@ -212,7 +221,7 @@ Font* Font::Default() {
     Log::Error("text: " + err + "; texts draw as boxes");
     return nullptr;
   }
-  return g_default = f.release();
+  return g_default = Keep(std::move(f));
 }
 
 TTF_Font* Font::At(int px) {

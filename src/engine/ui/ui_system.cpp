@@ -21,9 +21,16 @@ UiSystem::~UiSystem() {
 }
 
 void UiSystem::AttachRenderer(Renderer& r) {
+  if (renderer_ == &r) return;
   if (renderer_ && rt_.GetSystem<Renderer>() == renderer_) renderer_->RemovePass(pass_);
   renderer_ = &r;
   pass_ = r.AddPass(kPassOrder, [this](const FrameInfo& f) { Draw(*f.batch); });
+}
+
+void UiSystem::PollEvents() {
+  if (renderer_ && rt_.GetSystem<Renderer>() == renderer_) return;
+  renderer_ = nullptr;
+  if (Renderer* r = rt_.GetSystem<Renderer>()) AttachRenderer(*r);
 }
 
 bool UiSystem::HitsGraphic(const ui::Node& n, Vec2 p, Graphic*& g) const {

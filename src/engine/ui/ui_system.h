@@ -2,7 +2,8 @@
 // The UI system: routes pointer presses to the canvas and draws the
 // canvases after the 3D scene.
 //
-// Make one per runtime, next to the renderer (the app, scene tests):
+// Make one per runtime, after the runtime and next to the renderer (the app,
+// scene tests):
 //   engine::Renderer renderer(rt, gl);
 //   engine::UiSystem ui(rt);           // finds the renderer and adds its pass
 //
@@ -36,8 +37,10 @@ class UiSystem : public System {
 
   static constexpr int kPassOrder = 100;
 
-  // Adds the drawing pass to a renderer made after this system.
+  // Adds the drawing pass to a renderer (one made after this system is
+  // also found by itself at the next frame).
   void AttachRenderer(Renderer& r);
+  void PollEvents() override;
 
   // The handlers under a window point, topmost first.
   void HitTest(Vec2 screen, std::vector<PointerHandler*>& out);
