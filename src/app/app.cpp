@@ -13,6 +13,8 @@
 #include "engine/log.h"
 #include "engine/scenario/scenario.h"
 #include "engine/template.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
 
 namespace fs = std::filesystem;
 
@@ -135,6 +137,8 @@ int RunApp(const Options& o) {
   engine::Runtime rt;
   if (o.seed) rt.random.Seed(*o.seed);
   rt.input.screenSize = {static_cast<float>(o.windowW), static_cast<float>(o.windowH)};
+  if (!o.font.empty()) engine::Font::SetOverridePath(o.font);
+  engine::UiSystem ui(rt);
 
   // Scripts and headless runs use the fixed clock, so runs repeat exactly.
   bool fixedClock = !o.script.empty() || o.headless || o.fixedDt.has_value();
@@ -167,6 +171,7 @@ int RunApp(const Options& o) {
     // A script that starts by choosing its scene does not load the start one first.
     if (commands.empty() || commands.front().verb != "scene") rt.LoadScene(scene);
     engine::ScenarioHooks hooks;
+    hooks.screenRectOf = [](engine::GameObject* obj) { return engine::ui::ScreenRect(obj); };
     engine::ScenarioRunner runner(rt, hooks, fixedDt, std::cout);
     exitCode = runner.Run(commands) == 0 ? 0 : 1;
   } else {
