@@ -80,14 +80,6 @@ float RotationZ(const Quat& q) {
   return std::atan2(x.y, x.x);
 }
 
-template <class T>
-T* LiveComponent(const GameObject* obj) {
-  for (auto& c : obj->components())
-    if (!c->destroyed() && c->enabled())
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
-  return nullptr;
-}
-
 Layout ChildLayout(const Layout& parent, const Transform& t) {
   Layout l;
   l.canvas = parent.canvas;
@@ -184,7 +176,7 @@ std::optional<Vec2> ScreenToLocal(const GameObject* obj, Vec2 screen) {
 GroupState GroupStateOf(const GameObject* obj) {
   GroupState g;
   for (const Transform* t = obj ? &obj->transform() : nullptr; t; t = t->parent()) {
-    auto* cg = LiveComponent<CanvasGroup>(t->gameObject());
+    auto* cg = FirstEnabled<CanvasGroup>(t->gameObject());
     if (!cg) continue;
     g.alpha *= cg->alpha;
     g.interactable = g.interactable && cg->interactable;
@@ -206,7 +198,7 @@ void Walk(GameObject* obj, const Node& parent, std::vector<Node>& out) {
     n.clip = parent.clip;
     n.clipped = parent.clipped;
     n.group = parent.group;
-    if (auto* cg = LiveComponent<CanvasGroup>(child)) {
+    if (auto* cg = FirstEnabled<CanvasGroup>(child)) {
       if (cg->ignoreParentGroups) n.group = {};
       n.group.alpha *= cg->alpha;
       n.group.interactable = n.group.interactable && cg->interactable;
@@ -214,7 +206,7 @@ void Walk(GameObject* obj, const Node& parent, std::vector<Node>& out) {
     }
     out.push_back(n);
     Node below = n;
-    if (auto* m = LiveComponent<RectMask>(child)) {
+    if (auto* m = FirstEnabled<RectMask>(child)) {
       Rect r = n.layout.rect;
       r = {r.x - m->padding, r.y - m->padding, r.w + 2 * m->padding, r.h + 2 * m->padding};
       Vec2 c[4];
@@ -238,7 +230,7 @@ void Collect(const Runtime& rt, std::vector<Node>& out) {
     if (!o || o->runtime() != &rt || !c->isActiveAndEnabled() || o->destroyed()) continue;
     bool nested = false;  // laid out as part of the outer canvas
     for (Transform* t = o->transform().parent(); t && !nested; t = t->parent())
-      nested = t->gameObject()->GetComponent<Canvas>() != nullptr;
+      nested = FirstEnabled<Canvas>(t->gameObject()) != nullptr;
     if (nested) continue;
     // Insertion sort: stable, few canvases, and no temporary buffer.
     size_t i = canvases.size();

@@ -99,6 +99,21 @@ struct Codec<Rect> {
 
 namespace ui {
 
+// A cast through the reflected type: the canvas walks every component of
+// every object each frame, and dynamic_cast is the bulk of that cost. Only
+// for reflected UI types (a type registered with its own StaticType).
+template <class T>
+T* As(Component* c) {
+  const TypeInfo* t = c ? c->type() : nullptr;
+  return (t && !c->destroyed() && t->IsA(T::StaticType())) ? static_cast<T*>(c) : nullptr;
+}
+template <class T>
+T* FirstEnabled(const GameObject* obj) {
+  for (auto& c : obj->components())
+    if (T* t = As<T>(c.get()); t && t->enabled()) return t;
+  return nullptr;
+}
+
 // Where an object sits: its rectangle in its own space and the map from that
 // space to window pixels.
 struct Layout {

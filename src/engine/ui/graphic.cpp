@@ -145,6 +145,17 @@ Vec2 EllipseRay(const Rect& r, float a) {
   return c + d * t;
 }
 
+// Points on the unit circle, n of them from angle 0 counter-clockwise,
+// computed once per n (outlines are rebuilt every frame).
+const std::vector<Vec2>& UnitCircle(int n) {
+  static std::vector<Vec2> tables[257];
+  n = std::clamp(n, 3, 256);
+  std::vector<Vec2>& t = tables[n];
+  if (t.empty())
+    for (int i = 0; i < n; ++i) t.push_back({std::cos(2 * kPi * i / n), std::sin(2 * kPi * i / n)});
+  return t;
+}
+
 }  // namespace
 
 void UiImage::Outline(const Rect& r, std::vector<Vec2>& out) const {
@@ -158,25 +169,21 @@ void UiImage::Outline(const Rect& r, std::vector<Vec2>& out) const {
       out.push_back({r.x, r.y + r.h});
       break;
     case ImageShape::Circle:
-      for (int i = 0; i < segs; ++i) {
-        float a = 2 * kPi * i / segs;
-        out.push_back({r.x + r.w * (0.5f + 0.5f * std::cos(a)), r.y + r.h * (0.5f + 0.5f * std::sin(a))});
-      }
+      for (Vec2 u : UnitCircle(segs)) out.push_back({r.x + r.w * (0.5f + 0.5f * u.x), r.y + r.h * (0.5f + 0.5f * u.y)});
       break;
     case ImageShape::RoundedRect: {
       float rad = std::clamp(cornerRadius, 0.f, std::min(r.w, r.h) * 0.5f);
       int per = std::max(2, segs / 4);
+      // Quarter arcs from the bottom-right corner counter-clockwise; corner q
+      // runs from angle (q - 1) * 90 to q * 90 degrees.
       Vec2 centres[4] = {{r.x + r.w - rad, r.y + rad},
                          {r.x + r.w - rad, r.y + r.h - rad},
                          {r.x + rad, r.y + r.h - rad},
                          {r.x + rad, r.y + rad}};
-      for (int q = 0; q < 4; ++q) {
-        float a0 = -kPi * 0.5f + q * kPi * 0.5f;
-        for (int i = 0; i <= per; ++i) {
-          float a = a0 + (kPi * 0.5f) * i / per;
-          out.push_back(centres[q] + Vec2{std::cos(a), std::sin(a)} * rad);
-        }
-      }
+      const std::vector<Vec2>& u = UnitCircle(4 * per);
+      int n = 4 * per;
+      for (int q = 0; q < 4; ++q)
+        for (int i = 0; i <= per; ++i) out.push_back(centres[q] + u[((q - 1) * per + i + n) % n] * rad);
       break;
     }
   }

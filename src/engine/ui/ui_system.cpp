@@ -38,7 +38,7 @@ bool UiSystem::HitsGraphic(const ui::Node& n, Vec2 p, Graphic*& g) const {
   if (!n.group.blocksRaycasts) return false;
   if (n.clipped && !n.clip.Contains(p)) return false;
   for (auto& c : n.obj->components()) {
-    auto* gr = dynamic_cast<Graphic*>(c.get());
+    auto* gr = ui::As<Graphic>(c.get());
     if (gr && gr->raycastTarget && gr->isActiveAndEnabled()) {
       g = gr;
       break;
@@ -100,8 +100,8 @@ void UiSystem::Draw(Batch2D& b) {
     if (n.group.alpha <= 0) continue;
     const Mask* mask = nullptr;
     for (auto& c : n.obj->components()) {
-      if (!mask) mask = dynamic_cast<const Mask*>(c.get());
-      auto* g = dynamic_cast<Graphic*>(c.get());
+      if (!mask) mask = ui::As<Mask>(c.get());
+      auto* g = ui::As<Graphic>(c.get());
       if (!g || !g->isActiveAndEnabled()) continue;
       if (mask && mask->enabled() && !mask->showMaskGraphic) continue;
       b.SetEffect(g->grey() ? Effect2D::Grayscale : Effect2D::Normal);
