@@ -14,6 +14,7 @@
 // Screen space is window pixels with the origin at the bottom-left, y up, the
 // space of pointer events.
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/math.h"
@@ -99,13 +100,19 @@ struct Codec<Rect> {
 
 namespace ui {
 
-// A cast through the reflected type: the canvas walks every component of
-// every object each frame, and dynamic_cast is the bulk of that cost. Only
-// for reflected UI types (a type registered with its own StaticType).
+// dynamic_cast with the answer remembered per reflected type: the canvas
+// walks every component of every object each frame, and the casts were the
+// bulk of that cost. A component's reflected type fixes its C++ type (up to
+// subclasses without their own registration, which share the answer).
 template <class T>
 T* As(Component* c) {
-  const TypeInfo* t = c ? c->type() : nullptr;
-  return (t && !c->destroyed() && t->IsA(T::StaticType())) ? static_cast<T*>(c) : nullptr;
+  if (!c || c->destroyed()) return nullptr;
+  const TypeInfo* t = c->type();
+  if (!t) return dynamic_cast<T*>(c);
+  thread_local std::unordered_map<const TypeInfo*, bool> known;
+  auto it = known.find(t);
+  if (it == known.end()) it = known.emplace(t, dynamic_cast<T*>(c) != nullptr).first;
+  return it->second ? static_cast<T*>(c) : nullptr;
 }
 template <class T>
 T* FirstEnabled(const GameObject* obj) {
