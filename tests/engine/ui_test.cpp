@@ -687,6 +687,19 @@ TEST(UiPicture, FillsShapesSpritesAndMasksDrawWhereExpected) {
   sliced->SetTexture(ninetex);
   sliced->imageType = ImageType::Sliced;
   sliced->border = {1, 1, 1, 1};
+  // A 2 x 1 sprite keeping its aspect in a square shows as a centred band.
+  auto wide = at(400, 600, 200, 200)->AddComponent<UiImage>();
+  auto widetex = Texture::FromRGBA(2, 1, px, "wide");
+  widetex->filter = Texture::Filter::Nearest;
+  wide->SetTexture(widetex);
+  wide->preserveAspect = true;
+  // A bar filled a quarter down from the top.
+  auto* drop = at(650, 600, 50, 200)->AddComponent<UiImage>();
+  drop->color = red;
+  drop->imageType = ImageType::Filled;
+  drop->fillMethod = FillMethod::Vertical;
+  drop->fillOrigin = 1;
+  drop->fillAmount = 0.25f;
   rt.Frame(1 / 60.f);
   EXPECT_TRUE(r.SaveScreenshot(PASTIME_BINARY_DIR "/screenshots/ui_shapes.png"));
 
@@ -710,6 +723,12 @@ TEST(UiPicture, FillsShapesSpritesAndMasksDrawWhereExpected) {
   EXPECT_TRUE(is(170, 699, {0, 1, 0}));
   EXPECT_TRUE(is(21, 601, {0, 0, 1}));
   EXPECT_TRUE(is(170, 650, {0, 0, 1}));
+  EXPECT_TRUE(is(500, 780, bgc));
+  EXPECT_TRUE(is(450, 700, {1, 0, 0}));
+  EXPECT_TRUE(is(550, 700, {0, 1, 0}));
+  EXPECT_TRUE(is(500, 610, bgc));
+  EXPECT_TRUE(is(675, 790, red));
+  EXPECT_TRUE(is(675, 740, bgc));
 }
 
 }  // namespace
