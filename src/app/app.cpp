@@ -13,6 +13,10 @@
 #include "engine/log.h"
 #include "engine/scenario/scenario.h"
 #include "engine/template.h"
+#include "engine/host/desktop_host.h"
+#include "engine/host/host.h"
+#include "engine/store/settings_store.h"
+#include "engine/tween/tween.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
 
@@ -135,6 +139,25 @@ int RunApp(const Options& o) {
   if (o.checkContent) return CheckContent(resourceDirs, std::cout) == 0 ? 0 : 1;
 
   engine::Runtime rt;
+  engine::TweenSystem tweens(rt);
+
+  // Stored settings, with --set applied before anything reads them.
+  engine::SettingsStore::Open(o.dataDir);
+  for (auto& [k, v] : o.sets) engine::SettingsStore::Get().SetFromText(k, v);
+  if (!o.sets.empty()) engine::SettingsStore::Get().Flush();
+
+  // The host: the desktop stand-in, or none (every call skipped).
+  engine::HostBridge host;
+  rt.AddSystem(&host);
+  if (o.host == "desktop") {
+    auto desktop = std::make_unique<engine::DesktopHost>(o.hostConfig);
+    // Scripts answer videos at once unless the configuration says otherwise.
+    bool delaySet = false;
+    for (auto& kv : o.hostConfig) delaySet = delaySet || kv.first == "videoDelay";
+    if (!o.script.empty() && !delaySet) desktop->videoDelay = 0;
+    desktop->onQuit = [&rt] { rt.Quit(); };
+    host.Attach(std::move(desktop));
+  }
   if (o.seed) rt.random.Seed(*o.seed);
   rt.input.screenSize = {static_cast<float>(o.windowW), static_cast<float>(o.windowH)};
   if (!o.font.empty()) engine::Font::SetOverridePath(o.font);
@@ -172,6 +195,11 @@ int RunApp(const Options& o) {
     if (commands.empty() || commands.front().verb != "scene") rt.LoadScene(scene);
     engine::ScenarioHooks hooks;
     hooks.screenRectOf = [](engine::GameObject* obj) { return engine::ui::ScreenRect(obj); };
+    hooks.storeGet = [](const std::string& key) -> std::optional<nlohmann::json> {
+      auto v = engine::SettingsStore::Get().Find(key);
+      if (!v) return std::nullopt;
+      return std::visit([](auto&& x) { return nlohmann::json(x); }, *v);
+    };
     engine::ScenarioRunner runner(rt, hooks, fixedDt, std::cout);
     exitCode = runner.Run(commands) == 0 ? 0 : 1;
   } else {
@@ -186,6 +214,9 @@ int RunApp(const Options& o) {
       stats.ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
   }
+  // Closing pauses first, so records save, then the store is flushed.
+  rt.SetPaused(true);
+  engine::SettingsStore::Get().Flush();
   if (o.stats) stats.Print(stdout);
   return exitCode;
 }

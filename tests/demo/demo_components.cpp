@@ -5,6 +5,7 @@
 #include "engine/reflect.h"
 #include "engine/routine.h"
 #include "engine/runtime.h"
+#include "engine/store/settings_store.h"
 
 namespace demo {
 
@@ -17,12 +18,17 @@ class DemoCounter : public engine::Component {
   std::string m_Label = "idle";
   static int s_Created;
 
-  void OnCreate() override { ++s_Created; }
+  void OnCreate() override {
+    ++s_Created;
+    m_Count = engine::SettingsStore::Get().GetInt("demo_count", 0);
+  }
   void Start() override { StartRoutine(Tick()); }
   void Btn_Add() {
     ++m_Count;
     m_Label = "count " + std::to_string(m_Count);
     engine::Log::Info("DemoCounter: count is now " + std::to_string(m_Count));
+    engine::SettingsStore::Get().SetInt("demo_count", m_Count);
+    engine::SettingsStore::Get().Flush();
   }
   void Btn_AddBy(int n) { m_Count += n; }
 

@@ -112,11 +112,17 @@ TEST(FerruleLevels, EveryShippedLevelIsWinnableWithoutHelpAndDistinct) {
     ASSERT_LE(g.size(), static_cast<size_t>(kMaxPosts));
     EXPECT_EQ(CompleteCount(g), 0) << "level " << n << " starts with a complete post";
     const auto& m = manifest[n - 1];
+    // The recorded solution wins under the real rules (no undo, no extra
+    // post); a spread is also solved afresh.
+    std::vector<Move> moves;
+    std::stringstream sol(m["solution"].get<std::string>());
+    for (std::string step; std::getline(sol, step, ',');)
+      moves.push_back({std::stoi(step.substr(0, step.find('>'))), std::stoi(step.substr(step.find('>') + 1))});
+    EXPECT_TRUE(Replay(g, moves)) << "level " << n;
+    if (n % 50 == 0) {
+      EXPECT_TRUE(Solve(g, 400'000).solved) << "level " << n;
+    }
     if (n > 3) {
-      // Proved afresh with the rule core, no undo and no extra post.
-      SolveResult s = Solve(g, 400'000);
-      ASSERT_TRUE(s.solved) << "level " << n;
-      EXPECT_TRUE(Replay(g, s.moves)) << "level " << n;
       EXPECT_GE(m["colors"].get<int>(), lastColors) << "level " << n;
       lastColors = m["colors"].get<int>();
     }

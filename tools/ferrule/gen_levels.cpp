@@ -25,6 +25,7 @@ struct Level {
   Grid grid;
   int colors = 0;
   int moves = 0;
+  std::vector<Move> solution;
   uint64_t seed = 0;
 };
 
@@ -55,6 +56,16 @@ bool Deal(int colors, std::mt19937_64& rng, Grid& g) {
   return true;
 }
 
+// The solution as "from>to" pairs of post indices, comma-separated.
+std::string SolutionText(const std::vector<Move>& moves) {
+  std::string s;
+  for (const Move& m : moves) {
+    if (!s.empty()) s += ',';
+    s += std::to_string(m.from) + ">" + std::to_string(m.to);
+  }
+  return s;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,6 +92,7 @@ int main(int argc, char** argv) {
     }
     lv.colors = CalculateTypeCount(lv.grid);
     lv.moves = static_cast<int>(s.moves.size());
+    lv.solution = s.moves;
     tutorial.push_back(lv);
   }
 
@@ -104,6 +116,7 @@ int main(int argc, char** argv) {
       if (!s.solved) continue;
       lv.colors = colors;
       lv.moves = static_cast<int>(s.moves.size());
+      lv.solution = s.moves;
       lv.seed = seed;
       seen.insert(key);
       rest.push_back(lv);
@@ -129,6 +142,7 @@ int main(int argc, char** argv) {
                         {"colors", all[i].colors},
                         {"posts", all[i].grid.size()},
                         {"moves", all[i].moves},
+                        {"solution", SolutionText(all[i].solution)},
                         {"seed", all[i].seed}});
   }
   std::ofstream(outDir / "levels", std::ios::binary) << text;

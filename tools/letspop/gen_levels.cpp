@@ -27,6 +27,7 @@ struct Level {
   Pos ball;
   int width = 0, height = 0;
   int minMoves = 0;
+  std::vector<MoveDir> solution;
   int roads = 0;
   uint64_t seed = 0;
   size_t states = 0;
@@ -97,6 +98,13 @@ bool Carve(int w, int h, int slides, std::mt19937_64& rng, Level& out) {
   return true;
 }
 
+// The solution as letters: L, R, U, D.
+std::string SolutionText(const std::vector<MoveDir>& moves) {
+  std::string s;
+  for (MoveDir d : moves) s += common::ToString(d)[0];
+  return s;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -137,6 +145,7 @@ int main(int argc, char** argv) {
       SolveResult s = Solve(lv.grid, lv.ball, 3'000'000);
       if (!s.solved) continue;
       lv.minMoves = static_cast<int>(s.moves.size());
+      lv.solution = s.moves;
       lv.states = s.statesVisited;
       lv.seed = seed;
       if (i < 10 && (lv.minMoves < 2 || lv.minMoves > 4)) continue;
@@ -165,6 +174,7 @@ int main(int argc, char** argv) {
     manifest.push_back({{"level", i + 1},
                         {"file", "level_" + std::to_string(i)},
                         {"minMoves", lv.minMoves},
+                        {"solution", SolutionText(lv.solution)},
                         {"roads", lv.roads},
                         {"width", lv.width},
                         {"height", lv.height},
