@@ -429,9 +429,9 @@ void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
     normalBias = light->shadowNormalBias * texelWorld;
     texel = 1.f / float(size);
 
-    g.EnsureShadow(size);
     GLint prevFbo = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &prevFbo);
+    g.EnsureShadow(size);
     glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
     glViewport(0, 0, size, size);
     glDisable(GL_SCISSOR_TEST);
