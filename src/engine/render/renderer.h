@@ -71,7 +71,7 @@ class Renderer : public System {
   // the scene overrides it).
   Color ambientLight{0.35f, 0.37f, 0.42f, 1};
   // Shadow map side in texels.
-  int shadowMapSize = 2048;
+  int shadowMapSize = 1024;
   // Frames per second the app aims for; 0 or less runs unthrottled.
   int targetFrameRate = 60;
 

@@ -46,7 +46,11 @@ out float vReceive;
 void main() {
   mat4 model = mat4(aM0, aM1, aM2, aM3);
   vec4 world = model * vec4(aPos, 1.0);
-  vec3 n = normalize(transpose(inverse(mat3(model))) * aNormal);
+  // The inverse transpose of a rotation-and-scale is the matrix over the
+  // squared scale: cheaper per vertex than an inverse (shear is not supported).
+  mat3 m3 = mat3(model);
+  vec3 s2 = vec3(dot(m3[0], m3[0]), dot(m3[1], m3[1]), dot(m3[2], m3[2]));
+  vec3 n = normalize(m3 * (aNormal / max(s2, vec3(1e-12))));
   vNormal = n;
   vUV = aUV * aUVST.xy + aUVST.zw;
   vColor = aColor;
@@ -90,10 +94,11 @@ void main() {
       if (uShadowMode == 1) {
         vis = texture(uShadow, p);
       } else {
-        float s = 0.0;
-        for (int x = -1; x <= 1; ++x)
-          for (int y = -1; y <= 1; ++y) s += texture(uShadow, vec3(p.xy + vec2(float(x), float(y)) * uTexel, p.z));
-        vis = s / 9.0;
+        // Four bilinear compares half a texel apart: a smooth 3x3-texel edge for four lookups.
+        vis = 0.25 * (texture(uShadow, vec3(p.xy + vec2(-0.5, -0.5) * uTexel, p.z)) +
+                      texture(uShadow, vec3(p.xy + vec2(0.5, -0.5) * uTexel, p.z)) +
+                      texture(uShadow, vec3(p.xy + vec2(-0.5, 0.5) * uTexel, p.z)) +
+                      texture(uShadow, vec3(p.xy + vec2(0.5, 0.5) * uTexel, p.z)));
       }
     }
     vis = mix(1.0, vis, uShadowStrength);
