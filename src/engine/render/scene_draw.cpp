@@ -572,6 +572,8 @@ void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
       size_t before = fx.size();
       p->Build(eye, cam->transform().up(), fx);
       addRun(p->material, p->transform().position(), before);
+      if (!p->material.get() && !runs.empty() && runs.back().first == before)
+        runs.back().tex = ParticleSystem::DefaultTexture().get();
     }
     if (!runs.empty()) {
       std::stable_sort(runs.begin(), runs.end(), [](const EffectRun& a, const EffectRun& b) { return a.depth > b.depth; });
