@@ -615,6 +615,25 @@ TEST(Renderer, ManyRenderersOfOneMeshDrawInOneCall) {
   EXPECT_EQ(r.stats().renderers, 50);
   EXPECT_EQ(r.stats().sceneDrawCalls, 1);
   EXPECT_EQ(r.stats().shadowDrawCalls, 1);
+  EXPECT_EQ(r.stats().culled, 0);
+}
+
+TEST(Renderer, CamerasSkipWhatIsOutsideTheirViewButItStillCastsShadows) {
+  ASSERT_TRUE(Offscreen::ok);
+  Runtime rt;
+  Renderer r(rt, true);
+  rt.CreateObject("cam")->AddComponent<Camera>();
+  rt.CreateObject("sun")->AddComponent<Light>();
+  for (Vec3 p : {Vec3(0, 0, 10), Vec3(0, 0, -10), Vec3(500, 0, 10), Vec3(0, 0, 2000)}) {
+    auto* o = rt.CreateObject("c");
+    o->transform().SetPosition(p);
+    o->AddComponent<MeshFilter>()->mesh = Mesh::Builtin("sphere");
+    o->AddComponent<MeshRenderer>();
+  }
+  rt.Frame(1 / 60.f);
+  EXPECT_EQ(r.stats().culled, 3) << "behind, far to the side, beyond the far plane";
+  EXPECT_EQ(r.stats().sceneDrawCalls, 1);
+  EXPECT_EQ(r.stats().shadowDrawCalls, 1);
 }
 
 // ---------------- lines, trails, particles ----------------

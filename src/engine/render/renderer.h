@@ -41,7 +41,8 @@ struct RenderStats {
   int shadowDrawCalls = 0;
   int sceneDrawCalls = 0;
   int batchDrawCalls = 0;   // through the 2D batch
-  int renderers = 0;        // mesh renderers drawn (all cameras)
+  int renderers = 0;        // enabled mesh renderers with a mesh
+  int culled = 0;           // sub-meshes left out by a camera (outside its view)
   int triangles = 0;
 };
 

@@ -150,6 +150,28 @@ struct Item {
   bool cast, receive;
   int layer;
   float depth;  // view depth, for sorting transparent items
+  Vec3 centre;  // bounding sphere in world space
+  float radius;
+};
+
+// The six planes of a view-projection (x·n + d >= 0 inside), for culling.
+struct Frustum {
+  Vec4 planes[6];
+  explicit Frustum(const Mat4& m) {
+    Mat4 t = glm::transpose(m);
+    planes[0] = t[3] + t[0];
+    planes[1] = t[3] - t[0];
+    planes[2] = t[3] + t[1];
+    planes[3] = t[3] - t[1];
+    planes[4] = t[3] + t[2];
+    planes[5] = t[3] - t[2];
+    for (Vec4& p : planes) p /= glm::length(Vec3(p));
+  }
+  bool Sees(Vec3 c, float r) const {
+    for (const Vec4& p : planes)
+      if (glm::dot(Vec3(p), c) + p.w < -r) return false;
+    return true;
+  }
 };
 
 struct EffectRun {
@@ -389,10 +411,12 @@ void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
     if (!f || !f->mesh || f->mesh->positions.empty()) continue;
     ++stats.renderers;
     const Mat4* model = &r->transform().localToWorld();
+    Bounds b = r->worldBounds();
+    Vec3 centre = b.center();
+    float radius = glm::length(b.size()) * 0.5f;
     for (int sub = 0; sub < f->mesh->subMeshCount(); ++sub)
       items.push_back({f->mesh.get(), sub, r->MaterialFor(sub), model, r->castShadows, r->receiveShadows,
-                       r->gameObject()->layer(), 0});
-    Bounds b = r->worldBounds();
+                       r->gameObject()->layer(), 0, centre, radius});
     if (!anyBounds) world = b;
     world.min = glm::min(world.min, b.min);
     world.max = glm::max(world.max, b.max);
@@ -493,8 +517,13 @@ void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
     Vec3 fwd = cam->transform().forward();
 
     std::vector<Item> opaque, transparent;
+    Frustum frustum(viewProj);
     for (const Item& it : items) {
       if (!(cam->cullingMask & (1 << it.layer))) continue;
+      if (!frustum.Sees(it.centre, it.radius)) {
+        ++stats.culled;
+        continue;
+      }
       Item c = it;
       Vec3 centre = Vec3((*it.model)[3]);
       c.depth = glm::dot(centre - eye, fwd);
