@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "engine/log.h"
+#include "engine/platform/display.h"
 #include "engine/platform/window.h"
 #include "engine/render/components.h"
 #include "engine/render/effects.h"
@@ -819,8 +820,6 @@ TEST(Window, EventsBecomePointerKeysPauseAndQuit) {
   EXPECT_TRUE(rt.quitRequested());
 }
 
-// ---------------- developer overlay ----------------
-
 struct OverlayProbe : Component {
   int calls = 0;
   void OnOverlay() override {
@@ -829,6 +828,54 @@ struct OverlayProbe : Component {
     overlay::Label({4, 70}, "dev", {1, 1, 0, 1}, 2);
   }
 };
+
+TEST(Window, OneFingerDrivesThePointer) {
+  ASSERT_TRUE(Offscreen::ok);
+  Runtime rt;
+  Window& w = *Offscreen::window;
+  w.PumpEvents(rt);
+  auto finger = [](Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    SDL_PushEvent(&e);
+  };
+  finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f);
+  finger(SDL_FINGERDOWN, 8, 0.9f, 0.9f);  // a second finger is ignored
+  w.PumpEvents(rt);
+  rt.Frame(1 / 60.f);
+  EXPECT_TRUE(rt.input.GetMouseButtonDown());
+  EXPECT_EQ(rt.input.mousePosition(), Vec2(225, 600));
+  finger(SDL_FINGERMOTION, 8, 0.1f, 0.1f);
+  finger(SDL_FINGERUP, 7, 0.5f, 0.5f);
+  w.PumpEvents(rt);
+  rt.Frame(1 / 60.f);
+  EXPECT_TRUE(rt.input.GetMouseButtonUp());
+  EXPECT_EQ(rt.input.mousePosition(), Vec2(225, 400));
+}
+
+TEST(Display, HeadlessRunsTheFrameWithANullRendererAndNoOverlay) {
+  Runtime rt;
+  Display d;
+  EXPECT_TRUE(d.Open(rt, {.window = {.width = 300, .height = 500}, .headless = true, .dev = true}));
+  EXPECT_FALSE(d.drawing());
+  EXPECT_EQ(rt.input.screenSize, Vec2(300, 500));
+  int passes = 0;
+  d.renderer()->AddPass(0, [&](const FrameInfo& f) {
+    ++passes;
+    EXPECT_EQ(f.width, 300);
+  });
+  auto* probe = rt.CreateObject("p")->AddComponent<OverlayProbe>();
+  d.BeginFrame(rt);
+  rt.Frame(1 / 60.f);
+  d.EndFrame();
+  EXPECT_EQ(passes, 1);
+  EXPECT_EQ(probe->calls, 0);
+}
+
+// ---------------- developer overlay ----------------
 
 TEST(Overlay, DrawsOverTheFrameOnlyInDeveloperMode) {
   ASSERT_TRUE(Offscreen::ok);

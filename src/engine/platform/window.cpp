@@ -69,6 +69,7 @@ bool Window::Open(const WindowOptions& o) {
 
 void Window::Close() {
   if (renderer_) renderer_->presentFn = nullptr;
+  onEvent = nullptr;
   renderer_ = nullptr;
   if (context_) {
     gl::ContextLost();
@@ -108,6 +109,7 @@ IVec2 Window::drawableSize() const {
 }
 
 void Window::AttachRenderer(Renderer* r) {
+  if (renderer_ && renderer_ != r) renderer_->presentFn = nullptr;
   renderer_ = r;
   if (!r) return;
   IVec2 d = drawableSize();
@@ -223,7 +225,8 @@ void Window::Translate(const SDL_Event& e, Runtime& rt) {
 }
 
 void Window::WaitForNextFrame(int targetFps) {
-  unsigned long long now = SDL_GetTicks64() * 1000000ull;
+  unsigned long long now =
+      static_cast<unsigned long long>(double(SDL_GetPerformanceCounter()) * 1e9 / double(SDL_GetPerformanceFrequency()));
   if (targetFps > 0 && lastFrameNs_) {
     unsigned long long period = 1000000000ull / unsigned(targetFps);
     unsigned long long due = lastFrameNs_ + period;
