@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <thread>
 
@@ -11,6 +13,18 @@
 #include "engine/runtime.h"
 
 namespace engine {
+
+namespace {
+// Mesa frees not quite everything when its driver is unloaded at the last
+// window's close; with the driver kept mapped, leak reports name it (and
+// tests/lsan.supp can suppress it) instead of an unknown module.
+void PinDriver() {
+#if !defined(__ANDROID__)
+  for (const char* lib : {"libEGL_mesa.so.0", "libGLX_mesa.so.0", "swrast_dri.so", "libgallium_dri.so"})
+    dlopen(lib, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
+}
+}  // namespace
 
 Window::~Window() { Close(); }
 
@@ -58,6 +72,7 @@ bool Window::Open(const WindowOptions& o) {
     return false;
   }
   SDL_GL_MakeCurrent(window_, context_);
+  PinDriver();
   SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
   gl::SetES(es_);
   gl::ContextCreated();
