@@ -52,7 +52,7 @@ inline bool BuildRenderDemo(engine::Runtime& rt) {
   for (int z = 0; z < 4; ++z)
     for (int x = 0; x < 4; ++x) {
       bool sphere = (x + z) % 2;
-      Vec3 p{-3.f + x * 1.2f, 0.4f, -3.f + z * 1.2f};
+      Vec3 p{-2.3f + x * 1.2f, 0.4f, -3.f + z * 1.2f};
       AddMesh(rt, sphere ? "Ball" : "Block", sphere ? "sphere" : "roundedbox", p, Vec3(0.8f),
               palette[(x + 2 * z) % 4], &board->transform());
     }
@@ -68,7 +68,7 @@ inline bool BuildRenderDemo(engine::Runtime& rt) {
   lr->endColor = {0.2f, 0.4f, 1, 0.8f};
 
   auto* fx = rt.CreateObject("Burst");
-  fx->transform().SetPosition({-2.5f, 1.5f, 3});
+  fx->transform().SetPosition({-1.5f, 1.5f, 2.5f});
   fx->transform().SetEulerAngles({-90, 0, 0});
   auto* ps = fx->AddComponent<ParticleSystem>();
   ps->rateOverTime = 0;

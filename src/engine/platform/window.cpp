@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <thread>
 
@@ -11,6 +13,18 @@
 #include "engine/runtime.h"
 
 namespace engine {
+
+namespace {
+// Mesa frees not quite everything when its driver is unloaded at the last
+// window's close; with the driver kept mapped, leak reports name it (and
+// tests/lsan.supp can suppress it) instead of an unknown module.
+void PinDriver() {
+#if !defined(__ANDROID__)
+  for (const char* lib : {"libEGL_mesa.so.0", "libGLX_mesa.so.0", "swrast_dri.so", "libgallium_dri.so"})
+    dlopen(lib, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
+}
+}  // namespace
 
 Window::~Window() { Close(); }
 
@@ -58,6 +72,7 @@ bool Window::Open(const WindowOptions& o) {
     return false;
   }
   SDL_GL_MakeCurrent(window_, context_);
+  PinDriver();
   SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
   gl::SetES(es_);
   gl::ContextCreated();
@@ -69,6 +84,7 @@ bool Window::Open(const WindowOptions& o) {
 
 void Window::Close() {
   if (renderer_) renderer_->presentFn = nullptr;
+  onEvent = nullptr;
   renderer_ = nullptr;
   if (context_) {
     gl::ContextLost();
@@ -108,6 +124,7 @@ IVec2 Window::drawableSize() const {
 }
 
 void Window::AttachRenderer(Renderer* r) {
+  if (renderer_ && renderer_ != r) renderer_->presentFn = nullptr;
   renderer_ = r;
   if (!r) return;
   IVec2 d = drawableSize();
@@ -223,7 +240,8 @@ void Window::Translate(const SDL_Event& e, Runtime& rt) {
 }
 
 void Window::WaitForNextFrame(int targetFps) {
-  unsigned long long now = SDL_GetTicks64() * 1000000ull;
+  unsigned long long now =
+      static_cast<unsigned long long>(double(SDL_GetPerformanceCounter()) * 1e9 / double(SDL_GetPerformanceFrequency()));
   if (targetFps > 0 && lastFrameNs_) {
     unsigned long long period = 1000000000ull / unsigned(targetFps);
     unsigned long long due = lastFrameNs_ + period;

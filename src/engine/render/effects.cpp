@@ -52,6 +52,25 @@ ENGINE_REGISTER(ParticleSystem, "ParticleSystem") {
       .Handler("Emit", &ParticleSystem::Emit);
 }
 
+const std::shared_ptr<Texture>& ParticleSystem::DefaultTexture() {
+  // A soft round dot, so untextured particles read as sparks rather than squares.
+  static std::shared_ptr<Texture> tex = [] {
+    const int n = 32;
+    std::vector<uint8_t> px(size_t(n) * n * 4, 255);
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) {
+        float dx = (x + 0.5f) / n * 2 - 1, dy = (y + 0.5f) / n * 2 - 1;
+        float d = std::sqrt(dx * dx + dy * dy);
+        float a = Clamp01((1 - d) * 3);
+        px[(size_t(y) * n + x) * 4 + 3] = uint8_t(a * a * (3 - 2 * a) * 255);
+      }
+    auto t = Texture::FromRGBA(n, n, px.data(), "particle");
+    t->wrap = Texture::Wrap::Clamp;
+    return t;
+  }();
+  return tex;
+}
+
 // ---------------- ribbons ----------------
 
 void BuildRibbon(const std::vector<Vec3>& pts, const std::vector<float>& widths, const std::vector<Color>& colors,

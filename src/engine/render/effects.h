@@ -97,7 +97,8 @@ class ParticleSystem : public Component, public Registered<ParticleSystem> {
   float sizeOverLifetimeEnd = 1;   // size multiplier at the end of a life
   Color colorOverLifetimeEnd{1, 1, 1, 0};  // colour multiplier at the end of a life
   int randomSeed = 0;              // 0: a fixed default seed (runs repeat)
-  AssetRef<Material> material;
+  AssetRef<Material> material;   // none: a soft white dot tinted by the colours
+  static const std::shared_ptr<Texture>& DefaultTexture();
 
   void Play();
   // Stops emitting; live particles finish their life unless clear is set.

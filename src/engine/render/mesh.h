@@ -49,7 +49,7 @@ class Mesh {
   static std::shared_ptr<Mesh> Cylinder(int segments = 24);    // height 2, diameter 1, along y
   static std::shared_ptr<Mesh> Quad();                         // 1x1 in x-y, facing -z
   static std::shared_ptr<Mesh> Plane(int divisions = 10);      // 10x10 in x-z, facing +y
-  static std::shared_ptr<Mesh> RoundedBox(Vec3 size = {1, 1, 1}, float radius = 0.15f, int segments = 4);
+  static std::shared_ptr<Mesh> RoundedBox(Vec3 size = {1, 1, 1}, float radius = 0.15f, int segments = 3);
   static std::shared_ptr<Mesh> Torus(float radius = 0.5f, float tube = 0.15f, int segments = 32, int sides = 12);
   // "cube", "sphere", "capsule", "cylinder", "quad", "plane", "roundedbox",
   // "torus" (shared instances); null for another name.

@@ -8,7 +8,6 @@
 #include "engine/render/scene_draw.h"
 #include "engine/render/texture.h"
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
 namespace engine {

@@ -41,7 +41,8 @@ struct RenderStats {
   int shadowDrawCalls = 0;
   int sceneDrawCalls = 0;
   int batchDrawCalls = 0;   // through the 2D batch
-  int renderers = 0;        // mesh renderers drawn (all cameras)
+  int renderers = 0;        // enabled mesh renderers with a mesh
+  int culled = 0;           // sub-meshes left out by a camera (outside its view)
   int triangles = 0;
 };
 
@@ -71,7 +72,7 @@ class Renderer : public System {
   // the scene overrides it).
   Color ambientLight{0.35f, 0.37f, 0.42f, 1};
   // Shadow map side in texels.
-  int shadowMapSize = 2048;
+  int shadowMapSize = 1024;
   // Frames per second the app aims for; 0 or less runs unthrottled.
   int targetFrameRate = 60;
 

@@ -46,7 +46,11 @@ out float vReceive;
 void main() {
   mat4 model = mat4(aM0, aM1, aM2, aM3);
   vec4 world = model * vec4(aPos, 1.0);
-  vec3 n = normalize(transpose(inverse(mat3(model))) * aNormal);
+  // The inverse transpose of a rotation-and-scale is the matrix over the
+  // squared scale: cheaper per vertex than an inverse (shear is not supported).
+  mat3 m3 = mat3(model);
+  vec3 s2 = vec3(dot(m3[0], m3[0]), dot(m3[1], m3[1]), dot(m3[2], m3[2]));
+  vec3 n = normalize(m3 * (aNormal / max(s2, vec3(1e-12))));
   vNormal = n;
   vUV = aUV * aUVST.xy + aUVST.zw;
   vColor = aColor;
@@ -90,10 +94,11 @@ void main() {
       if (uShadowMode == 1) {
         vis = texture(uShadow, p);
       } else {
-        float s = 0.0;
-        for (int x = -1; x <= 1; ++x)
-          for (int y = -1; y <= 1; ++y) s += texture(uShadow, vec3(p.xy + vec2(float(x), float(y)) * uTexel, p.z));
-        vis = s / 9.0;
+        // Four bilinear compares half a texel apart: a smooth 3x3-texel edge for four lookups.
+        vis = 0.25 * (texture(uShadow, vec3(p.xy + vec2(-0.5, -0.5) * uTexel, p.z)) +
+                      texture(uShadow, vec3(p.xy + vec2(0.5, -0.5) * uTexel, p.z)) +
+                      texture(uShadow, vec3(p.xy + vec2(-0.5, 0.5) * uTexel, p.z)) +
+                      texture(uShadow, vec3(p.xy + vec2(0.5, 0.5) * uTexel, p.z)));
       }
     }
     vis = mix(1.0, vis, uShadowStrength);
@@ -145,6 +150,28 @@ struct Item {
   bool cast, receive;
   int layer;
   float depth;  // view depth, for sorting transparent items
+  Vec3 centre;  // bounding sphere in world space
+  float radius;
+};
+
+// The six planes of a view-projection (x·n + d >= 0 inside), for culling.
+struct Frustum {
+  Vec4 planes[6];
+  explicit Frustum(const Mat4& m) {
+    Mat4 t = glm::transpose(m);
+    planes[0] = t[3] + t[0];
+    planes[1] = t[3] - t[0];
+    planes[2] = t[3] + t[1];
+    planes[3] = t[3] - t[1];
+    planes[4] = t[3] + t[2];
+    planes[5] = t[3] - t[2];
+    for (Vec4& p : planes) p /= glm::length(Vec3(p));
+  }
+  bool Sees(Vec3 c, float r) const {
+    for (const Vec4& p : planes)
+      if (glm::dot(Vec3(p), c) + p.w < -r) return false;
+    return true;
+  }
 };
 
 struct EffectRun {
@@ -384,10 +411,12 @@ void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
     if (!f || !f->mesh || f->mesh->positions.empty()) continue;
     ++stats.renderers;
     const Mat4* model = &r->transform().localToWorld();
+    Bounds b = r->worldBounds();
+    Vec3 centre = b.center();
+    float radius = glm::length(b.size()) * 0.5f;
     for (int sub = 0; sub < f->mesh->subMeshCount(); ++sub)
       items.push_back({f->mesh.get(), sub, r->MaterialFor(sub), model, r->castShadows, r->receiveShadows,
-                       r->gameObject()->layer(), 0});
-    Bounds b = r->worldBounds();
+                       r->gameObject()->layer(), 0, centre, radius});
     if (!anyBounds) world = b;
     world.min = glm::min(world.min, b.min);
     world.max = glm::max(world.max, b.max);
@@ -429,9 +458,9 @@ void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
     normalBias = light->shadowNormalBias * texelWorld;
     texel = 1.f / float(size);
 
-    g.EnsureShadow(size);
     GLint prevFbo = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &prevFbo);
+    g.EnsureShadow(size);
     glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
     glViewport(0, 0, size, size);
     glDisable(GL_SCISSOR_TEST);
@@ -488,8 +517,13 @@ void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
     Vec3 fwd = cam->transform().forward();
 
     std::vector<Item> opaque, transparent;
+    Frustum frustum(viewProj);
     for (const Item& it : items) {
       if (!(cam->cullingMask & (1 << it.layer))) continue;
+      if (!frustum.Sees(it.centre, it.radius)) {
+        ++stats.culled;
+        continue;
+      }
       Item c = it;
       Vec3 centre = Vec3((*it.model)[3]);
       c.depth = glm::dot(centre - eye, fwd);
@@ -567,6 +601,8 @@ void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
       size_t before = fx.size();
       p->Build(eye, cam->transform().up(), fx);
       addRun(p->material, p->transform().position(), before);
+      if (!p->material.get() && !runs.empty() && runs.back().first == before)
+        runs.back().tex = ParticleSystem::DefaultTexture().get();
     }
     if (!runs.empty()) {
       std::stable_sort(runs.begin(), runs.end(), [](const EffectRun& a, const EffectRun& b) { return a.depth > b.depth; });

@@ -8,9 +8,7 @@
 #include "engine/log.h"
 #include "engine/render/gl.h"
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_NO_STDIO
-#define STBI_FAILURE_USERMSG
+// The implementations come from Debian's libstb (linked by the engine).
 #include <stb_image.h>
 
 namespace engine {
