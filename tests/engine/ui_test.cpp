@@ -18,6 +18,7 @@
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
+#include "engine/ui/ui_tweens.h"
 
 using namespace engine;
 
@@ -419,6 +420,28 @@ TEST_F(UiInput, AScrollListMovesWithDragsStartedOnItsRowsAndStaysInsideItsViewpo
   scroll->SetNormalizedPosition({0, 0});
   Tap(rt, ui::ScreenRect(row)->center());
   EXPECT_EQ(clicks, (std::vector<std::string>{"Row"}));
+}
+
+TEST(UiTweens, FadesAndFillsRunOnTheFrameAndDieWithTheirComponent) {
+  Runtime rt;
+  TweenSystem tweens(rt);
+  GameObject* canvas = MakeCanvas(rt, {720, 1280});
+  GameObject* o = MakeUi(rt, canvas, "Timer");
+  auto* img = o->AddComponent<UiImage>();
+  img->imageType = ImageType::Filled;
+  img->color = {1, 0, 0, 1};
+  auto* group = o->AddComponent<CanvasGroup>();
+  tween::FillAmount(*img, 0.f, 1.f).SetEase(Ease::Linear);
+  tween::Fade(*img, 0.f, 0.5f).SetEase(Ease::Linear);
+  tween::Fade(*group, 0.5f, 1.f).SetEase(Ease::Linear);
+  for (int i = 0; i < 30; ++i) rt.Frame(1 / 60.f);
+  EXPECT_NEAR(img->fillAmount, 0.5f, 1e-3);
+  EXPECT_NEAR(img->color.a, 0, 1e-3);
+  EXPECT_EQ(img->color.r, 1);  // only the alpha moved
+  EXPECT_NEAR(group->alpha, 0.75f, 1e-3);
+  rt.Destroy(img);
+  for (int i = 0; i < 30; ++i) rt.Frame(1 / 60.f);  // a dead image is not written to
+  EXPECT_NEAR(group->alpha, 0.5f, 1e-3);
 }
 
 // ---------------- templates ----------------
