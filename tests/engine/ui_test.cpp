@@ -615,6 +615,9 @@ TEST(UiPicture, APanelShowsItsChineseTextAndTheButtonsColour) {
   auto* pimg = panel->AddComponent<UiImage>();
   pimg->shape = ImageShape::RoundedRect;
   pimg->cornerRadius = 40;
+  pimg->shadowColor = {0, 0, 0, 0.4f};
+  pimg->shadowOffset = {0, -16};
+  pimg->shadowSoftness = 24;
   GameObject* title = MakeUi(rt, panel, "Title", {{0, 1}, {1, 1}, {0.5f, 1}, {0, 120}, {0, -20}});
   auto* text = title->AddComponent<Text>();
   text->text = "第1关";
@@ -641,6 +644,12 @@ TEST(UiPicture, APanelShowsItsChineseTextAndTheButtonsColour) {
   Rect pr = *ui::ScreenRect(panel);
   EXPECT_TRUE(Near(r.ReadPixel(int(pr.x + 2), int(pr.y + pr.h - 2)), Color::FromHex(0x9ED8F0FF)));
   EXPECT_TRUE(Near(r.ReadPixel(int(pr.x + 40), int(pr.y + 10)), {1, 1, 1}));
+  // A soft shadow: darker than the background just under the panel, fading out further down.
+  Color bgc = Color::FromHex(0x9ED8F0FF), under = r.ReadPixel(int(pr.center().x), int(pr.y - 3)),
+        below = r.ReadPixel(int(pr.center().x), int(pr.y - 14));
+  EXPECT_LT(under.b, bgc.b - 0.1f);
+  EXPECT_GT(below.b, under.b);
+  EXPECT_TRUE(Near(r.ReadPixel(int(pr.center().x), int(pr.y - 40)), bgc));
   // Text pixels: dark ink inside the title's box, and only there.
   Rect tr = *ui::ScreenRect(title);
   int dark = 0, outside = 0;

@@ -69,7 +69,10 @@ ENGINE_REGISTER_DERIVED(UiImage, "Image", Graphic) {
       .Field("preserveAspect", &UiImage::preserveAspect)
       .Field("shape", &UiImage::shape)
       .Field("cornerRadius", &UiImage::cornerRadius)
-      .Field("segments", &UiImage::segments);
+      .Field("segments", &UiImage::segments)
+      .Field("shadowColor", &UiImage::shadowColor)
+      .Field("shadowOffset", &UiImage::shadowOffset)
+      .Field("shadowSoftness", &UiImage::shadowSoftness);
 }
 
 std::shared_ptr<UiMesh> UiMesh::Circle(int segments) {
@@ -158,7 +161,12 @@ const std::vector<Vec2>& UnitCircle(int n) {
 
 }  // namespace
 
-void UiImage::Outline(const Rect& r, std::vector<Vec2>& out) const {
+namespace {
+
+// The outline of a shape in r, counter-clockwise from the bottom-right.
+// Rounded rectangles of the same segments give the same number of points
+// whatever their radius (a shadow pairs two of them).
+void ShapeOutline(ImageShape shape, const Rect& r, float radius, int segments, std::vector<Vec2>& out) {
   out.clear();
   int segs = std::clamp(segments, 3, 256);
   switch (shape) {
@@ -172,10 +180,9 @@ void UiImage::Outline(const Rect& r, std::vector<Vec2>& out) const {
       for (Vec2 u : UnitCircle(segs)) out.push_back({r.x + r.w * (0.5f + 0.5f * u.x), r.y + r.h * (0.5f + 0.5f * u.y)});
       break;
     case ImageShape::RoundedRect: {
-      float rad = std::clamp(cornerRadius, 0.f, std::min(r.w, r.h) * 0.5f);
+      float rad = std::clamp(radius, 0.f, std::min(r.w, r.h) * 0.5f);
       int per = std::max(2, segs / 4);
-      // Quarter arcs from the bottom-right corner counter-clockwise; corner q
-      // runs from angle (q - 1) * 90 to q * 90 degrees.
+      // Corner q runs from angle (q - 1) * 90 to q * 90 degrees.
       Vec2 centres[4] = {{r.x + r.w - rad, r.y + rad},
                          {r.x + r.w - rad, r.y + r.h - rad},
                          {r.x + rad, r.y + r.h - rad},
@@ -187,6 +194,43 @@ void UiImage::Outline(const Rect& r, std::vector<Vec2>& out) const {
       break;
     }
   }
+}
+
+}  // namespace
+
+void UiImage::DrawShadow(UiDrawContext& ctx, const ui::Node& n, const Rect& r0, const Texture* tex, const Rect& uv) {
+  Color c = shadowColor;
+  c.a *= color.a * tint.a * n.group.alpha;
+  if (c.a <= 0) return;
+  // An inner outline at full shadow colour and an outer one, softness
+  // further out, at none: a ring of fading triangles round a solid middle.
+  // Both outlines have the same points (rects get rounded corners from 0).
+  float soft = std::max(0.f, shadowSoftness);
+  Rect r{r0.x + shadowOffset.x + soft * 0.5f, r0.y + shadowOffset.y + soft * 0.5f, r0.w - soft, r0.h - soft};
+  if (r.w <= 0 || r.h <= 0) return;
+  Rect outer{r.x - soft, r.y - soft, r.w + 2 * soft, r.h + 2 * soft};
+  bool rounded = shape != ImageShape::Circle;
+  float inner = shape == ImageShape::RoundedRect ? std::max(0.f, cornerRadius - soft * 0.5f) : 0.f;
+  float outerR = inner + soft;
+  ImageShape s = rounded ? ImageShape::RoundedRect : ImageShape::Circle;
+  ShapeOutline(s, r, inner, segments, ctx.poly);
+  ShapeOutline(s, outer, outerR, segments, ctx.poly2);
+  if (ctx.poly.size() != ctx.poly2.size() || ctx.poly.size() < 3) return;
+  Color clear = c;
+  clear.a = 0;
+  Vec2 mid{uv.x + uv.w * 0.5f, uv.y + uv.h * 0.5f};
+  ctx.verts.clear();
+  ctx.idx.clear();
+  uint32_t m = static_cast<uint32_t>(ctx.poly.size());
+  for (Vec2 p : ctx.poly) ctx.verts.push_back({n.layout.toScreen.Apply(p), mid, c});
+  for (Vec2 p : ctx.poly2) ctx.verts.push_back({n.layout.toScreen.Apply(p), mid, clear});
+  for (uint32_t i = 1; i + 1 < m; ++i)
+    for (uint32_t k : {0u, i, i + 1}) ctx.idx.push_back(k);
+  for (uint32_t i = 0; i < m; ++i) {
+    uint32_t j = (i + 1) % m;
+    for (uint32_t k : {i, j, m + j, i, m + j, m + i}) ctx.idx.push_back(k);
+  }
+  ctx.batch->Mesh(ctx.verts.data(), ctx.verts.size(), ctx.idx.data(), ctx.idx.size(), tex);
 }
 
 void UiImage::Draw(UiDrawContext& ctx, const ui::Node& n) {
@@ -208,6 +252,7 @@ void UiImage::Draw(UiDrawContext& ctx, const ui::Node& n) {
   }
   Color col = DrawColor(n);
   if (col.a <= 0) return;
+  if (shadowColor.a > 0 && !mesh) DrawShadow(ctx, n, r, ctx.white, ctx.whiteUV);
   Mapper map{&n.layout, r, uv, col};
   ctx.verts.clear();
   ctx.idx.clear();
@@ -270,7 +315,7 @@ void UiImage::Draw(UiDrawContext& ctx, const ui::Node& n) {
         ctx.idx.push_back(base + i + 1);
       }
     } else {
-      Outline(r, ctx.poly);
+      ShapeOutline(shape, r, cornerRadius, segments, ctx.poly);
       if (imageType == ImageType::Filled && f < 1) {
         if (fillMethod == FillMethod::Horizontal) {
           if (fillOrigin == 1) ClipHalfPlane(ctx.poly, {-1, 0}, -(r.x + r.w * (1 - f)), ctx.poly2);

@@ -87,6 +87,11 @@ class UiImage : public Graphic {
   int segments = 48;
   // Drawn instead of the shape when set (code-built meshes).
   std::shared_ptr<UiMesh> mesh;
+  // A soft shadow under the shape (not drawn while the colour is clear):
+  // the shape moved by shadowOffset, fading out over shadowSoftness.
+  Color shadowColor{0, 0, 0, 0};
+  Vec2 shadowOffset{0, -8};
+  float shadowSoftness = 16;
 
   void SetFillAmount(float f) { fillAmount = Clamp01(f); }
   void SetTexture(std::shared_ptr<Texture> t) { sprite.key.clear(), sprite.asset = std::move(t); }
@@ -94,7 +99,7 @@ class UiImage : public Graphic {
   void Draw(UiDrawContext& ctx, const ui::Node& n) override;
 
  private:
-  void Outline(const Rect& r, std::vector<Vec2>& out) const;
+  void DrawShadow(UiDrawContext& ctx, const ui::Node& n, const Rect& r, const Texture* tex, const Rect& uv);
 };
 
 // Template names for the enums (ints work too).
