@@ -218,6 +218,7 @@ int RunApp(const Options& o) {
   }
   // Closing pauses first, so records save, then the store is flushed.
   rt.SetPaused(true);
+  rt.Shutdown();
   engine::SettingsStore::Get().Flush();
   if (o.stats) stats.Print(stdout);
   return exitCode;
