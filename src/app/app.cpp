@@ -149,8 +149,6 @@ int RunApp(const Options& o) {
   // The host: the desktop stand-in, or none (every call skipped).
   engine::HostBridge host;
   rt.AddSystem(&host);
-  // The runtime outlives the bridge here and still calls its systems while it empties the scene.
-  struct Unregister { engine::Runtime& rt; engine::System* s; ~Unregister() { rt.RemoveSystem(s); } } hostOff{rt, &host};
   if (o.host == "desktop") {
     auto desktop = std::make_unique<engine::DesktopHost>(o.hostConfig);
     // Scripts answer videos at once unless the configuration says otherwise.
