@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "engine/log.h"
 #include "engine/platform/window.h"
@@ -761,6 +763,39 @@ TEST(UiPicture, FillsShapesSpritesAndMasksDrawWhereExpected) {
   EXPECT_TRUE(is(500, 610, bgc));
   EXPECT_TRUE(is(675, 790, red));
   EXPECT_TRUE(is(675, 740, bgc));
+}
+
+TEST(UiPicture, TheDemoSceneShowsItsPanelButtonAndToggle) {
+  std::unique_ptr<Window> own;
+  ASSERT_TRUE(EnsureContext(own));
+  std::ifstream f(PASTIME_SOURCE_DIR "/tests/scenes/UiDemo.json");
+  std::stringstream text;
+  text << f.rdbuf();
+  std::string err;
+  auto scene = Template::Parse(text.str(), "UiDemo.json", &err);
+  ASSERT_TRUE(scene) << err;
+  Runtime rt;
+  rt.input.screenSize = {450, 800};
+  Renderer r(rt, true);
+  r.SetFrameSize(450, 800);
+  UiSystem ui(rt);
+  std::vector<std::string> errors;
+  ASSERT_TRUE(scene->Instantiate(rt, nullptr, &errors)) << (errors.empty() ? "" : errors[0]);
+  rt.Frame(1 / 60.f);
+  EXPECT_TRUE(r.SaveScreenshot(PASTIME_BINARY_DIR "/screenshots/ui_demo.png"));
+
+  auto at = [&](Vec2 p) { return r.ReadPixel(int(p.x), int(p.y)); };
+  Rect title = *ui::ScreenRect(rt.Find("Canvas/Panel/Title"));
+  int ink = 0;
+  for (int y = int(title.y); y < int(title.y + title.h); ++y)
+    for (int x = int(title.x); x < int(title.x + title.w); ++x) ink += r.ReadPixel(x, y).r < 0.3f;
+  EXPECT_GT(ink, 200) << "the title's text";
+  Rect btn = *ui::ScreenRect(rt.Find("Canvas/Panel/Btn_Demo"));
+  EXPECT_TRUE(Near(at({btn.x + 12, btn.center().y}), Color::FromHex(0xF07020FF)));
+  Vec2 toggle = ui::ScreenRect(rt.Find("Canvas/Panel/Tg_Sound"))->center();
+  EXPECT_TRUE(Near(at(toggle), Color::FromHex(0xC8C8C8FF))) << "off: no check mark";
+  Tap(rt, toggle);
+  EXPECT_TRUE(Near(at(toggle), Color::FromHex(0x30B050FF))) << "on: the check mark shows";
 }
 
 }  // namespace
