@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/scroll.h"
 #include "engine/ui/selectable.h"
+#include "engine/ui/sprite.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
 #include "engine/ui/ui_tweens.h"
@@ -498,6 +500,49 @@ TEST_F(UiInput, TemplatesBuildScreensAndBindButtonAndToggleEventsByName) {
   ASSERT_FALSE(errors.empty());
   EXPECT_NE(errors.back().find("bad.json"), std::string::npos);
   EXPECT_NE(errors.back().find("unknown TextAnchor \"Middle\""), std::string::npos);
+}
+
+TEST(UiSprites, KeysComeFromTheArtManifestWithTheirBordersOrArePaths) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("pastime_ui_sprites_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "ui");
+  // A 2 x 1 uncompressed TGA (stb_image reads it), and a manifest naming it.
+  const uint8_t tga[18 + 8] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 32, 8,
+                               0, 0, 255, 255, 0, 255, 0, 255};
+  std::ofstream(dir / "ui/pair.tga", std::ios::binary).write(reinterpret_cast<const char*>(tga), sizeof tga);
+  std::ofstream(dir / "ui/sprites.json") << R"({"pair": {"file": "ui/pair.tga", "border": [1, 0, 0, 0]},
+                                               "broken": {"border": [1, 2]}})";
+  std::string oldRoot = RenderAssets::root();
+  RenderAssets::SetRoot(dir.string());
+  Sprite::ClearCache();
+  Log::ClearCapture();
+
+  std::string err;
+  auto pair = Sprite::Load("pair", err);
+  ASSERT_TRUE(pair) << err;
+  EXPECT_EQ(pair->texture->width(), 2);
+  EXPECT_EQ(pair->border, (Vec4{1, 0, 0, 0}));
+  EXPECT_EQ(Sprite::Load("pair", err), pair) << "cached by key";
+  EXPECT_TRUE(Log::Contains("ui/sprites.json: $.broken: needs a \"file\" text"));
+  auto byPath = Sprite::Load("ui/pair.tga", err);
+  ASSERT_TRUE(byPath);
+  EXPECT_EQ(byPath->border, (Vec4{0, 0, 0, 0}));
+  EXPECT_FALSE(Sprite::Load("nothing", err));
+  EXPECT_NE(err.find("no sprite of that name"), std::string::npos) << err;
+
+  // Templates name sprites by key.
+  Runtime rt;
+  auto tpl = Template::Parse(R"({"name": "P", "components": [{"type": "Image", "sprite": "pair", "imageType": "Sliced"}]})",
+                             "p.json", &err);
+  ASSERT_TRUE(tpl) << err;
+  std::vector<std::string> errors;
+  GameObject* o = tpl->Instantiate(rt, nullptr, &errors);
+  ASSERT_TRUE(o) << (errors.empty() ? "" : errors[0]);
+  EXPECT_EQ(o->GetComponent<UiImage>()->sprite.get(), pair.get());
+
+  RenderAssets::SetRoot(oldRoot);
+  Sprite::ClearCache();
+  fs::remove_all(dir);
 }
 
 // ---------------- text ----------------

@@ -236,14 +236,14 @@ void UiImage::DrawShadow(UiDrawContext& ctx, const ui::Node& n, const Rect& r0, 
 void UiImage::Draw(UiDrawContext& ctx, const ui::Node& n) {
   Rect r = n.layout.rect;
   if (r.w <= 0 || r.h <= 0) return;
-  const Texture* tex = sprite.get();
+  const Texture* tex = texture();
   Rect uv = uvRect;
   if (!tex) {
     tex = ctx.white;
     uv = ctx.whiteUV;
   }
-  if (preserveAspect && sprite.get() && imageType != ImageType::Sliced) {
-    float tw = sprite->width() * std::abs(uvRect.w), th = sprite->height() * std::abs(uvRect.h);
+  if (preserveAspect && texture() && imageType != ImageType::Sliced) {
+    float tw = texture()->width() * std::abs(uvRect.w), th = texture()->height() * std::abs(uvRect.h);
     if (tw > 0 && th > 0) {
       float k = std::min(r.w / tw, r.h / th);
       Vec2 c = r.center();
@@ -262,13 +262,14 @@ void UiImage::Draw(UiDrawContext& ctx, const ui::Node& n) {
     for (uint32_t i : mesh->indices)
       if (i < mesh->points.size()) ctx.idx.push_back(i);
     ctx.idx.resize(ctx.idx.size() / 3 * 3);
-  } else if (imageType == ImageType::Sliced && sprite.get()) {
+  } else if (imageType == ImageType::Sliced && texture()) {
     // Nine patches; borders shrink together when the rect is smaller than they are.
-    float l = border.x, b = border.y, rr = border.z, t = border.w;
+    Vec4 bd = border == Vec4{0, 0, 0, 0} ? sprite->border : border;
+    float l = bd.x, b = bd.y, rr = bd.z, t = bd.w;
     float kx = (l + rr) > r.w ? r.w / (l + rr) : 1.f, ky = (b + t) > r.h ? r.h / (b + t) : 1.f;
     float xs[4] = {r.x, r.x + l * kx, r.x + r.w - rr * kx, r.x + r.w};
     float ys[4] = {r.y, r.y + b * ky, r.y + r.h - t * ky, r.y + r.h};
-    float tw = static_cast<float>(std::max(1, sprite->width())), th = static_cast<float>(std::max(1, sprite->height()));
+    float tw = static_cast<float>(std::max(1, texture()->width())), th = static_cast<float>(std::max(1, texture()->height()));
     float us[4] = {uv.x, uv.x + l / tw, uv.x + uv.w - rr / tw, uv.x + uv.w};
     float vs[4] = {uv.y + uv.h, uv.y + uv.h - b / th, uv.y + t / th, uv.y};  // bottom row first
     for (int j = 0; j < 4; ++j)

@@ -5,7 +5,7 @@
 // the reflection registry call it "Image".)
 //
 // Images in templates:
-//   { "type": "Image", "sprite": "ui/panel.png", "color": "#FFFFFFFF",
+//   { "type": "Image", "sprite": "panel_blue", "imageType": "Sliced", "color": "#FFFFFFFF",
 //     "imageType": "Filled", "fillMethod": "Radial360", "fillOrigin": 2, "fillAmount": 0.25,
 //     "shape": "RoundedRect", "cornerRadius": 24, "material": "grey", "raycastTarget": false }
 #include <memory>
@@ -17,6 +17,7 @@
 #include "engine/render/batch2d.h"
 #include "engine/render/texture.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/sprite.h"
 
 namespace engine {
 
@@ -67,12 +68,13 @@ enum class ImageShape { Rect, Circle, RoundedRect };
 class UiImage : public Graphic {
   ENGINE_TYPE(UiImage)
  public:
-  // The texture shown (none: a plain colour shape).
-  AssetRef<Texture> sprite;
+  // The sprite shown (none: a plain colour shape); see sprite.h for keys.
+  AssetRef<Sprite> sprite;
   // The part of the texture shown, (0, 0) its top-left.
   Rect uvRect{0, 0, 1, 1};
   // Sliced images: the texture pixels at the left, bottom, right, top that
-  // keep their size (one texture pixel = one design pixel).
+  // keep their size (one texture pixel = one design pixel). All zero takes
+  // the sprite's own border.
   Vec4 border{0, 0, 0, 0};
   ImageType imageType = ImageType::Simple;
   FillMethod fillMethod = FillMethod::Horizontal;
@@ -94,7 +96,9 @@ class UiImage : public Graphic {
   float shadowSoftness = 16;
 
   void SetFillAmount(float f) { fillAmount = Clamp01(f); }
-  void SetTexture(std::shared_ptr<Texture> t) { sprite.key.clear(), sprite.asset = std::move(t); }
+  void SetTexture(std::shared_ptr<Texture> t) { sprite.key.clear(), sprite.asset = Sprite::FromTexture(std::move(t)); }
+  void SetSprite(std::shared_ptr<Sprite> s) { sprite.key = s ? s->key : std::string(), sprite.asset = std::move(s); }
+  const Texture* texture() const { return sprite.get() ? sprite->texture.get() : nullptr; }
 
   void Draw(UiDrawContext& ctx, const ui::Node& n) override;
 
