@@ -70,7 +70,8 @@ void BuildScreen(Runtime& rt) {
     fill->imageType = ImageType::Filled;
     fill->fillMethod = FillMethod::Radial360;
     fill->fillAmount = 0.05f * i;
-    for (int s = 0; s < 3; ++s) Ui(rt, row, {0.5f, 0.5f}, {0.5f, 0.5f}, {24, 24}, {40.f + 28 * s, 0})->AddComponent<UiImage>();
+    for (int s = 0; s < 3; ++s)
+      Ui(rt, row, {0.5f, 0.5f}, {0.5f, 0.5f}, {24, 24}, {40.f + 28 * s, 0})->AddComponent<UiImage>();
     GameObject* btn = Ui(rt, row, {1, 0.5f}, {1, 0.5f}, {110, 44}, {-70, 0});
     btn->AddComponent<UiImage>()->color = {0.95f, 0.45f, 0.15f, 1};
     btn->AddComponent<Button>();

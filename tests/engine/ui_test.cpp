@@ -83,9 +83,15 @@ TEST(UiLayout, RectTransformsPlaceTheirRectangleInTheParent) {
   } cases[] = {
       {"centred", {}, {310, 590, 100, 100}},
       {"bottom-left corner, pivot at it", {{0, 0}, {0, 0}, {0, 0}, {200, 80}, {10, 20}}, {10, 20, 200, 80}},
-      {"top-right corner, pivot at it", {{1, 1}, {1, 1}, {1, 1}, {100, 50}, {-10, -10}}, {610, 1220, 100, 50}},
-      {"top edge, centred pivot", {{0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}, {100, 100}, {0, -60}}, {310, 1170, 100, 100}},
-      {"stretched with a 20 px inset", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {-40, -40}, {0, 0}}, {20, 20, 680, 1240}},
+      {"top-right corner, pivot at it",
+       {{1, 1}, {1, 1}, {1, 1}, {100, 50}, {-10, -10}},
+       {610, 1220, 100, 50}},
+      {"top edge, centred pivot",
+       {{0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}, {100, 100}, {0, -60}},
+       {310, 1170, 100, 100}},
+      {"stretched with a 20 px inset",
+       {{0, 0}, {1, 1}, {0.5f, 0.5f}, {-40, -40}, {0, 0}},
+       {20, 20, 680, 1240}},
       {"stretched across the bottom", {{0, 0}, {1, 0}, {0.5f, 0}, {0, 120}, {0, 0}}, {0, 0, 720, 120}},
       {"stretched down the left, offset", {{0, 0}, {0, 1}, {0, 0.5f}, {60, -100}, {5, 0}}, {5, 50, 60, 1180}},
   };
@@ -106,7 +112,8 @@ TEST(UiLayout, NestedScaledAndRotatedObjectsTransformAboutTheirPivot) {
   Runtime rt;
   GameObject* canvas = MakeCanvas(rt, {720, 1280});
   // A 400 x 300 dialog in the middle, and a button anchored to its bottom-right.
-  GameObject* dialog = MakeUi(rt, canvas, "Dialog", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 300}, {0, 0}});
+  GameObject* dialog =
+      MakeUi(rt, canvas, "Dialog", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 300}, {0, 0}});
   GameObject* button = MakeUi(rt, dialog, "Button", {{1, 0}, {1, 0}, {1, 0}, {100, 40}, {-10, 10}});
   EXPECT_EQ(*ui::ScreenRect(button), (Rect{450, 500, 100, 40}));
 
@@ -177,7 +184,8 @@ TEST(UiLayout, TheCanvasMatchesTheWidthAndTheHeightFollowsTheScreen) {
     EXPECT_NEAR(t.w, c.screen.x, 1e-3);
     EXPECT_NEAR(b.y, 0, 1e-3);
     // A centred 720-wide element spans the window exactly.
-    GameObject* mid = MakeUi(rt, canvas, "Mid", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {720, 100}, {0, 0}});
+    GameObject* mid =
+        MakeUi(rt, canvas, "Mid", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {720, 100}, {0, 0}});
     Rect m = *ui::ScreenRect(mid);
     EXPECT_NEAR(m.x, 0, 1e-3);
     EXPECT_NEAR(m.w, c.screen.x, 1e-3);
@@ -400,7 +408,8 @@ TEST_F(UiInput, AScrollListMovesWithDragsStartedOnItsRowsAndStaysInsideItsViewpo
   EXPECT_NEAR(scroll->normalizedPosition().y, 0.25f, 1e-4);
   drag({100, 20}, {0, 180});
   drag({100, 20}, {0, 180});
-  EXPECT_NEAR(content->transform().anchoredPosition.y, 400, 1e-3) << "the list's end stops at the view's bottom";
+  EXPECT_NEAR(content->transform().anchoredPosition.y, 400, 1e-3)
+      << "the list's end stops at the view's bottom";
   drag({100, 180}, {0, -150});
   EXPECT_NEAR(content->transform().anchoredPosition.y, 250, 1e-3);
   scroll->SetNormalizedPosition({0, 0});
@@ -467,15 +476,20 @@ TEST_F(UiInput, TemplatesBuildScreensAndBindButtonAndToggleEventsByName) {
     "name": "Screen", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
     "components": [{"type": "uitest::Launcher"}],
     "children": [
-      {"name": "Btn_Sign", "rect": {"anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "size": [160, 80], "pos": [20, -20]},
+      {"name": "Btn_Sign",
+       "rect": {"anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "size": [160, 80], "pos": [20, -20]},
        "components": [{"type": "Image", "color": "#3080F0", "shape": "RoundedRect", "cornerRadius": 20},
-                      {"type": "Button", "onClick": [{"target": "", "type": "uitest::Launcher", "handler": "Btn_Sign"}]}],
+                      {"type": "Button",
+                       "onClick": [{"target": "", "type": "uitest::Launcher", "handler": "Btn_Sign"}]}],
        "children": [{"name": "Label", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
-                     "components": [{"type": "Text", "text": "签到", "fontSize": 36, "alignment": "MiddleCenter"}]}]},
-      {"name": "Tg_Sound", "rect": {"anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1], "size": [80, 80], "pos": [-20, -20]},
+                     "components": [{"type": "Text", "text": "签到", "fontSize": 36,
+                                     "alignment": "MiddleCenter"}]}]},
+      {"name": "Tg_Sound",
+       "rect": {"anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1], "size": [80, 80], "pos": [-20, -20]},
        "components": [{"type": "Image", "imageType": "Filled", "fillMethod": "Radial360", "fillAmount": 0.5},
                       {"type": "Toggle", "isOn": false,
-                       "onValueChanged": [{"target": "", "type": "uitest::Launcher", "handler": "Tg_Sound"}]}]}
+                       "onValueChanged": [{"target": "", "type": "uitest::Launcher",
+                                           "handler": "Tg_Sound"}]}]}
     ]})";
   std::string err;
   auto tpl = Template::Parse(doc, "screen.json", &err);
@@ -494,7 +508,8 @@ TEST_F(UiInput, TemplatesBuildScreensAndBindButtonAndToggleEventsByName) {
   EXPECT_TRUE(launcher->sound);
 
   // A bad enum name is an error naming the file and what is wrong.
-  auto bad = Template::Parse(R"({"name": "X", "components": [{"type": "Text", "alignment": "Middle"}]})", "bad.json", &err);
+  auto bad = Template::Parse(R"({"name": "X", "components": [{"type": "Text", "alignment": "Middle"}]})",
+                             "bad.json", &err);
   ASSERT_TRUE(bad);
   EXPECT_FALSE(bad->Instantiate(rt, nullptr, &errors));
   ASSERT_FALSE(errors.empty());
@@ -507,8 +522,8 @@ TEST(UiSprites, KeysComeFromTheArtManifestWithTheirBordersOrArePaths) {
   fs::path dir = fs::temp_directory_path() / ("pastime_ui_sprites_" + std::to_string(::getpid()));
   fs::create_directories(dir / "ui");
   // A 2 x 1 uncompressed TGA (stb_image reads it), and a manifest naming it.
-  const uint8_t tga[18 + 8] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 32, 8,
-                               0, 0, 255, 255, 0, 255, 0, 255};
+  const uint8_t tga[18 + 8] = {0, 0, 2, 0,  0, 0, 0, 0,   0,   0, 0,   0, 2,
+                               0, 1, 0, 32, 8, 0, 0, 255, 255, 0, 255, 0, 255};
   std::ofstream(dir / "ui/pair.tga", std::ios::binary).write(reinterpret_cast<const char*>(tga), sizeof tga);
   std::ofstream(dir / "ui/sprites.json") << R"({"pair": {"file": "ui/pair.tga", "border": [1, 0, 0, 0]},
                                                "broken": {"border": [1, 2]}})";
@@ -532,8 +547,9 @@ TEST(UiSprites, KeysComeFromTheArtManifestWithTheirBordersOrArePaths) {
 
   // Templates name sprites by key.
   Runtime rt;
-  auto tpl = Template::Parse(R"({"name": "P", "components": [{"type": "Image", "sprite": "pair", "imageType": "Sliced"}]})",
-                             "p.json", &err);
+  auto tpl = Template::Parse(
+      R"({"name": "P", "components": [{"type": "Image", "sprite": "pair", "imageType": "Sliced"}]})",
+      "p.json", &err);
   ASSERT_TRUE(tpl) << err;
   std::vector<std::string> errors;
   GameObject* o = tpl->Instantiate(rt, nullptr, &errors);
@@ -658,7 +674,8 @@ TEST(UiPicture, APanelShowsItsChineseTextAndTheButtonsColour) {
   GameObject* canvas = MakeCanvas(rt, {450, 800});
   GameObject* bg = MakeUi(rt, canvas, "Background", kFull);
   bg->AddComponent<UiImage>()->color = Color::FromHex(0x9ED8F0FF);
-  GameObject* panel = MakeUi(rt, canvas, "Panel", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {560, 400}, {0, 100}});
+  GameObject* panel =
+      MakeUi(rt, canvas, "Panel", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {560, 400}, {0, 100}});
   auto* pimg = panel->AddComponent<UiImage>();
   pimg->shape = ImageShape::RoundedRect;
   pimg->cornerRadius = 40;
@@ -757,7 +774,8 @@ TEST(UiPicture, FillsShapesSpritesAndMasksDrawWhereExpected) {
   uint8_t nine[36];
   for (int i = 0; i < 9; ++i) {
     bool corner = i == 0 || i == 2 || i == 6 || i == 8, middle = i == 4;
-    uint8_t c[4] = {uint8_t(corner ? 255 : 0), uint8_t(!corner && !middle ? 255 : 0), uint8_t(middle ? 255 : 0), 255};
+    uint8_t c[4] = {uint8_t(corner ? 255 : 0), uint8_t(!corner && !middle ? 255 : 0),
+                    uint8_t(middle ? 255 : 0), 255};
     std::copy(c, c + 4, nine + 4 * i);
   }
   auto ninetex = Texture::FromRGBA(3, 3, nine, "nine");

@@ -123,7 +123,8 @@ std::optional<Layout> LayoutOf(const GameObject* obj) {
   // The chain from the canvas down to obj.
   const Transform* chain[64];
   int n = 0;
-  for (const Transform* t = &obj->transform(); t && t->gameObject() != canvas->gameObject(); t = t->parent()) {
+  for (const Transform* t = &obj->transform(); t && t->gameObject() != canvas->gameObject();
+       t = t->parent()) {
     if (n == 64) return std::nullopt;  // deeper than any screen; not worth a heap walk
     chain[n++] = t;
   }

@@ -28,8 +28,8 @@ struct Affine2 {
   float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
   Vec2 Apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
   Affine2 operator*(const Affine2& o) const {
-    return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d,
-            a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+    return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+            b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
   }
   float det() const { return a * d - b * c; }
   // Null when the map squashes the plane (a zero scale).
@@ -157,7 +157,7 @@ GroupState GroupStateOf(const GameObject* obj);
 struct Node {
   GameObject* obj = nullptr;
   Layout layout;
-  Rect clip;            // window pixels; valid when clipped
+  Rect clip;  // window pixels; valid when clipped
   bool clipped = false;
   GroupState group;
 };

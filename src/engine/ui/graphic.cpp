@@ -10,13 +10,16 @@ Color Graphic::DrawColor(const ui::Node& n) const {
 }
 
 ENGINE_REGISTER(Graphic, "Graphic") {
-  t.Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget).Field("material", &Graphic::material);
+  t.Field("color", &Graphic::color)
+      .Field("raycastTarget", &Graphic::raycastTarget)
+      .Field("material", &Graphic::material);
 }
 
 // ---------------- enum names ----------------
 
 namespace ui {
-bool ReadNamedEnum(int& v, const Json& j, const char* const* names, int n, const char* what, BindContext& ctx) {
+bool ReadNamedEnum(int& v, const Json& j, const char* const* names, int n, const char* what,
+                   BindContext& ctx) {
   if (j.is_number_integer()) {
     int i = j.get<int>();
     if (i < 0 || i >= n) {
@@ -43,14 +46,14 @@ bool ReadNamedEnum(int& v, const Json& j, const char* const* names, int n, const
 }
 }  // namespace ui
 
-#define UI_ENUM_CODEC(E, ...)                                                   \
-  static const char* const k##E##Names[] = {__VA_ARGS__};                      \
-  Json Codec<E>::Write(const E& v) { return Json(k##E##Names[static_cast<int>(v)]); } \
-  bool Codec<E>::Read(E& v, const Json& j, BindContext& ctx) {                 \
-    int i = 0;                                                                 \
+#define UI_ENUM_CODEC(E, ...)                                                                 \
+  static const char* const k##E##Names[] = {__VA_ARGS__};                                     \
+  Json Codec<E>::Write(const E& v) { return Json(k##E##Names[static_cast<int>(v)]); }         \
+  bool Codec<E>::Read(E& v, const Json& j, BindContext& ctx) {                                \
+    int i = 0;                                                                                \
     if (!ui::ReadNamedEnum(i, j, k##E##Names, std::size(k##E##Names), #E, ctx)) return false; \
-    v = static_cast<E>(i);                                                     \
-    return true;                                                               \
+    v = static_cast<E>(i);                                                                    \
+    return true;                                                                              \
   }
 UI_ENUM_CODEC(ImageType, "Simple", "Sliced", "Filled")
 UI_ENUM_CODEC(FillMethod, "Horizontal", "Vertical", "Radial360")
@@ -64,7 +67,8 @@ ENGINE_REGISTER_DERIVED(UiImage, "Image", Graphic) {
       .Field("imageType", &UiImage::imageType)
       .Field("fillMethod", &UiImage::fillMethod)
       .Field("fillOrigin", &UiImage::fillOrigin)
-      .Property("fillAmount", [](const UiImage* i) { return i->fillAmount; }, &UiImage::SetFillAmount)
+      .Property(
+          "fillAmount", [](const UiImage* i) { return i->fillAmount; }, &UiImage::SetFillAmount)
       .Field("fillClockwise", &UiImage::fillClockwise)
       .Field("preserveAspect", &UiImage::preserveAspect)
       .Field("shape", &UiImage::shape)
@@ -99,8 +103,8 @@ constexpr float kPi = 3.14159265358979f;
 
 struct Mapper {
   const ui::Layout* l;
-  Rect r;    // the local rectangle the uvs span
-  Rect uv;   // (0,0) top-left of the texture
+  Rect r;   // the local rectangle the uvs span
+  Rect uv;  // (0,0) top-left of the texture
   Color c;
   Vertex2D operator()(Vec2 p) const {
     float fx = r.w != 0 ? (p.x - r.x) / r.w : 0, fy = r.h != 0 ? (p.y - r.y) / r.h : 0;
@@ -177,7 +181,8 @@ void ShapeOutline(ImageShape shape, const Rect& r, float radius, int segments, s
       out.push_back({r.x, r.y + r.h});
       break;
     case ImageShape::Circle:
-      for (Vec2 u : UnitCircle(segs)) out.push_back({r.x + r.w * (0.5f + 0.5f * u.x), r.y + r.h * (0.5f + 0.5f * u.y)});
+      for (Vec2 u : UnitCircle(segs))
+        out.push_back({r.x + r.w * (0.5f + 0.5f * u.x), r.y + r.h * (0.5f + 0.5f * u.y)});
       break;
     case ImageShape::RoundedRect: {
       float rad = std::clamp(radius, 0.f, std::min(r.w, r.h) * 0.5f);
@@ -198,7 +203,8 @@ void ShapeOutline(ImageShape shape, const Rect& r, float radius, int segments, s
 
 }  // namespace
 
-void UiImage::DrawShadow(UiDrawContext& ctx, const ui::Node& n, const Rect& r0, const Texture* tex, const Rect& uv) {
+void UiImage::DrawShadow(UiDrawContext& ctx, const ui::Node& n, const Rect& r0, const Texture* tex,
+                         const Rect& uv) {
   Color c = shadowColor;
   c.a *= color.a * tint.a * n.group.alpha;
   if (c.a <= 0) return;
@@ -269,11 +275,13 @@ void UiImage::Draw(UiDrawContext& ctx, const ui::Node& n) {
     float kx = (l + rr) > r.w ? r.w / (l + rr) : 1.f, ky = (b + t) > r.h ? r.h / (b + t) : 1.f;
     float xs[4] = {r.x, r.x + l * kx, r.x + r.w - rr * kx, r.x + r.w};
     float ys[4] = {r.y, r.y + b * ky, r.y + r.h - t * ky, r.y + r.h};
-    float tw = static_cast<float>(std::max(1, texture()->width())), th = static_cast<float>(std::max(1, texture()->height()));
+    float tw = static_cast<float>(std::max(1, texture()->width())),
+          th = static_cast<float>(std::max(1, texture()->height()));
     float us[4] = {uv.x, uv.x + l / tw, uv.x + uv.w - rr / tw, uv.x + uv.w};
     float vs[4] = {uv.y + uv.h, uv.y + uv.h - b / th, uv.y + t / th, uv.y};  // bottom row first
     for (int j = 0; j < 4; ++j)
-      for (int i = 0; i < 4; ++i) ctx.verts.push_back({n.layout.toScreen.Apply({xs[i], ys[j]}), {us[i], vs[j]}, col});
+      for (int i = 0; i < 4; ++i)
+        ctx.verts.push_back({n.layout.toScreen.Apply({xs[i], ys[j]}), {us[i], vs[j]}, col});
     for (int j = 0; j < 3; ++j)
       for (int i = 0; i < 3; ++i) {
         uint32_t a = j * 4 + i;
@@ -319,11 +327,15 @@ void UiImage::Draw(UiDrawContext& ctx, const ui::Node& n) {
       ShapeOutline(shape, r, cornerRadius, segments, ctx.poly);
       if (imageType == ImageType::Filled && f < 1) {
         if (fillMethod == FillMethod::Horizontal) {
-          if (fillOrigin == 1) ClipHalfPlane(ctx.poly, {-1, 0}, -(r.x + r.w * (1 - f)), ctx.poly2);
-          else ClipHalfPlane(ctx.poly, {1, 0}, r.x + r.w * f, ctx.poly2);
+          if (fillOrigin == 1)
+            ClipHalfPlane(ctx.poly, {-1, 0}, -(r.x + r.w * (1 - f)), ctx.poly2);
+          else
+            ClipHalfPlane(ctx.poly, {1, 0}, r.x + r.w * f, ctx.poly2);
         } else {
-          if (fillOrigin == 1) ClipHalfPlane(ctx.poly, {0, -1}, -(r.y + r.h * (1 - f)), ctx.poly2);
-          else ClipHalfPlane(ctx.poly, {0, 1}, r.y + r.h * f, ctx.poly2);
+          if (fillOrigin == 1)
+            ClipHalfPlane(ctx.poly, {0, -1}, -(r.y + r.h * (1 - f)), ctx.poly2);
+          else
+            ClipHalfPlane(ctx.poly, {0, 1}, r.y + r.h * f, ctx.poly2);
         }
         std::swap(ctx.poly, ctx.poly2);
       }

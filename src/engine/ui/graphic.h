@@ -96,8 +96,12 @@ class UiImage : public Graphic {
   float shadowSoftness = 16;
 
   void SetFillAmount(float f) { fillAmount = Clamp01(f); }
-  void SetTexture(std::shared_ptr<Texture> t) { sprite.key.clear(), sprite.asset = Sprite::FromTexture(std::move(t)); }
-  void SetSprite(std::shared_ptr<Sprite> s) { sprite.key = s ? s->key : std::string(), sprite.asset = std::move(s); }
+  void SetTexture(std::shared_ptr<Texture> t) {
+    sprite.key.clear(), sprite.asset = Sprite::FromTexture(std::move(t));
+  }
+  void SetSprite(std::shared_ptr<Sprite> s) {
+    sprite.key = s ? s->key : std::string(), sprite.asset = std::move(s);
+  }
   const Texture* texture() const { return sprite.get() ? sprite->texture.get() : nullptr; }
 
   void Draw(UiDrawContext& ctx, const ui::Node& n) override;
@@ -128,7 +132,8 @@ struct Codec<ImageShape> {
 
 namespace ui {
 // Reads an enum given as a name from names[] or as its index.
-bool ReadNamedEnum(int& v, const Json& j, const char* const* names, int n, const char* what, BindContext& ctx);
+bool ReadNamedEnum(int& v, const Json& j, const char* const* names, int n, const char* what,
+                   BindContext& ctx);
 }  // namespace ui
 
 }  // namespace engine

@@ -16,8 +16,10 @@ Graphic* Selectable::target() const {
 void Selectable::ApplyTint() {
   Graphic* g = target();
   if (!g) return;
-  if (!IsInteractable()) g->tint = disabledColor;
-  else g->tint = pressed_ ? pressedColor : normalColor;
+  if (!IsInteractable())
+    g->tint = disabledColor;
+  else
+    g->tint = pressed_ ? pressedColor : normalColor;
 }
 
 void Selectable::OnPointerDown(const PointerEvent&) {
@@ -36,7 +38,8 @@ void Selectable::OnDisable() {
 }
 
 ENGINE_REGISTER(Selectable, "Selectable") {
-  t.Property("interactable", [](const Selectable* s) { return s->interactable; }, &Selectable::SetInteractable)
+  t.Property(
+       "interactable", [](const Selectable* s) { return s->interactable; }, &Selectable::SetInteractable)
       .Field("targetGraphic", &Selectable::targetGraphic)
       .Field("normalColor", &Selectable::normalColor)
       .Field("pressedColor", &Selectable::pressedColor)
@@ -99,7 +102,8 @@ void Toggle::LateUpdate() {
 }
 
 ENGINE_REGISTER_DERIVED(Toggle, "Toggle", Selectable) {
-  t.Property("isOn", [](const Toggle* x) { return x->isOn; }, &Toggle::SetIsOnWithoutNotify)
+  t.Property(
+       "isOn", [](const Toggle* x) { return x->isOn; }, &Toggle::SetIsOnWithoutNotify)
       .Field("graphic", &Toggle::graphic)
       .Field("group", &Toggle::group)
       .Field("onValueChanged", &Toggle::onValueChanged);

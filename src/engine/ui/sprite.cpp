@@ -51,7 +51,8 @@ const std::map<std::string, Entry>& LoadManifest() {
       const Json& b = e["border"];
       if (!b.is_array() || b.size() != 4 || !b[0].is_number() || !b[1].is_number() || !b[2].is_number() ||
           !b[3].is_number()) {
-        Log::Error(std::string(kManifest) + ": $." + it.key() + ".border: expected [left, bottom, right, top]");
+        Log::Error(std::string(kManifest) + ": $." + it.key() +
+                   ".border: expected [left, bottom, right, top]");
       } else {
         en.border = {b[0].get<float>(), b[1].get<float>(), b[2].get<float>(), b[3].get<float>()};
       }
@@ -91,7 +92,8 @@ std::shared_ptr<Sprite> Sprite::Load(const std::string& key, std::string& err) {
   }
   auto tex = RenderAssets::LoadTexture(file, err);
   if (!tex) {
-    if (file == key && !manifest.empty()) err += " (and no sprite of that name in " + std::string(kManifest) + ")";
+    if (file == key && !manifest.empty())
+      err += " (and no sprite of that name in " + std::string(kManifest) + ")";
     return nullptr;
   }
   auto s = FromTexture(std::move(tex), border);

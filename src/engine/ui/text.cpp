@@ -207,7 +207,8 @@ Font* Font::Default() {
       Log::Error("text: font " + g_overridePath + " cannot be used (" + err + "); texts draw as boxes");
       return nullptr;
     }
-    Log::Error("text: font " + g_overridePath + " cannot be used (" + err + "); looking for the default font");
+    Log::Error("text: font " + g_overridePath + " cannot be used (" + err +
+               "); looking for the default font");
   }
   std::string path, tried;
   int face = 0;
@@ -259,7 +260,9 @@ const Font::Glyph& Font::GetGlyph(uint32_t cp, int px) {
   if (f && TTF_GlyphIsProvided32(f, cp) && TTF_GlyphMetrics32(f, cp, &minx, &maxx, &miny, &maxy, &adv) == 0) {
     g.present = true;
     g.advance = static_cast<float>(adv);
-    SDL_Surface* s = (cp == ' ' || cp == 0x3000) ? nullptr : TTF_RenderGlyph32_Blended(f, cp, SDL_Color{255, 255, 255, 255});
+    SDL_Surface* s = (cp == ' ' || cp == 0x3000)
+                         ? nullptr
+                         : TTF_RenderGlyph32_Blended(f, cp, SDL_Color{255, 255, 255, 255});
     SDL_Surface* rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr;
     if (rgba) {
       // Crop to the inked pixels; the surface is a line tall with the
@@ -338,12 +341,15 @@ void DecodeUtf8(std::string_view s, std::vector<uint32_t>& out) {
 namespace {
 
 // Chinese, Japanese and full-width text breaks between any two characters.
-bool IsCjk(uint32_t c) { return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF); }
+bool IsCjk(uint32_t c) {
+  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
+}
 
 // Closing punctuation never starts a line.
 bool NoLineStart(uint32_t c) {
   return c == 0xFF0C || c == 0x3002 || c == 0xFF01 || c == 0xFF1F || c == 0x3001 || c == 0xFF1A ||
-         c == 0xFF1B || c == 0xFF09 || c == 0x300D || c == 0x300F || c == ',' || c == '.' || c == '!' || c == '?';
+         c == 0xFF1B || c == 0xFF09 || c == 0x300D || c == 0x300F || c == ',' || c == '.' || c == '!' ||
+         c == '?';
 }
 
 }  // namespace
@@ -383,9 +389,7 @@ void Text::Layout(Vec2 size, float scale) {
   float width = 0;
   int breakAt = -1;  // a line may end before this index
   float widthAtBreak = 0;
-  auto endLine = [&](int end, float w) {
-    lines_.push_back({start, end, w});
-  };
+  auto endLine = [&](int end, float w) { lines_.push_back({start, end, w}); };
   for (int i = 0; i < static_cast<int>(cps_.size()); ++i) {
     uint32_t c = cps_[i];
     if (c == '\n') {
@@ -410,7 +414,8 @@ void Text::Layout(Vec2 size, float scale) {
       while (start < static_cast<int>(cps_.size()) && cps_[start] == ' ') ++start;
       // Measure what moved to the new line.
       width = 0;
-      for (int j = start; j < i; ++j) width += advanceOf(cps_[j]) + (font && j > start ? font->Kerning(cps_[j - 1], cps_[j], px) : 0.f);
+      for (int j = start; j < i; ++j)
+        width += advanceOf(cps_[j]) + (font && j > start ? font->Kerning(cps_[j - 1], cps_[j], px) : 0.f);
       breakAt = -1;
       kern = (font && i > start) ? font->Kerning(cps_[i - 1], c, px) : 0.f;
     }
@@ -449,13 +454,18 @@ void Text::Layout(Vec2 size, float scale) {
       if (c == '\r') continue;
       if (font && i > l.first) x += font->Kerning(cps_[i - 1], c, px);
       if (!font) {
-        if (c != ' ') quads_.push_back({{(x + px * 0.05f) * inv, (baseline) * inv, px * 0.5f * inv, px * 0.7f * inv}, {}, nullptr});
+        if (c != ' ')
+          quads_.push_back(
+              {{(x + px * 0.05f) * inv, (baseline)*inv, px * 0.5f * inv, px * 0.7f * inv}, {}, nullptr});
         x += px * 0.6f;
         continue;
       }
       const Font::Glyph& g = font->GetGlyph(c, px);
       if (!g.present) {
-        quads_.push_back({{(x + g.advance * 0.1f) * inv, baseline * inv, g.advance * 0.8f * inv, m.ascent * 0.8f * inv}, {}, nullptr});
+        quads_.push_back(
+            {{(x + g.advance * 0.1f) * inv, baseline * inv, g.advance * 0.8f * inv, m.ascent * 0.8f * inv},
+             {},
+             nullptr});
       } else if (g.page) {
         quads_.push_back({{(x + g.x) * inv, (baseline + g.y) * inv, g.w * inv, g.h * inv}, g.uv, g.page});
       }
@@ -488,7 +498,8 @@ void Text::Draw(UiDrawContext& ctx, const ui::Node& n) {
   ctx.idx.clear();
   const Texture* page = nullptr;
   auto flush = [&] {
-    if (!ctx.idx.empty()) ctx.batch->Mesh(ctx.verts.data(), ctx.verts.size(), ctx.idx.data(), ctx.idx.size(), page);
+    if (!ctx.idx.empty())
+      ctx.batch->Mesh(ctx.verts.data(), ctx.verts.size(), ctx.idx.data(), ctx.idx.size(), page);
     ctx.verts.clear();
     ctx.idx.clear();
   };
@@ -536,17 +547,17 @@ Vec2 ui::MeasureText(std::string_view s, int fontSize, float canvasScale) {
 
 // ---------------- reflection ----------------
 
-#define UI_ENUM_CODEC(E, ...)                                                   \
-  static const char* const k##E##Names[] = {__VA_ARGS__};                      \
-  Json Codec<E>::Write(const E& v) { return Json(k##E##Names[static_cast<int>(v)]); } \
-  bool Codec<E>::Read(E& v, const Json& j, BindContext& ctx) {                 \
-    int i = 0;                                                                 \
+#define UI_ENUM_CODEC(E, ...)                                                                 \
+  static const char* const k##E##Names[] = {__VA_ARGS__};                                     \
+  Json Codec<E>::Write(const E& v) { return Json(k##E##Names[static_cast<int>(v)]); }         \
+  bool Codec<E>::Read(E& v, const Json& j, BindContext& ctx) {                                \
+    int i = 0;                                                                                \
     if (!ui::ReadNamedEnum(i, j, k##E##Names, std::size(k##E##Names), #E, ctx)) return false; \
-    v = static_cast<E>(i);                                                     \
-    return true;                                                               \
+    v = static_cast<E>(i);                                                                    \
+    return true;                                                                              \
   }
-UI_ENUM_CODEC(TextAnchor, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter", "MiddleRight",
-              "LowerLeft", "LowerCenter", "LowerRight")
+UI_ENUM_CODEC(TextAnchor, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
+              "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight")
 UI_ENUM_CODEC(HorizontalWrap, "Wrap", "Overflow")
 UI_ENUM_CODEC(VerticalWrap, "Truncate", "Overflow")
 #undef UI_ENUM_CODEC

@@ -17,7 +17,8 @@ inline Tween Color(Graphic& g, engine::Color to, float duration) {
 
 // Only the alpha; a colour tween may run alongside.
 inline Tween Fade(Graphic& g, float alpha, float duration) {
-  return ToAlpha([&g] { return g.color; }, [&g](engine::Color c) { g.color = c; }, alpha, duration).SetLink(&g);
+  return ToAlpha([&g] { return g.color; }, [&g](engine::Color c) { g.color = c; }, alpha, duration)
+      .SetLink(&g);
 }
 
 inline Tween Fade(CanvasGroup& cg, float alpha, float duration) {
@@ -25,7 +26,8 @@ inline Tween Fade(CanvasGroup& cg, float alpha, float duration) {
 }
 
 inline Tween FillAmount(UiImage& img, float to, float duration) {
-  return To([&img] { return img.fillAmount; }, [&img](float f) { img.SetFillAmount(f); }, Clamp01(to), duration)
+  return To([&img] { return img.fillAmount; }, [&img](float f) { img.SetFillAmount(f); }, Clamp01(to),
+            duration)
       .SetLink(&img);
 }
 
