@@ -10,7 +10,10 @@
 #include <iostream>
 #include <sstream>
 
+#include "engine/anim/animator.h"
+#include "engine/audio/audio.h"
 #include "engine/log.h"
+#include "engine/physics/physics.h"
 #include "engine/scenario/scenario.h"
 #include "engine/template.h"
 #include "engine/host/desktop_host.h"
@@ -136,10 +139,14 @@ int RunApp(const Options& o) {
   std::vector<std::string> resourceDirs{DefaultResourceDir()};
   for (const std::string& d : o.resourceDirs) resourceDirs.push_back(d);
 
+  engine::Layers::HookTemplates();
   if (o.checkContent) return CheckContent(resourceDirs, std::cout) == 0 ? 0 : 1;
 
   engine::Runtime rt;
   engine::TweenSystem tweens(rt);
+  engine::AnimationSystem animation(rt);
+  // Headless runs have no sound device; the audio runs silently on the frame clock.
+  engine::AudioSystem audio(rt, !o.headless);
 
   // Stored settings, with --set applied before anything reads them.
   engine::SettingsStore::Open(o.dataDir);
@@ -160,6 +167,8 @@ int RunApp(const Options& o) {
   }
   if (o.seed) rt.random.Seed(*o.seed);
   rt.input.screenSize = {static_cast<float>(o.windowW), static_cast<float>(o.windowH)};
+  engine::PhysicsSystem physics(rt);
+  physics.debugDraw = o.dev;
   if (!o.font.empty()) engine::Font::SetOverridePath(o.font);
   engine::UiSystem ui(rt);
 
