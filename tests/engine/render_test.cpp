@@ -600,6 +600,50 @@ TEST(Renderer, LightAndAmbientShadeLitSurfaces) {
   EXPECT_TRUE(Near(v.r.ReadPixel(50, 50), {0.45f, 0.45f, 0.45f})) << v.r.ReadPixel(50, 50).r;
 }
 
+TEST(Renderer, EachSubMeshDrawsWithItsOwnMaterial) {
+  ASSERT_TRUE(Offscreen::ok);
+  QuadView v;
+  // Left half one sub-mesh, right half another, facing the camera.
+  auto mesh = std::make_shared<Mesh>();
+  mesh->positions = {{-0.5f, -0.5f, 0}, {0, -0.5f, 0}, {0, 0.5f, 0}, {-0.5f, 0.5f, 0},
+                     {0, -0.5f, 0},     {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {0, 0.5f, 0}};
+  mesh->SetTriangles({0, 3, 2, 0, 2, 1}, 0);
+  mesh->SetTriangles({4, 7, 6, 4, 6, 5}, 1);
+  mesh->RecalculateNormals();
+  v.quad->GetComponent<MeshFilter>()->mesh = mesh;
+  auto red = std::make_shared<Material>(), green = std::make_shared<Material>();
+  red->color = {1, 0, 0, 1};
+  green->color = {0, 1, 0, 1};
+  red->lit = green->lit = false;
+  v.quad->SetSharedMaterials({red, green});
+  v.rt.Frame(1 / 60.f);
+  EXPECT_TRUE(Near(v.r.ReadPixel(25, 50), {1, 0, 0}));
+  EXPECT_TRUE(Near(v.r.ReadPixel(75, 50), {0, 1, 0}));
+}
+
+TEST(Renderer, CamerasDrawInDepthOrderIntoTheirViewportsAndLayers) {
+  ASSERT_TRUE(Offscreen::ok);
+  QuadView v;
+  v.quad->material()->lit = false;
+  v.quad->material()->color = {1, 1, 0, 1};
+  // A second camera over the right half, drawn later, clearing to blue and
+  // not seeing layer 3, where the quad goes.
+  auto* o = v.rt.CreateObject("cam2");
+  o->transform().SetPosition({0, 0, -5});
+  auto* c2 = o->AddComponent<Camera>();
+  c2->depth = 1;
+  c2->rect = {0.5f, 0, 0.5f, 1};
+  c2->backgroundColor = {0, 0, 1, 1};
+  c2->cullingMask = ~(1 << 3);
+  v.quad->gameObject()->SetLayer(3);
+  v.rt.Frame(1 / 60.f);
+  EXPECT_TRUE(Near(v.r.ReadPixel(25, 50), {1, 1, 0})) << "the first camera sees the quad";
+  EXPECT_TRUE(Near(v.r.ReadPixel(75, 50), {0, 0, 1})) << "the second clears its half and skips layer 3";
+  c2->clearFlags = Camera::ClearFlags::Nothing;
+  v.rt.Frame(1 / 60.f);
+  EXPECT_TRUE(Near(v.r.ReadPixel(75, 50), {1, 1, 0})) << "no clear: the first camera's picture shows";
+}
+
 TEST(Renderer, ManyRenderersOfOneMeshDrawInOneCall) {
   ASSERT_TRUE(Offscreen::ok);
   Runtime rt;

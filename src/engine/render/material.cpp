@@ -77,6 +77,8 @@ std::map<std::string, std::shared_ptr<Material>>& MaterialCache() {
 }
 }  // namespace
 
+void ClearMaterialCache() { MaterialCache().clear(); }
+
 void RenderAssets::RegisterResolvers() {
   static bool done = false;
   if (done) return;

@@ -164,7 +164,12 @@ std::shared_ptr<Texture> RenderAssets::LoadTexture(const std::string& key, std::
   return t;
 }
 
-void RenderAssets::ClearCache() { TextureCache().clear(); }
+void ClearMaterialCache();  // material.cpp
+
+void RenderAssets::ClearCache() {
+  TextureCache().clear();
+  ClearMaterialCache();
+}
 
 
 }  // namespace engine
