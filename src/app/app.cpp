@@ -1,0 +1,219 @@
+#include "app/app.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "engine/log.h"
+#include "engine/scenario/scenario.h"
+#include "engine/template.h"
+#include "engine/host/desktop_host.h"
+#include "engine/host/host.h"
+#include "engine/store/settings_store.h"
+#include "engine/tween/tween.h"
+
+namespace fs = std::filesystem;
+
+namespace app {
+
+namespace {
+
+std::optional<std::string> ReadFile(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  if (!f) return std::nullopt;
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+std::vector<fs::path> JsonFilesUnder(const fs::path& dir) {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) return out;
+  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    if (it->is_regular_file(ec) && it->path().extension() == ".json") out.push_back(it->path());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+struct FrameStats {
+  std::vector<double> ms;
+  void Print(std::FILE* f) const {
+    if (ms.empty()) {
+      std::fprintf(f, "stats: no frames\n");
+      return;
+    }
+    std::vector<double> s = ms;
+    std::sort(s.begin(), s.end());
+    double sum = 0;
+    for (double v : s) sum += v;
+    auto pct = [&](double p) { return s[std::min(s.size() - 1, static_cast<size_t>(p * (s.size() - 1) + 0.5))]; };
+    struct rusage ru {};
+    getrusage(RUSAGE_SELF, &ru);
+    std::fprintf(f, "stats: frames %zu, frame ms mean %.3f p50 %.3f p99 %.3f max %.3f, peak RSS %.1f MiB\n",
+                 s.size(), sum / s.size(), pct(0.5), pct(0.99), s.back(), ru.ru_maxrss / 1024.0);
+  }
+};
+
+}  // namespace
+
+std::string DefaultResourceDir() {
+  if (const char* env = std::getenv("PASTIME_RES_DIR"); env && *env) return env;
+#ifdef PASTIME_DEFAULT_RES_DIR
+  return PASTIME_DEFAULT_RES_DIR;
+#else
+  return "res";
+#endif
+}
+
+int RegisterSceneFiles(engine::Runtime& rt, const std::vector<std::string>& resourceDirs) {
+  int n = 0;
+  for (const std::string& dir : resourceDirs) {
+    for (const fs::path& p : JsonFilesUnder(fs::path(dir) / "scenes")) {
+      std::string name = p.stem().string();
+      std::string file = p.string();
+      rt.RegisterScene(name, [file](engine::Runtime& r) {
+        auto text = ReadFile(file);
+        if (!text) {
+          engine::Log::Error(file + ": cannot read the scene file");
+          return false;
+        }
+        std::string err;
+        auto t = engine::Template::Parse(*text, file, &err);
+        if (!t) {
+          engine::Log::Error(err);
+          return false;
+        }
+        return t->Instantiate(r) != nullptr;
+      });
+      ++n;
+    }
+  }
+  return n;
+}
+
+int CheckContent(const std::vector<std::string>& resourceDirs, std::ostream& out) {
+  int bad = 0, checked = 0;
+  for (const std::string& dir : resourceDirs) {
+    for (const char* sub : {"scenes", "templates"}) {
+      for (const fs::path& p : JsonFilesUnder(fs::path(dir) / sub)) {
+        ++checked;
+        auto text = ReadFile(p);
+        std::string err;
+        auto t = text ? engine::Template::Parse(*text, p.string(), &err) : nullptr;
+        if (!text) err = p.string() + ": cannot read";
+        std::vector<std::string> errors;
+        if (!t)
+          errors.push_back(err);
+        else
+          errors = t->Validate();
+        if (!errors.empty()) {
+          for (auto& e : errors) out << e << "\n";
+          ++bad;
+          return bad;  // the first bad file stops the check
+        }
+      }
+    }
+  }
+  out << "content: " << checked << " files checked, all good\n";
+  return bad;
+}
+
+int RunApp(const Options& o) {
+  engine::LogLevel level = engine::LogLevel::Warn;
+  engine::Log::ParseLevel(o.logLevel, level);
+  engine::Log::SetPrintLevel(level);
+
+  std::vector<std::string> resourceDirs{DefaultResourceDir()};
+  for (const std::string& d : o.resourceDirs) resourceDirs.push_back(d);
+
+  if (o.checkContent) return CheckContent(resourceDirs, std::cout) == 0 ? 0 : 1;
+
+  engine::Runtime rt;
+  engine::TweenSystem tweens(rt);
+
+  // Stored settings, with --set applied before anything reads them.
+  engine::SettingsStore::Open(o.dataDir);
+  for (auto& [k, v] : o.sets) engine::SettingsStore::Get().SetFromText(k, v);
+  if (!o.sets.empty()) engine::SettingsStore::Get().Flush();
+
+  // The host: the desktop stand-in, or none (every call skipped).
+  engine::HostBridge host;
+  rt.AddSystem(&host);
+  if (o.host == "desktop") {
+    auto desktop = std::make_unique<engine::DesktopHost>(o.hostConfig);
+    // Scripts answer videos at once unless the configuration says otherwise.
+    bool delaySet = false;
+    for (auto& kv : o.hostConfig) delaySet = delaySet || kv.first == "videoDelay";
+    if (!o.script.empty() && !delaySet) desktop->videoDelay = 0;
+    desktop->onQuit = [&rt] { rt.Quit(); };
+    host.Attach(std::move(desktop));
+  }
+  if (o.seed) rt.random.Seed(*o.seed);
+  rt.input.screenSize = {static_cast<float>(o.windowW), static_cast<float>(o.windowH)};
+
+  // Scripts and headless runs use the fixed clock, so runs repeat exactly.
+  bool fixedClock = !o.script.empty() || o.headless || o.fixedDt.has_value();
+  float fixedDt = o.fixedDt.value_or(1.f / 60);
+  if (fixedClock) rt.clock.SetFixed(std::chrono::system_clock::from_time_t(1767261600));  // 2026-01-01 10:00 UTC
+
+  RegisterSceneFiles(rt, resourceDirs);
+  std::string scene = o.scene;
+  if (!o.sceneGiven && !rt.HasScene(scene)) scene = "EngineDemo";
+  if (!rt.HasScene(scene)) {
+    std::fprintf(stderr, "pastime: no scene named \"%s\"\n", scene.c_str());
+    return 2;
+  }
+
+  FrameStats stats;
+  int exitCode = 0;
+  if (!o.script.empty()) {
+    auto text = ReadFile(o.script);
+    if (!text) {
+      std::fprintf(stderr, "pastime: cannot read script %s\n", o.script.c_str());
+      return 2;
+    }
+    std::vector<engine::ScenarioCommand> commands;
+    std::vector<std::string> errors;
+    if (!engine::ParseScenario(*text, commands, errors)) {
+      for (auto& e : errors) std::fprintf(stdout, "%s: %s\n", o.script.c_str(), e.c_str());
+      std::fprintf(stdout, "0 passed, %zu failed\n", errors.size());
+      return 1;
+    }
+    // A script that starts by choosing its scene does not load the start one first.
+    if (commands.empty() || commands.front().verb != "scene") rt.LoadScene(scene);
+    engine::ScenarioHooks hooks;
+    hooks.storeGet = [](const std::string& key) -> std::optional<nlohmann::json> {
+      auto v = engine::SettingsStore::Get().Find(key);
+      if (!v) return std::nullopt;
+      return std::visit([](auto&& x) { return nlohmann::json(x); }, *v);
+    };
+    engine::ScenarioRunner runner(rt, hooks, fixedDt, std::cout);
+    exitCode = runner.Run(commands) == 0 ? 0 : 1;
+  } else {
+    rt.LoadScene(scene);
+    long frames = o.frames.value_or(o.headless ? 600 : -1);
+    auto last = std::chrono::steady_clock::now();
+    for (long i = 0; (frames < 0 || i < frames) && !rt.quitRequested(); ++i) {
+      auto t0 = std::chrono::steady_clock::now();
+      float dt = fixedClock ? fixedDt : std::chrono::duration<float>(t0 - last).count();
+      last = t0;
+      rt.Frame(dt);
+      stats.ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+  }
+  // Closing pauses first, so records save, then the store is flushed.
+  rt.SetPaused(true);
+  engine::SettingsStore::Get().Flush();
+  if (o.stats) stats.Print(stdout);
+  return exitCode;
+}
+
+}  // namespace app

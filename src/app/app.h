@@ -1,0 +1,26 @@
+#pragma once
+// The desktop app: sets up the runtime and its subsystems from the options,
+// registers the scenes found in the resources, and runs the frame loop, a
+// scenario script or a content check.
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "engine/runtime.h"
+
+namespace app {
+
+// Returns the process exit code.
+int RunApp(const Options& options);
+
+// Registers every scene document under <dir>/scenes (later dirs win).
+int RegisterSceneFiles(engine::Runtime& rt, const std::vector<std::string>& resourceDirs);
+
+// Loads and checks every scene and template under the resource dirs. Prints
+// "file: json-path: what is wrong" lines; returns the number of bad files.
+int CheckContent(const std::vector<std::string>& resourceDirs, std::ostream& out);
+
+// The built-in resource directory: $PASTIME_RES_DIR, else the build's.
+std::string DefaultResourceDir();
+
+}  // namespace app

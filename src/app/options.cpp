@@ -1,0 +1,209 @@
+#include "app/options.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace app {
+
+const char* UsageText() {
+  return R"(usage: pastime [options]
+
+Opens the launcher of the Pastime games hub (or another scene).
+
+  --data-dir DIR          where stored settings and downloaded content live
+                          (default $XDG_DATA_HOME/pastime)
+  --content-url URL       where the downloadable games' packs come from (http, https or
+                          file; default the packs built into the build tree)
+  --resource-dir DIR      read resource files from DIR before the built-in ones (may repeat)
+  --scene NAME            start in scene NAME instead of the launcher
+  --window WxH            window size in pixels (default 450x800)
+  --fullscreen            full-screen window
+  --host desktop|none     the host the app talks to (default desktop)
+  --no-host               the same as --host none: every host call is skipped
+  --dev                   developer mode (overlays, debug drawing)
+  --seed N                seed of the random source
+  --log-level LEVEL       info, warn or error: the lowest level printed (default warn)
+  --host-config K=V,...   answers and behaviour of the desktop host
+  --set KEY=VALUE         write a stored setting before start (int if VALUE is an integer,
+                          else text); may repeat
+  --headless              no window, audio or GPU
+  --fixed-dt S            advance a fixed S seconds per frame (default 1/60 in scripts
+                          and headless runs)
+  --frames N              stop after N frames
+  --screenshot FILE.png   render the last frame offscreen into FILE.png
+  --stats                 print frame-time and memory figures at exit
+  --script FILE           run a scenario script on the fixed clock; exit 0 when every
+                          expectation held
+  --autoplay GAME[:A-B]   play levels A..B of GAME with the solver's moves
+  --font FILE             the font for texts (default Noto Sans CJK through fontconfig)
+  --check-content         load and check every scene and template, then exit
+  --help                  this text
+  --version               the version
+)";
+}
+
+static bool ParsePairs(const std::string& s, std::vector<std::pair<std::string, std::string>>& out,
+                       std::string& error, const char* flag) {
+  size_t pos = 0;
+  while (pos <= s.size()) {
+    size_t comma = s.find(',', pos);
+    std::string item = s.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+    pos = comma == std::string::npos ? s.size() + 1 : comma + 1;
+    if (item.empty()) continue;
+    auto eq = item.find('=');
+    if (eq == std::string::npos || eq == 0) {
+      error = std::string(flag) + ": expected KEY=VALUE, found \"" + item + "\"";
+      return false;
+    }
+    out.emplace_back(item.substr(0, eq), item.substr(eq + 1));
+  }
+  return true;
+}
+
+bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    std::string value;
+    auto eq = a.find('=');
+    bool inlineValue = false;
+    if (a.rfind("--", 0) == 0 && eq != std::string::npos && a != "--set" && a.rfind("--set=", 0) != 0) {
+      value = a.substr(eq + 1);
+      a = a.substr(0, eq);
+      inlineValue = true;
+    } else if (a.rfind("--set=", 0) == 0) {
+      value = a.substr(6);
+      a = "--set";
+      inlineValue = true;
+    }
+    auto need = [&](std::string& v) {
+      if (inlineValue) {
+        v = value;
+        return true;
+      }
+      if (i + 1 >= argc) {
+        error = a + " needs a value";
+        return false;
+      }
+      v = argv[++i];
+      return true;
+    };
+    auto flagOnly = [&] {
+      if (inlineValue) {
+        error = a + " takes no value";
+        return false;
+      }
+      return true;
+    };
+    std::string v;
+    if (a == "--data-dir") {
+      if (!need(o.dataDir)) return false;
+    } else if (a == "--content-url") {
+      if (!need(o.contentUrl)) return false;
+    } else if (a == "--resource-dir") {
+      if (!need(v)) return false;
+      o.resourceDirs.push_back(v);
+    } else if (a == "--scene") {
+      if (!need(o.scene)) return false;
+      o.sceneGiven = true;
+    } else if (a == "--window") {
+      if (!need(v)) return false;
+      int w = 0, h = 0;
+      char x = 0, extra = 0;
+      if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w < 64 ||
+          h < 64 || w > 16384 || h > 16384) {
+        error = "--window: expected WxH (for example 450x800), found \"" + v + "\"";
+        return false;
+      }
+      o.windowW = w;
+      o.windowH = h;
+    } else if (a == "--fullscreen") {
+      if (!flagOnly()) return false;
+      o.fullscreen = true;
+    } else if (a == "--host") {
+      if (!need(v)) return false;
+      if (v != "desktop" && v != "none") {
+        error = "--host: expected desktop or none, found \"" + v + "\"";
+        return false;
+      }
+      o.host = v;
+    } else if (a == "--no-host") {
+      if (!flagOnly()) return false;
+      o.host = "none";
+    } else if (a == "--dev") {
+      if (!flagOnly()) return false;
+      o.dev = true;
+    } else if (a == "--seed") {
+      if (!need(v)) return false;
+      char* end = nullptr;
+      unsigned long long s = std::strtoull(v.c_str(), &end, 10);
+      if (v.empty() || *end || v[0] == '-') {
+        error = "--seed: expected a non-negative integer, found \"" + v + "\"";
+        return false;
+      }
+      o.seed = s;
+    } else if (a == "--log-level") {
+      if (!need(v)) return false;
+      if (v != "info" && v != "warn" && v != "error") {
+        error = "--log-level: expected info, warn or error, found \"" + v + "\"";
+        return false;
+      }
+      o.logLevel = v;
+    } else if (a == "--host-config") {
+      if (!need(v) || !ParsePairs(v, o.hostConfig, error, "--host-config")) return false;
+    } else if (a == "--set") {
+      if (!need(v)) return false;
+      auto e = v.find('=');
+      if (e == std::string::npos || e == 0) {
+        error = "--set: expected KEY=VALUE, found \"" + v + "\"";
+        return false;
+      }
+      o.sets.emplace_back(v.substr(0, e), v.substr(e + 1));
+    } else if (a == "--headless") {
+      if (!flagOnly()) return false;
+      o.headless = true;
+    } else if (a == "--fixed-dt") {
+      if (!need(v)) return false;
+      char* end = nullptr;
+      float f = std::strtof(v.c_str(), &end);
+      if (v.empty() || *end || !std::isfinite(f) || f <= 0 || f > 1) {
+        error = "--fixed-dt: expected seconds between 0 and 1, found \"" + v + "\"";
+        return false;
+      }
+      o.fixedDt = f;
+    } else if (a == "--frames") {
+      if (!need(v)) return false;
+      char* end = nullptr;
+      long n = std::strtol(v.c_str(), &end, 10);
+      if (v.empty() || *end || n < 0) {
+        error = "--frames: expected a count, found \"" + v + "\"";
+        return false;
+      }
+      o.frames = n;
+    } else if (a == "--screenshot") {
+      if (!need(o.screenshot)) return false;
+    } else if (a == "--stats") {
+      if (!flagOnly()) return false;
+      o.stats = true;
+    } else if (a == "--script") {
+      if (!need(o.script)) return false;
+    } else if (a == "--autoplay") {
+      if (!need(o.autoplay)) return false;
+    } else if (a == "--font") {
+      if (!need(o.font)) return false;
+    } else if (a == "--check-content") {
+      if (!flagOnly()) return false;
+      o.checkContent = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
+    } else {
+      error = "unknown option \"" + std::string(argv[i]) + "\" (see --help)";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace app

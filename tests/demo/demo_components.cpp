@@ -1,0 +1,64 @@
+// Components of the engine demo scenes (tests/scenes). They exercise the
+// platform layer without a game: a counter bumped by a handler, a spinner
+// moved every frame, and a routine that ticks on scaled time.
+#include "engine/log.h"
+#include "engine/reflect.h"
+#include "engine/routine.h"
+#include "engine/runtime.h"
+#include "engine/store/settings_store.h"
+
+namespace demo {
+
+class DemoCounter : public engine::Component {
+  ENGINE_TYPE(DemoCounter)
+ public:
+  int m_Count = 0;
+  int m_Ticks = 0;
+  float m_TickSeconds = 0.5f;
+  std::string m_Label = "idle";
+  static int s_Created;
+
+  void OnCreate() override {
+    ++s_Created;
+    m_Count = engine::SettingsStore::Get().GetInt("demo_count", 0);
+  }
+  void Start() override { StartRoutine(Tick()); }
+  void Btn_Add() {
+    ++m_Count;
+    m_Label = "count " + std::to_string(m_Count);
+    engine::Log::Info("DemoCounter: count is now " + std::to_string(m_Count));
+    engine::SettingsStore::Get().SetInt("demo_count", m_Count);
+    engine::SettingsStore::Get().Flush();
+  }
+  void Btn_AddBy(int n) { m_Count += n; }
+
+ private:
+  engine::Routine Tick() {
+    for (;;) {
+      co_await engine::Seconds{m_TickSeconds};
+      ++m_Ticks;
+    }
+  }
+};
+int DemoCounter::s_Created = 0;
+ENGINE_REGISTER(DemoCounter, "demo::DemoCounter") {
+  t.Field("m_Count", &DemoCounter::m_Count)
+      .Field("m_Ticks", &DemoCounter::m_Ticks)
+      .Field("m_TickSeconds", &DemoCounter::m_TickSeconds)
+      .Field("m_Label", &DemoCounter::m_Label)
+      .Static("s_Created", &DemoCounter::s_Created)
+      .Handler("Btn_Add", &DemoCounter::Btn_Add)
+      .Handler("Btn_AddBy", &DemoCounter::Btn_AddBy);
+}
+
+class DemoSpinner : public engine::Component {
+  ENGINE_TYPE(DemoSpinner)
+ public:
+  float m_DegreesPerSecond = 90;
+  void Update() override {
+    transform().Rotate({0, m_DegreesPerSecond * runtime()->time.deltaTime, 0});
+  }
+};
+ENGINE_REGISTER(DemoSpinner, "demo::DemoSpinner") { t.Field("m_DegreesPerSecond", &DemoSpinner::m_DegreesPerSecond); }
+
+}  // namespace demo

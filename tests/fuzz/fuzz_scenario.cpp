@@ -1,0 +1,28 @@
+// Scenario scripts are text from the command line: parsing any bytes, and
+// running what parses against an empty runtime, must not crash or hang.
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string_view>
+
+#include "engine/log.h"
+#include "engine/runtime.h"
+#include "engine/scenario/scenario.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool quiet = (engine::Log::SetPrintLevel(engine::LogLevel::Off), engine::Log::SetCaptureLimit(16), true);
+  (void)quiet;
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  std::vector<engine::ScenarioCommand> commands;
+  std::vector<std::string> errors;
+  engine::ParseScenario(text, commands, errors);
+  // Keep runs short: no long waits, no file output.
+  std::vector<engine::ScenarioCommand> safe;
+  for (auto& c : commands)
+    if (c.verb != "wait" && c.verb != "frames" && c.verb != "dump" && c.verb != "screenshot") safe.push_back(c);
+  engine::Runtime rt;
+  std::ostringstream out;
+  engine::ScenarioRunner runner(rt, {}, 1.f / 60, out);
+  runner.Run(safe);
+  return 0;
+}
