@@ -869,7 +869,7 @@ struct OverlayProbe : Component {
   void OnOverlay() override {
     ++calls;
     overlay::Box({0, 0, 120, 60}, {1, 0, 1, 1});  // top-left corner of the window
-    overlay::Label({4, 70}, "dev", {1, 1, 0, 1}, 2);
+    overlay::Label({4, 70}, "dev 第1关", {1, 1, 0, 1}, 2);
   }
 };
 
@@ -898,6 +898,24 @@ TEST(Window, OneFingerDrivesThePointer) {
   rt.Frame(1 / 60.f);
   EXPECT_TRUE(rt.input.GetMouseButtonUp());
   EXPECT_EQ(rt.input.mousePosition(), Vec2(225, 400));
+}
+
+TEST(Window, ResizingFollowsIntoTheScreenSizeAndTheFrame) {
+  ASSERT_TRUE(Offscreen::ok);
+  Runtime rt;
+  Renderer r(rt, true);
+  Window& w = *Offscreen::window;
+  w.AttachRenderer(&r);
+  w.SetSize(300, 500);
+  w.PumpEvents(rt);
+  EXPECT_EQ(rt.input.screenSize, Vec2(300, 500));
+  EXPECT_EQ(r.frameSize(), IVec2(300, 500));
+  rt.Frame(1 / 60.f);
+  EXPECT_EQ(r.ReadPixels().width, 300);
+  w.SetSize(450, 800);
+  w.PumpEvents(rt);
+  w.AttachRenderer(nullptr);
+  EXPECT_EQ(rt.input.screenSize, Vec2(450, 800));
 }
 
 TEST(Display, HeadlessRunsTheFrameWithANullRendererAndNoOverlay) {
@@ -938,6 +956,17 @@ TEST(Overlay, DrawsOverTheFrameOnlyInDeveloperMode) {
   EXPECT_EQ(probe->calls, 1);
   EXPECT_TRUE(Near(r.ReadPixel(20, 790), {1, 0, 1})) << "the box at the top-left";
   EXPECT_TRUE(Near(r.ReadPixel(200, 400), {0, 0, 0}));
+  r.SaveScreenshot(std::string(PASTIME_BINARY_DIR) + "/render_overlay.png");
+  // The label's glyphs: yellow pixels below the box, in the Chinese part too.
+  Image img = r.ReadPixels();
+  int latin = 0, cjk = 0;
+  for (int y = 70; y < 110; ++y)
+    for (int x = 0; x < 240; ++x) {
+      Color c = img.At(x, y);
+      if (c.r > 0.5f && c.g > 0.5f && c.b < 0.3f) ++(x < 70 ? latin : cjk);
+    }
+  EXPECT_GT(latin, 20);
+  EXPECT_GT(cjk, 40);
   ov.devMode = false;
   rt.Frame(1 / 60.f);
   EXPECT_TRUE(Near(r.ReadPixel(20, 790), {0, 0, 0}));
