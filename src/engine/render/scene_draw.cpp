@@ -181,6 +181,19 @@ struct EffectRun {
   size_t first, count;  // vertices
 };
 
+}  // namespace
+
+// Per-frame lists, kept between frames so a steady scene allocates nothing.
+struct SceneDraw::Scratch {
+  std::vector<Camera*> cameras;
+  std::vector<Item> items, casters, opaque, transparent;
+  std::vector<Instance> instances;
+  std::vector<EffectVertex> fx, ordered;
+  std::vector<EffectRun> runs, merged;
+};
+
+namespace {
+
 void SetBlend(Material::Blend b) {
   if (b == Material::Blend::Opaque) {
     glDisable(GL_BLEND);
@@ -295,10 +308,10 @@ struct SceneDraw::Gpu {
   }
 };
 
-SceneDraw::SceneDraw() = default;
+SceneDraw::SceneDraw() : scratch_(new Scratch) {}
 SceneDraw::~SceneDraw() {
   ReleaseGpu();
-  delete gpu_;
+  delete scratch_;
 }
 
 void SceneDraw::ReleaseGpu() {
@@ -385,7 +398,9 @@ int DrawRuns(SceneDraw::Gpu& g, const std::vector<Item>& items, bool litPass, st
 
 void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
   // Gather what this runtime shows.
-  std::vector<Camera*> cameras;
+  Scratch& sc = *scratch_;
+  auto& cameras = sc.cameras;
+  cameras.clear();
   for (Camera* c : Camera::All())
     if (c->runtime() == &rt && c->isActiveAndEnabled()) cameras.push_back(c);
   std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
@@ -402,7 +417,8 @@ void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
       break;
     }
 
-  std::vector<Item> items;
+  auto& items = sc.items;
+  items.clear();
   Bounds world;
   bool anyBounds = false;
   for (MeshRenderer* r : MeshRenderer::All()) {
@@ -431,7 +447,7 @@ void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
   }
   Gpu& g = *gpu_;
   if (!g.ok) return;
-  std::vector<Instance> scratch;
+  auto& scratch = sc.instances;
 
   // --- the shadow map ---
   bool shadows = light && light->shadows != Light::Shadows::None && anyBounds && light->shadowStrength > 0;
@@ -474,7 +490,8 @@ void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
     glPolygonOffset(1.5f, 2.f);
     glUseProgram(g.depth);
     glUniformMatrix4fv(g.dLightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
-    std::vector<Item> casters;
+    auto& casters = sc.casters;
+    casters.clear();
     for (const Item& it : items)
       if (it.cast && !it.mat->transparent()) casters.push_back(it);
     std::sort(casters.begin(), casters.end(), [](const Item& a, const Item& b) {
@@ -489,8 +506,8 @@ void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
   }
 
   // --- cameras ---
-  std::vector<EffectVertex> fx;
-  std::vector<EffectRun> runs;
+  auto& fx = sc.fx;
+  auto& runs = sc.runs;
   for (Camera* cam : cameras) {
     Rect pr = cam->pixelRect();
     // The camera's rect is in screen units; the frame may be bigger (HiDPI).
@@ -516,7 +533,10 @@ void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
     Vec3 eye = cam->transform().position();
     Vec3 fwd = cam->transform().forward();
 
-    std::vector<Item> opaque, transparent;
+    auto& opaque = sc.opaque;
+    auto& transparent = sc.transparent;
+    opaque.clear();
+    transparent.clear();
     Frustum frustum(viewProj);
     for (const Item& it : items) {
       if (!(cam->cullingMask & (1 << it.layer))) continue;
@@ -607,9 +627,10 @@ void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
     if (!runs.empty()) {
       std::stable_sort(runs.begin(), runs.end(), [](const EffectRun& a, const EffectRun& b) { return a.depth > b.depth; });
       // Reorder the vertices by run so that neighbouring runs of one texture merge.
-      std::vector<EffectVertex> ordered;
-      ordered.reserve(fx.size());
-      std::vector<EffectRun> merged;
+      auto& ordered = sc.ordered;
+      auto& merged = sc.merged;
+      ordered.clear();
+      merged.clear();
       for (const EffectRun& r : runs) {
         size_t at = ordered.size();
         ordered.insert(ordered.end(), fx.begin() + r.first, fx.begin() + r.first + r.count);

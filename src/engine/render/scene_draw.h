@@ -18,13 +18,17 @@ class SceneDraw {
   };
   SceneDraw();
   ~SceneDraw();
+  SceneDraw(const SceneDraw&) = delete;
+  SceneDraw& operator=(const SceneDraw&) = delete;
   void Draw(Runtime& rt, const Settings& s, RenderStats& stats);
   void ReleaseGpu();
 
   struct Gpu;
+  struct Scratch;
 
  private:
   Gpu* gpu_ = nullptr;
+  Scratch* scratch_;
 };
 
 }  // namespace engine
