@@ -45,7 +45,7 @@ Batch2D::Batch2D() = default;
 Batch2D::~Batch2D() { ReleaseGpu(); }
 
 void Batch2D::ReleaseGpu() {
-  if (gl::ContextAlive()) {
+  if (gl::ContextAlive() && generation_ == gl::Generation()) {
     if (program_) glDeleteProgram(program_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
     if (vbo_) glDeleteBuffers(1, &vbo_);
@@ -143,7 +143,13 @@ void Batch2D::Flush() {
 }
 
 void Batch2D::Draw() {
+  if (program_ && generation_ != gl::Generation()) {
+    // Made in a context that is gone: its names mean nothing here.
+    program_ = vao_ = vbo_ = ibo_ = 0;
+    vboCap_ = iboCap_ = 0;
+  }
   if (!program_) {
+    generation_ = gl::Generation();
     program_ = gl::BuildProgram("batch2d", kVS, kFS);
     if (!program_) return;
     uScreen_ = glGetUniformLocation(program_, "uScreen");

@@ -112,6 +112,7 @@ class Batch2D {
   unsigned program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
   int uScreen_ = -1, uTex_ = -1, uEffect_ = -1;
   size_t vboCap_ = 0, iboCap_ = 0;
+  unsigned generation_ = 0;
 };
 
 }  // namespace engine

@@ -65,6 +65,7 @@ class Texture {
   bool fullDirty_ = true;
   Filter glFilter_ = Filter::Linear;
   Wrap glWrap_ = Wrap::Repeat;
+  bool paramsSet_ = false;  // filter and wrap given to the current GL name
   int uploads_ = 0;
 };
 
