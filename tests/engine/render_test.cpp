@@ -67,6 +67,30 @@ namespace {
 
 float Luma(Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
 
+// Where the light through the pillar's middle meets the floor, and a point
+// of floor a little to the side of it, in screen pixels.
+std::pair<Vec3, Vec3> ShadowAndLitFloor(Runtime& rt) {
+  Camera* cam = Camera::main();
+  Light* sun = rt.FindFirst<Light>();
+  Vec3 d = glm::normalize(sun->direction());
+  Vec3 mid = demo::RenderDemo::kPillar + Vec3(0, demo::RenderDemo::kPillarHeight / 2, 0);
+  Vec3 shadow = mid + d * (mid.y / -d.y);
+  Vec3 side = glm::normalize(glm::cross(Vec3(0, 1, 0), Vec3(d.x, 0, d.z)));
+  return {cam->WorldToScreenPoint(shadow), cam->WorldToScreenPoint(shadow + side * 1.5f)};
+}
+
+TEST(RenderDemo, AWideFloorDoesNotThinTheShadowsOut) {
+  ASSERT_TRUE(Offscreen::ok);
+  Runtime rt;
+  Renderer r(rt, true);
+  demo::RegisterRenderDemo(rt);
+  rt.LoadScene("render_demo");
+  rt.Find("Floor")->transform().SetLocalScale({80, 1, 80});  // 800 units across
+  rt.Frame(1 / 60.f);
+  auto [s1, s2] = ShadowAndLitFloor(rt);
+  EXPECT_LT(Luma(r.ReadPixel(int(s1.x), int(s1.y))), Luma(r.ReadPixel(int(s2.x), int(s2.y))) * 0.8f);
+}
+
 TEST(RenderDemo, SkyFloorAndAShadowDarkerThanTheLitFloorBesideIt) {
   ASSERT_TRUE(Offscreen::ok);
   Runtime rt;
@@ -78,17 +102,7 @@ TEST(RenderDemo, SkyFloorAndAShadowDarkerThanTheLitFloorBesideIt) {
 
   EXPECT_TRUE(Near(r.ReadPixel(225, 790), demo::RenderDemo::kSky)) << "sky at the top";
 
-  // Where the light through the pillar's middle meets the floor, and a point
-  // of floor a little to the side of it.
-  Camera* cam = Camera::main();
-  Light* sun = rt.FindFirst<Light>();
-  ASSERT_TRUE(cam && sun);
-  Vec3 d = glm::normalize(sun->direction());
-  Vec3 mid = demo::RenderDemo::kPillar + Vec3(0, demo::RenderDemo::kPillarHeight / 2, 0);
-  Vec3 shadow = mid + d * (mid.y / -d.y);
-  Vec3 side = glm::normalize(glm::cross(Vec3(0, 1, 0), Vec3(d.x, 0, d.z)));
-  Vec3 lit = shadow + side * 1.5f;
-  Vec3 s1 = cam->WorldToScreenPoint(shadow), s2 = cam->WorldToScreenPoint(lit);
+  auto [s1, s2] = ShadowAndLitFloor(rt);
   Color inShadow = r.ReadPixel(int(s1.x), int(s1.y)), onFloor = r.ReadPixel(int(s2.x), int(s2.y));
   EXPECT_LT(Luma(inShadow), Luma(onFloor) * 0.8f) << "shadow at " << s1.x << "," << s1.y << " vs floor at "
                                                    << s2.x << "," << s2.y;

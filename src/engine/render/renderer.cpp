@@ -107,7 +107,7 @@ void Renderer::Render() {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
-  SceneDraw::Settings settings{ambientLight, shadowMapSize, w_, h_, drawing};
+  SceneDraw::Settings settings{ambientLight, shadowMapSize, shadowDistance, w_, h_, drawing};
   impl_->scene.Draw(rt_, settings, stats_);
 
   batch_.BeginFrame(Vec2(float(w_), float(h_)), drawing);

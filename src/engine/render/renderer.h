@@ -73,6 +73,9 @@ class Renderer : public System {
   Color ambientLight{0.35f, 0.37f, 0.42f, 1};
   // Shadow map side in texels.
   int shadowMapSize = 1024;
+  // Shadows cover what the first camera sees up to this far (world units);
+  // 0 covers the whole scene.
+  float shadowDistance = 60;
   // Frames per second the app aims for; 0 or less runs unthrottled.
   int targetFrameRate = 60;
 

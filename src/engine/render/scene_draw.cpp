@@ -463,6 +463,27 @@ void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
       lo = glm::min(lo, q);
       hi = glm::max(hi, q);
     }
+    // Across the light, only what the first camera can see within the
+    // shadow distance needs shadow texels: a big floor must not spread them thin.
+    if (!cameras.empty() && s.shadowDistance > 0) {
+      Camera* cam = cameras.front();
+      float farD = std::min(cam->farClipPlane, s.shadowDistance);
+      Rect pr = cam->pixelRect();
+      Vec2 clo(1e30f), chi(-1e30f);
+      for (int i = 0; i < 8; ++i) {
+        Vec3 sp{i & 1 ? pr.x + pr.w : pr.x, i & 2 ? pr.y + pr.h : pr.y, i & 4 ? farD : cam->nearClipPlane};
+        Vec3 q = Vec3(lightView * Vec4(cam->ScreenToWorldPoint(sp), 1));
+        clo = glm::min(clo, Vec2(q));
+        chi = glm::max(chi, Vec2(q));
+      }
+      Vec2 nlo = glm::max(Vec2(lo), clo), nhi = glm::min(Vec2(hi), chi);
+      if (nlo.x < nhi.x && nlo.y < nhi.y) {
+        lo.x = nlo.x;
+        lo.y = nlo.y;
+        hi.x = nhi.x;
+        hi.y = nhi.y;
+      }
+    }
     float pad = 0.02f * std::max(hi.x - lo.x, hi.y - lo.y) + 0.01f;
     lo -= Vec3(pad, pad, std::max(pad, light->shadowNearPlane));
     hi += Vec3(pad);

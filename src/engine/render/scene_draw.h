@@ -13,6 +13,7 @@ class SceneDraw {
   struct Settings {
     Color ambient;
     int shadowMapSize;
+    float shadowDistance;
     int width, height;
     bool gl;
   };
