@@ -949,6 +949,17 @@ TEST(Display, HeadlessRunsTheFrameWithANullRendererAndNoOverlay) {
   d.EndFrame();
   EXPECT_EQ(passes, 1);
   EXPECT_EQ(probe->calls, 0);
+  std::string err;
+  EXPECT_FALSE(d.Screenshot("/tmp/never.png", err));
+  EXPECT_NE(err.find("headless"), std::string::npos);
+
+  EXPECT_FALSE(Display::WorldToScreen({0, 0, 5})) << "no camera";
+  rt.CreateObject("cam")->AddComponent<Camera>();
+  auto s = Display::WorldToScreen({0, 0, 5});
+  ASSERT_TRUE(s);
+  EXPECT_NEAR(s->x, 150, 1e-3f);
+  EXPECT_NEAR(s->y, 250, 1e-3f);
+  EXPECT_FALSE(Display::WorldToScreen({0, 0, -5})) << "behind the camera";
 }
 
 // ---------------- developer overlay ----------------

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/log.h"
+#include "engine/render/components.h"
 
 namespace engine {
 
@@ -44,6 +45,26 @@ void Display::EndFrame() {
   if (!renderer_) return;
   renderer_->Present();
   if (paced_) window_.WaitForNextFrame(renderer_->targetFrameRate);
+}
+
+bool Display::Screenshot(const std::string& path, std::string& err) const {
+  if (!drawing()) {
+    err = "nothing is drawn in this run (headless, or no GL context)";
+    return false;
+  }
+  if (!renderer_->SaveScreenshot(path)) {
+    err = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+std::optional<Vec2> Display::WorldToScreen(const Vec3& world) {
+  Camera* cam = Camera::main();
+  if (!cam) return std::nullopt;
+  Vec3 s = cam->WorldToScreenPoint(world);
+  if (s.z <= 0) return std::nullopt;
+  return Vec2(s.x, s.y);
 }
 
 void Display::SetDevMode(bool on) {
