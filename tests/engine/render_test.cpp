@@ -693,6 +693,9 @@ TEST(Renderer, CamerasSkipWhatIsOutsideTheirViewButItStillCastsShadows) {
   EXPECT_EQ(r.stats().culled, 3) << "behind, far to the side, beyond the far plane";
   EXPECT_EQ(r.stats().sceneDrawCalls, 1);
   EXPECT_EQ(r.stats().shadowDrawCalls, 1);
+  // The light shines along the view: across it, the map covers the view
+  // within the shadow distance, so only the far-off sphere cannot cast into it.
+  EXPECT_EQ(r.stats().shadowCasters, 3);
 }
 
 // ---------------- lines, trails, particles ----------------

@@ -43,6 +43,7 @@ struct RenderStats {
   int batchDrawCalls = 0;   // through the 2D batch
   int renderers = 0;        // enabled mesh renderers with a mesh
   int culled = 0;           // sub-meshes left out by a camera (outside its view)
+  int shadowCasters = 0;    // sub-meshes drawn into the shadow map
   int triangles = 0;
 };
 

@@ -514,10 +514,17 @@ void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
     auto& casters = sc.casters;
     casters.clear();
     for (const Item& it : items)
-      if (it.cast && !it.mat->transparent()) casters.push_back(it);
+      if (it.cast && !it.mat->transparent()) {
+        // Outside the map across the light, a caster can darken nothing that is seen.
+        Vec3 c = Vec3(lightView * Vec4(it.centre, 1));
+        if (c.x + it.radius < lo.x || c.x - it.radius > hi.x || c.y + it.radius < lo.y || c.y - it.radius > hi.y)
+          continue;
+        casters.push_back(it);
+      }
     std::sort(casters.begin(), casters.end(), [](const Item& a, const Item& b) {
       return a.mesh != b.mesh ? a.mesh < b.mesh : a.sub < b.sub;
     });
+    stats.shadowCasters = int(casters.size());
     // Material differences do not matter for depth: batch by mesh alone.
     for (Item& it : casters) it.mat = Material::Default().get();
     int tris = 0;
