@@ -191,6 +191,25 @@ TEST(Batch2D, MergesRunsOfOneStateIntoOneDrawCall) {
   }
 }
 
+TEST(Batch2D, DrawsInPointerSpaceOnADenserFrame) {
+  ASSERT_TRUE(Offscreen::ok);
+  Runtime rt;
+  Renderer r(rt, true);
+  rt.input.screenSize = {225, 400};  // a frame of twice the density
+  r.SetFrameSize(450, 800);
+  r.AddPass(0, [](const FrameInfo& f) {
+    EXPECT_EQ(f.batch->screenSize(), Vec2(225, 400));
+    f.batch->Quad({0, 0, 225, 400}, {0, 0, 1, 1});
+    f.batch->PushScissor({100, 100, 10, 10});
+    f.batch->Quad({0, 0, 225, 400}, {1, 1, 1, 1});
+    f.batch->PopScissor();
+  });
+  rt.Frame(1 / 60.f);
+  EXPECT_TRUE(Near(r.ReadPixel(210, 210), {1, 1, 1})) << "the scissor in frame pixels";
+  EXPECT_TRUE(Near(r.ReadPixel(190, 190), {0, 0, 1}));
+  EXPECT_TRUE(Near(r.ReadPixel(440, 790), {0, 0, 1})) << "the full-screen quad fills the frame";
+}
+
 TEST(Batch2D, MeshDropsTrianglesWithBadIndices) {
   Runtime rt;
   Renderer r(rt, false);
@@ -241,6 +260,7 @@ TEST(Renderer, ScreenshotIsAPngOfTheFrameTopRowFirst) {
   ASSERT_TRUE(Offscreen::ok);
   Runtime rt;
   Renderer r(rt, true);
+  rt.input.screenSize = {40, 60};
   r.SetFrameSize(40, 60);
   r.AddPass(0, [](const FrameInfo& f) {
     f.batch->Quad({0, 0, 40, 60}, {0, 0, 1, 1});

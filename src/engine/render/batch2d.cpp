@@ -55,8 +55,9 @@ void Batch2D::ReleaseGpu() {
   vboCap_ = iboCap_ = 0;
 }
 
-void Batch2D::BeginFrame(Vec2 screen, bool gl) {
+void Batch2D::BeginFrame(Vec2 screen, bool gl, Vec2 pixels) {
   screen_ = screen;
+  pixels_ = pixels.x > 0 && pixels.y > 0 ? pixels : screen;
   gl_ = gl;
   drawCalls_ = 0;
   frameVertices_ = 0;
@@ -193,9 +194,10 @@ void Batch2D::Draw() {
     t->Bind();
     glUniform1i(uEffect_, static_cast<int>(c.effect));
     if (c.clipped) {
+      float sx = pixels_.x / screen_.x, sy = pixels_.y / screen_.y;
       glEnable(GL_SCISSOR_TEST);
-      glScissor(static_cast<GLint>(c.scissor.x + 0.5f), static_cast<GLint>(c.scissor.y + 0.5f),
-                static_cast<GLsizei>(c.scissor.w + 0.5f), static_cast<GLsizei>(c.scissor.h + 0.5f));
+      glScissor(static_cast<GLint>(c.scissor.x * sx + 0.5f), static_cast<GLint>(c.scissor.y * sy + 0.5f),
+                static_cast<GLsizei>(c.scissor.w * sx + 0.5f), static_cast<GLsizei>(c.scissor.h * sy + 0.5f));
     } else {
       glDisable(GL_SCISSOR_TEST);
     }

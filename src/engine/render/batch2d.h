@@ -85,7 +85,9 @@ class Batch2D {
   int vertexCount() const { return frameVertices_; }
 
   // --- used by the renderer ---
-  void BeginFrame(Vec2 screen, bool gl);
+  // screen: the pointer space (window units); pixels: the framebuffer, when
+  // it differs (high-density displays). Zero pixels means the same as screen.
+  void BeginFrame(Vec2 screen, bool gl, Vec2 pixels = {0, 0});
   void Flush();
   void ReleaseGpu();
 
@@ -106,6 +108,7 @@ class Batch2D {
   std::vector<Rect> scissors_;
   Effect2D effect_ = Effect2D::Normal;
   Vec2 screen_{450, 800};
+  Vec2 pixels_{450, 800};
   bool gl_ = false;
   int drawCalls_ = 0;
   int frameVertices_ = 0;

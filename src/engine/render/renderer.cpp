@@ -110,7 +110,10 @@ void Renderer::Render() {
   SceneDraw::Settings settings{ambientLight, shadowMapSize, shadowDistance, w_, h_, drawing};
   impl_->scene.Draw(rt_, settings, stats_);
 
-  batch_.BeginFrame(Vec2(float(w_), float(h_)), drawing);
+  // The batch draws in pointer space (the runtime's screen), mapped onto the frame's pixels.
+  Vec2 screen = rt_.input.screenSize;
+  if (screen.x <= 0 || screen.y <= 0) screen = Vec2(float(w_), float(h_));
+  batch_.BeginFrame(screen, drawing, Vec2(float(w_), float(h_)));
   FrameInfo info{w_, h_, &batch_, this, rt_.time.unscaledDeltaTime, drawing};
   // A pass may add or remove passes; iterate over a copy of the list.
   auto passes = passes_;

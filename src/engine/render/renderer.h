@@ -28,8 +28,8 @@ class Camera;
 class Renderer;
 
 struct FrameInfo {
-  int width = 0, height = 0;  // the frame in pixels (= the screen)
-  Batch2D* batch = nullptr;   // draw screen-space geometry with this
+  int width = 0, height = 0;  // the frame in pixels (the window's framebuffer)
+  Batch2D* batch = nullptr;   // draw screen-space geometry with this, in batch->screenSize() units
   Renderer* renderer = nullptr;
   float deltaTime = 0;
   bool gl = false;            // false in a null renderer
