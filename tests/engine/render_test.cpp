@@ -1,11 +1,9 @@
 // Rendering: the window and context offscreen, the 2D batch, read-back.
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-
 #include <SDL2/SDL.h>
+#include <gtest/gtest.h>
 #include <stb_image_write.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -16,9 +14,9 @@
 #include "engine/render/effects.h"
 #include "engine/render/material.h"
 #include "engine/render/overlay.h"
-#include "engine/template.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
+#include "engine/template.h"
 
 namespace engine {
 namespace {
@@ -104,8 +102,8 @@ TEST(RenderDemo, SkyFloorAndAShadowDarkerThanTheLitFloorBesideIt) {
 
   auto [s1, s2] = ShadowAndLitFloor(rt);
   Color inShadow = r.ReadPixel(int(s1.x), int(s1.y)), onFloor = r.ReadPixel(int(s2.x), int(s2.y));
-  EXPECT_LT(Luma(inShadow), Luma(onFloor) * 0.8f) << "shadow at " << s1.x << "," << s1.y << " vs floor at "
-                                                   << s2.x << "," << s2.y;
+  EXPECT_LT(Luma(inShadow), Luma(onFloor) * 0.8f)
+      << "shadow at " << s1.x << "," << s1.y << " vs floor at " << s2.x << "," << s2.y;
   EXPECT_GT(Luma(onFloor), Luma(demo::RenderDemo::kFloor) * 0.7f);
   EXPECT_LT(r.stats().sceneDrawCalls, 12) << "the board is batched";
 }
@@ -169,11 +167,7 @@ TEST(Batch2D, MergesRunsOfOneStateIntoOneDrawCall) {
     int clipAt;                 // index from which a scissor applies, -1 none
     int expected;
   } cases[] = {
-      {{1, 1, 1, 1}, -1, 1},
-      {{1, 2, 1, 2}, -1, 4},
-      {{1, 1, 2, 2}, -1, 2},
-      {{0, 0, 0}, 1, 2},
-      {{}, -1, 0},
+      {{1, 1, 1, 1}, -1, 1}, {{1, 2, 1, 2}, -1, 4}, {{1, 1, 2, 2}, -1, 2}, {{0, 0, 0}, 1, 2}, {{}, -1, 0},
   };
   for (const Case& c : cases) {
     Runtime rt;
@@ -292,10 +286,8 @@ TEST(Camera, WorldAndScreenPointsConvertBothWays) {
     bool ortho;
     Vec3 world, screen;
   } cases[] = {
-      {false, {0, 0, 5}, {100, 50, 5}},
-      {false, {2, 1, 1}, {200, 100, 1}},  // tan(45°) = 1, aspect 2
-      {false, {-4, -2, 2}, {0, 0, 2}},
-      {true, {0, 0, 3}, {100, 50, 3}},
+      {false, {0, 0, 5}, {100, 50, 5}}, {false, {2, 1, 1}, {200, 100, 1}},  // tan(45°) = 1, aspect 2
+      {false, {-4, -2, 2}, {0, 0, 2}},  {true, {0, 0, 3}, {100, 50, 3}},
       {true, {10, -5, 7}, {200, 0, 7}},  // orthographic size 5, aspect 2
   };
   for (const Case& c : cases) {
@@ -323,7 +315,8 @@ TEST(Camera, ConversionsFollowTheCameraPoseAndRaysStartOnTheNearPlane) {
   EXPECT_NEAR(s.z, 12, 1e-3f);
   Ray ray = cam->ScreenPointToRay({225, 400});
   EXPECT_NEAR(glm::length(ray.direction - o->transform().forward()), 0, 1e-4f);
-  EXPECT_NEAR(glm::dot(ray.origin - o->transform().position(), o->transform().forward()), cam->nearClipPlane, 1e-4f);
+  EXPECT_NEAR(glm::dot(ray.origin - o->transform().position(), o->transform().forward()), cam->nearClipPlane,
+              1e-4f);
   // A ray through any point passes through the world point seen there.
   Vec3 p{3, 0, 4};
   Vec3 sp = cam->WorldToScreenPoint(p);
@@ -514,9 +507,9 @@ TEST(Mesh, BuiltinsAreClosedOutwardFacingAndOfTheDocumentedSize) {
     Vec3 size;
     bool convex;
   } cases[] = {
-      {"cube", {1, 1, 1}, true},        {"sphere", {1, 1, 1}, true},     {"capsule", {1, 2, 1}, true},
-      {"cylinder", {1, 2, 1}, true},    {"roundedbox", {1, 1, 1}, true}, {"quad", {1, 1, 0}, false},
-      {"plane", {10, 0, 10}, false},    {"torus", {1.3f, 0.3f, 1.3f}, false},
+      {"cube", {1, 1, 1}, true},     {"sphere", {1, 1, 1}, true},          {"capsule", {1, 2, 1}, true},
+      {"cylinder", {1, 2, 1}, true}, {"roundedbox", {1, 1, 1}, true},      {"quad", {1, 1, 0}, false},
+      {"plane", {10, 0, 10}, false}, {"torus", {1.3f, 0.3f, 1.3f}, false},
   };
   for (const Case& c : cases) {
     auto m = Mesh::Builtin(c.name);
@@ -639,7 +632,7 @@ TEST(Renderer, EachSubMeshDrawsWithItsOwnMaterial) {
   QuadView v;
   // Left half one sub-mesh, right half another, facing the camera.
   auto mesh = std::make_shared<Mesh>();
-  mesh->positions = {{-0.5f, -0.5f, 0}, {0, -0.5f, 0}, {0, 0.5f, 0}, {-0.5f, 0.5f, 0},
+  mesh->positions = {{-0.5f, -0.5f, 0}, {0, -0.5f, 0},    {0, 0.5f, 0},    {-0.5f, 0.5f, 0},
                      {0, -0.5f, 0},     {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {0, 0.5f, 0}};
   mesh->SetTriangles({0, 3, 2, 0, 2, 1}, 0);
   mesh->SetTriangles({4, 7, 6, 4, 6, 5}, 1);
@@ -832,7 +825,7 @@ TEST(Window, ParseSize) {
     bool ok;
     int w, h;
   } cases[] = {{"450x800", true, 450, 800}, {"1080X2400", true, 1080, 2400}, {"450", false, 0, 0},
-               {"0x800", false, 0, 0},      {"450x800x2", false, 0, 0},     {"axb", false, 0, 0},
+               {"0x800", false, 0, 0},      {"450x800x2", false, 0, 0},      {"axb", false, 0, 0},
                {"-4x5", false, 0, 0},       {"450x800 ", false, 0, 0}};
   for (const Case& c : cases) {
     int w = 0, h = 0;

@@ -17,14 +17,18 @@ bool Display::Open(Runtime& rt, const DisplayOptions& o) {
     if (o.offscreen) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     WindowOptions wo = o.window;
     ok = window_.Open(wo);
-    if (ok) rt.input.screenSize = Vec2(window_.size());
-    else Log::Error("display: no window or GL context; running without drawing");
+    if (ok)
+      rt.input.screenSize = Vec2(window_.size());
+    else
+      Log::Error("display: no window or GL context; running without drawing");
   } else {
     rt.input.screenSize = {float(o.window.width), float(o.window.height)};
   }
   renderer_ = std::make_unique<Renderer>(rt, window_.hasGL());
-  if (window_.hasGL()) window_.AttachRenderer(renderer_.get());
-  else renderer_->SetFrameSize(o.window.width, o.window.height);
+  if (window_.hasGL())
+    window_.AttachRenderer(renderer_.get());
+  else
+    renderer_->SetFrameSize(o.window.width, o.window.height);
   overlay_ = std::make_unique<Overlay>(rt, window_.hasGL() ? &window_ : nullptr, renderer_.get());
   overlay_->devMode = o.dev;
   // Offscreen frames are wanted as fast as they come.

@@ -68,7 +68,9 @@ void Batch2D::BeginFrame(Vec2 screen, bool gl, Vec2 pixels) {
   cmds_.clear();
 }
 
-Rect Batch2D::scissor() const { return scissors_.empty() ? Rect{0, 0, screen_.x, screen_.y} : scissors_.back(); }
+Rect Batch2D::scissor() const {
+  return scissors_.empty() ? Rect{0, 0, screen_.x, screen_.y} : scissors_.back();
+}
 
 void Batch2D::PushScissor(const Rect& r) { scissors_.push_back(Intersect(scissor(), r)); }
 
@@ -82,7 +84,8 @@ void Batch2D::Begin(const Texture* tex, size_t nv) {
   Rect sc = scissor();
   if (!cmds_.empty()) {
     Command& last = cmds_.back();
-    if (last.tex == tex && last.effect == effect_ && last.clipped == clipped && (!clipped || last.scissor == sc))
+    if (last.tex == tex && last.effect == effect_ && last.clipped == clipped &&
+        (!clipped || last.scissor == sc))
       return;
   }
   cmds_.push_back({tex, effect_, sc, clipped, static_cast<uint32_t>(idx_.size()), 0});

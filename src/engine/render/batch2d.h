@@ -62,7 +62,8 @@ class Batch2D {
   void Quad(const Rect& r, const Color& c, const Texture* tex = nullptr, const Rect& uv = {0, 0, 1, 1});
   // Any quadrilateral: corners bottom-left, bottom-right, top-right,
   // top-left (rotated and scaled UI), with the same uv convention.
-  void Quad(const Vec2 corners[4], const Color& c, const Texture* tex = nullptr, const Rect& uv = {0, 0, 1, 1});
+  void Quad(const Vec2 corners[4], const Color& c, const Texture* tex = nullptr,
+            const Rect& uv = {0, 0, 1, 1});
   // A list of triangles: n vertices, three per triangle.
   void Triangles(const Vertex2D* v, size_t n, const Texture* tex = nullptr);
   // Indexed triangles (a custom mesh: a circle, a radial fill).

@@ -1,10 +1,10 @@
 #include "engine/render/overlay.h"
 
 #include <SDL2/SDL.h>
-#include <fontconfig/fontconfig.h>
-#include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <fontconfig/fontconfig.h>
+#include <imgui.h>
 
 #include "engine/log.h"
 #include "engine/platform/window.h"
@@ -14,9 +14,7 @@
 namespace engine {
 
 namespace {
-ImU32 ToU32(Color c) {
-  return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a));
-}
+ImU32 ToU32(Color c) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a)); }
 bool g_overlayFrame = false;
 
 // The CJK face for Chinese labels, through fontconfig; false when there is none.
@@ -49,7 +47,8 @@ bool FindCjkFont(std::string& path, int& index) {
 }
 }  // namespace
 
-Overlay::Overlay(Runtime& rt, Window* window, Renderer* renderer) : rt_(rt), window_(window), renderer_(renderer) {
+Overlay::Overlay(Runtime& rt, Window* window, Renderer* renderer)
+    : rt_(rt), window_(window), renderer_(renderer) {
   rt.AddSystem(this);
   if (!window || !window->hasGL() || !renderer || !renderer->gl()) return;
   IMGUI_CHECKVERSION();
@@ -112,7 +111,8 @@ bool Overlay::BeginOverlay() {
       fc.MergeMode = true;
       fc.FontNo = index;
       fc.OversampleH = 1;
-      if (!io.Fonts->AddFontFromFileTTF(path.c_str(), 15.f, &fc, io.Fonts->GetGlyphRangesChineseSimplifiedCommon()))
+      if (!io.Fonts->AddFontFromFileTTF(path.c_str(), 15.f, &fc,
+                                        io.Fonts->GetGlyphRangesChineseSimplifiedCommon()))
         Log::Warn("overlay: cannot load " + path + "; Chinese labels show as boxes");
     }
   }
@@ -148,8 +148,10 @@ void Label(Vec2 p, const std::string& text, Color color, float scale) {
 void Box(const Rect& r, Color color, bool filled, float rounding) {
   if (!g_overlayFrame) return;
   auto* dl = ImGui::GetForegroundDrawList();
-  if (filled) dl->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), ToU32(color), rounding);
-  else dl->AddRect(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), ToU32(color), rounding);
+  if (filled)
+    dl->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), ToU32(color), rounding);
+  else
+    dl->AddRect(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), ToU32(color), rounding);
 }
 
 void Line(Vec2 a, Vec2 b, Color color, float thickness) {

@@ -1,5 +1,7 @@
 #include "engine/render/renderer.h"
 
+#include <stb_image_write.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -7,8 +9,6 @@
 #include "engine/render/gl.h"
 #include "engine/render/scene_draw.h"
 #include "engine/render/texture.h"
-
-#include <stb_image_write.h>
 
 namespace engine {
 
@@ -61,13 +61,15 @@ void Renderer::SetFrameSize(int w, int h) {
 int Renderer::AddPass(int order, std::function<void(const FrameInfo&)> draw) {
   int h = nextPass_++;
   passes_.push_back({h, order, std::move(draw)});
-  std::stable_sort(passes_.begin(), passes_.end(), [](const Pass& a, const Pass& b) { return a.order < b.order; });
+  std::stable_sort(passes_.begin(), passes_.end(),
+                   [](const Pass& a, const Pass& b) { return a.order < b.order; });
   return h;
 }
 
 void Renderer::RemovePass(int handle) {
-  passes_.erase(std::remove_if(passes_.begin(), passes_.end(), [&](const Pass& p) { return p.handle == handle; }),
-                passes_.end());
+  passes_.erase(
+      std::remove_if(passes_.begin(), passes_.end(), [&](const Pass& p) { return p.handle == handle; }),
+      passes_.end());
 }
 
 void Renderer::EnsureTarget() {

@@ -32,18 +32,18 @@ struct FrameInfo {
   Batch2D* batch = nullptr;   // draw screen-space geometry with this, in batch->screenSize() units
   Renderer* renderer = nullptr;
   float deltaTime = 0;
-  bool gl = false;            // false in a null renderer
+  bool gl = false;  // false in a null renderer
 };
 
 // Figures of the last frame.
 struct RenderStats {
-  int drawCalls = 0;        // all of them: shadow, scene and 2D
+  int drawCalls = 0;  // all of them: shadow, scene and 2D
   int shadowDrawCalls = 0;
   int sceneDrawCalls = 0;
-  int batchDrawCalls = 0;   // through the 2D batch
-  int renderers = 0;        // enabled mesh renderers with a mesh
-  int culled = 0;           // sub-meshes left out by a camera (outside its view)
-  int shadowCasters = 0;    // sub-meshes drawn into the shadow map
+  int batchDrawCalls = 0;  // through the 2D batch
+  int renderers = 0;       // enabled mesh renderers with a mesh
+  int culled = 0;          // sub-meshes left out by a camera (outside its view)
+  int shadowCasters = 0;   // sub-meshes drawn into the shadow map
   int triangles = 0;
 };
 

@@ -200,11 +200,15 @@ void SetBlend(Material::Blend b) {
     return;
   }
   glEnable(GL_BLEND);
-  if (b == Material::Blend::Additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-  else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  if (b == Material::Blend::Additive)
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+  else
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-Texture* TexOf(const Material* m) { return m && m->mainTexture ? m->mainTexture.get() : Texture::White().get(); }
+Texture* TexOf(const Material* m) {
+  return m && m->mainTexture ? m->mainTexture.get() : Texture::White().get();
+}
 
 }  // namespace
 
@@ -212,8 +216,8 @@ struct SceneDraw::Gpu {
   unsigned generation = 0;
   unsigned lit = 0, depth = 0, effect = 0;
   struct {
-    int viewProj, lightViewProj, normalBias, tex, shadow, lightDir, lightColor, ambient, shadowStrength, shadowMode,
-        depthBias, texel, litFlag;
+    int viewProj, lightViewProj, normalBias, tex, shadow, lightDir, lightColor, ambient, shadowStrength,
+        shadowMode, depthBias, texel, litFlag;
   } u{};
   int dLightViewProj = -1, eViewProj = -1, eTex = -1;
   unsigned instanceVbo = 0;
@@ -231,8 +235,10 @@ struct SceneDraw::Gpu {
     effect = gl::BuildProgram("effect", kEffectVS, kEffectFS);
     if (!lit || !depth || !effect) return ok = false;
     auto L = [&](const char* n) { return glGetUniformLocation(lit, n); };
-    u = {L("uViewProj"), L("uLightViewProj"), L("uNormalBias"), L("uTex"), L("uShadow"), L("uLightDir"),
-         L("uLightColor"), L("uAmbient"), L("uShadowStrength"), L("uShadowMode"), L("uDepthBias"), L("uTexel"),
+    u = {L("uViewProj"),   L("uLightViewProj"), L("uNormalBias"),
+         L("uTex"),        L("uShadow"),        L("uLightDir"),
+         L("uLightColor"), L("uAmbient"),       L("uShadowStrength"),
+         L("uShadowMode"), L("uDepthBias"),     L("uTexel"),
          L("uLit")};
     dLightViewProj = glGetUniformLocation(depth, "uLightViewProj");
     eViewProj = glGetUniformLocation(effect, "uViewProj");
@@ -245,7 +251,8 @@ struct SceneDraw::Gpu {
     for (int a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(EffectVertex), (void*)offsetof(EffectVertex, pos));
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(EffectVertex), (void*)offsetof(EffectVertex, uv));
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(EffectVertex), (void*)offsetof(EffectVertex, color));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(EffectVertex),
+                          (void*)offsetof(EffectVertex, color));
     glBindVertexArray(0);
     return ok = true;
   }
@@ -269,7 +276,8 @@ struct SceneDraw::Gpu {
     }
     glGenTextures(1, &shadowTex);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -458,7 +466,8 @@ void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
     Mat4 lightView = glm::mat4_cast(glm::inverse(lr));
     Vec3 lo(1e30f), hi(-1e30f);
     for (int i = 0; i < 8; ++i) {
-      Vec3 p{i & 1 ? world.max.x : world.min.x, i & 2 ? world.max.y : world.min.y, i & 4 ? world.max.z : world.min.z};
+      Vec3 p{i & 1 ? world.max.x : world.min.x, i & 2 ? world.max.y : world.min.y,
+             i & 4 ? world.max.z : world.min.z};
       Vec3 q = Vec3(lightView * Vec4(p, 1));
       lo = glm::min(lo, q);
       hi = glm::max(hi, q);
@@ -517,7 +526,8 @@ void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
       if (it.cast && !it.mat->transparent()) {
         // Outside the map across the light, a caster can darken nothing that is seen.
         Vec3 c = Vec3(lightView * Vec4(it.centre, 1));
-        if (c.x + it.radius < lo.x || c.x - it.radius > hi.x || c.y + it.radius < lo.y || c.y - it.radius > hi.y)
+        if (c.x + it.radius < lo.x || c.x - it.radius > hi.x || c.y + it.radius < lo.y ||
+            c.y - it.radius > hi.y)
           continue;
         casters.push_back(it);
       }
@@ -625,26 +635,30 @@ void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
     auto addRun = [&](const AssetRef<Material>& m, Vec3 at, size_t before) {
       if (fx.size() == before) return;
       Material* mat = m.get();
-      runs.push_back({TexOf(mat), mat && mat->blend == Material::Blend::Additive ? Material::Blend::Additive
-                                                                                 : Material::Blend::Alpha,
+      runs.push_back({TexOf(mat),
+                      mat && mat->blend == Material::Blend::Additive ? Material::Blend::Additive
+                                                                     : Material::Blend::Alpha,
                       glm::dot(at - eye, fwd), before, fx.size() - before});
     };
     for (LineRenderer* l : LineRenderer::All()) {
-      if (l->runtime() != &rt || !l->isActiveAndEnabled() || !(cam->cullingMask & (1 << l->gameObject()->layer())))
+      if (l->runtime() != &rt || !l->isActiveAndEnabled() ||
+          !(cam->cullingMask & (1 << l->gameObject()->layer())))
         continue;
       size_t before = fx.size();
       l->Build(eye, fx);
       addRun(l->material, l->transform().position(), before);
     }
     for (TrailRenderer* t : TrailRenderer::All()) {
-      if (t->runtime() != &rt || !t->isActiveAndEnabled() || !(cam->cullingMask & (1 << t->gameObject()->layer())))
+      if (t->runtime() != &rt || !t->isActiveAndEnabled() ||
+          !(cam->cullingMask & (1 << t->gameObject()->layer())))
         continue;
       size_t before = fx.size();
       t->Build(eye, fx);
       addRun(t->material, t->transform().position(), before);
     }
     for (ParticleSystem* p : ParticleSystem::All()) {
-      if (p->runtime() != &rt || !p->isActiveAndEnabled() || !(cam->cullingMask & (1 << p->gameObject()->layer())))
+      if (p->runtime() != &rt || !p->isActiveAndEnabled() ||
+          !(cam->cullingMask & (1 << p->gameObject()->layer())))
         continue;
       size_t before = fx.size();
       p->Build(eye, cam->transform().up(), fx);
@@ -653,7 +667,8 @@ void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
         runs.back().tex = ParticleSystem::DefaultTexture().get();
     }
     if (!runs.empty()) {
-      std::stable_sort(runs.begin(), runs.end(), [](const EffectRun& a, const EffectRun& b) { return a.depth > b.depth; });
+      std::stable_sort(runs.begin(), runs.end(),
+                       [](const EffectRun& a, const EffectRun& b) { return a.depth > b.depth; });
       // Reorder the vertices by run so that neighbouring runs of one texture merge.
       auto& ordered = sc.ordered;
       auto& merged = sc.merged;

@@ -173,5 +173,4 @@ void RenderAssets::ClearCache() {
   ClearMaterialCache();
 }
 
-
 }  // namespace engine
