@@ -17,7 +17,8 @@ struct RenderDemo {
 };
 
 inline engine::GameObject* AddMesh(engine::Runtime& rt, const char* name, const char* mesh, engine::Vec3 pos,
-                                   engine::Vec3 scale, engine::Color color, engine::Transform* parent = nullptr) {
+                                   engine::Vec3 scale, engine::Color color,
+                                   engine::Transform* parent = nullptr) {
   auto* o = rt.CreateObject(name, parent);
   o->transform().SetLocalPosition(pos);
   o->transform().SetLocalScale(scale);
@@ -48,7 +49,8 @@ inline bool BuildRenderDemo(engine::Runtime& rt) {
   floor->AddComponent<MeshRenderer>()->material()->color = RenderDemo::kFloor;
 
   auto* board = rt.CreateObject("Board");
-  const Color palette[4] = {{0.95f, 0.35f, 0.3f}, {0.3f, 0.7f, 0.95f}, {0.98f, 0.8f, 0.25f}, {0.45f, 0.85f, 0.45f}};
+  const Color palette[4] = {
+      {0.95f, 0.35f, 0.3f}, {0.3f, 0.7f, 0.95f}, {0.98f, 0.8f, 0.25f}, {0.45f, 0.85f, 0.45f}};
   for (int z = 0; z < 4; ++z)
     for (int x = 0; x < 4; ++x) {
       bool sphere = (x + z) % 2;
@@ -56,8 +58,9 @@ inline bool BuildRenderDemo(engine::Runtime& rt) {
       AddMesh(rt, sphere ? "Ball" : "Block", sphere ? "sphere" : "roundedbox", p, Vec3(0.8f),
               palette[(x + 2 * z) % 4], &board->transform());
     }
-  auto* pillar = AddMesh(rt, "Pillar", "cube", RenderDemo::kPillar + Vec3(0, RenderDemo::kPillarHeight / 2, 0),
-                         {0.6f, RenderDemo::kPillarHeight, 0.6f}, {0.9f, 0.9f, 0.95f});
+  auto* pillar =
+      AddMesh(rt, "Pillar", "cube", RenderDemo::kPillar + Vec3(0, RenderDemo::kPillarHeight / 2, 0),
+              {0.6f, RenderDemo::kPillarHeight, 0.6f}, {0.9f, 0.9f, 0.95f});
   (void)pillar;
 
   auto* line = rt.CreateObject("Line");

@@ -1,11 +1,9 @@
 // Rendering: the window and context offscreen, the 2D batch, read-back.
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-
 #include <SDL2/SDL.h>
+#include <gtest/gtest.h>
 #include <stb_image_write.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -16,9 +14,9 @@
 #include "engine/render/effects.h"
 #include "engine/render/material.h"
 #include "engine/render/overlay.h"
-#include "engine/template.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
+#include "engine/template.h"
 
 namespace engine {
 namespace {
@@ -67,6 +65,30 @@ namespace {
 
 float Luma(Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
 
+// Where the light through the pillar's middle meets the floor, and a point
+// of floor a little to the side of it, in screen pixels.
+std::pair<Vec3, Vec3> ShadowAndLitFloor(Runtime& rt) {
+  Camera* cam = Camera::main();
+  Light* sun = rt.FindFirst<Light>();
+  Vec3 d = glm::normalize(sun->direction());
+  Vec3 mid = demo::RenderDemo::kPillar + Vec3(0, demo::RenderDemo::kPillarHeight / 2, 0);
+  Vec3 shadow = mid + d * (mid.y / -d.y);
+  Vec3 side = glm::normalize(glm::cross(Vec3(0, 1, 0), Vec3(d.x, 0, d.z)));
+  return {cam->WorldToScreenPoint(shadow), cam->WorldToScreenPoint(shadow + side * 1.5f)};
+}
+
+TEST(RenderDemo, AWideFloorDoesNotThinTheShadowsOut) {
+  ASSERT_TRUE(Offscreen::ok);
+  Runtime rt;
+  Renderer r(rt, true);
+  demo::RegisterRenderDemo(rt);
+  rt.LoadScene("render_demo");
+  rt.Find("Floor")->transform().SetLocalScale({80, 1, 80});  // 800 units across
+  rt.Frame(1 / 60.f);
+  auto [s1, s2] = ShadowAndLitFloor(rt);
+  EXPECT_LT(Luma(r.ReadPixel(int(s1.x), int(s1.y))), Luma(r.ReadPixel(int(s2.x), int(s2.y))) * 0.8f);
+}
+
 TEST(RenderDemo, SkyFloorAndAShadowDarkerThanTheLitFloorBesideIt) {
   ASSERT_TRUE(Offscreen::ok);
   Runtime rt;
@@ -78,20 +100,10 @@ TEST(RenderDemo, SkyFloorAndAShadowDarkerThanTheLitFloorBesideIt) {
 
   EXPECT_TRUE(Near(r.ReadPixel(225, 790), demo::RenderDemo::kSky)) << "sky at the top";
 
-  // Where the light through the pillar's middle meets the floor, and a point
-  // of floor a little to the side of it.
-  Camera* cam = Camera::main();
-  Light* sun = rt.FindFirst<Light>();
-  ASSERT_TRUE(cam && sun);
-  Vec3 d = glm::normalize(sun->direction());
-  Vec3 mid = demo::RenderDemo::kPillar + Vec3(0, demo::RenderDemo::kPillarHeight / 2, 0);
-  Vec3 shadow = mid + d * (mid.y / -d.y);
-  Vec3 side = glm::normalize(glm::cross(Vec3(0, 1, 0), Vec3(d.x, 0, d.z)));
-  Vec3 lit = shadow + side * 1.5f;
-  Vec3 s1 = cam->WorldToScreenPoint(shadow), s2 = cam->WorldToScreenPoint(lit);
+  auto [s1, s2] = ShadowAndLitFloor(rt);
   Color inShadow = r.ReadPixel(int(s1.x), int(s1.y)), onFloor = r.ReadPixel(int(s2.x), int(s2.y));
-  EXPECT_LT(Luma(inShadow), Luma(onFloor) * 0.8f) << "shadow at " << s1.x << "," << s1.y << " vs floor at "
-                                                   << s2.x << "," << s2.y;
+  EXPECT_LT(Luma(inShadow), Luma(onFloor) * 0.8f)
+      << "shadow at " << s1.x << "," << s1.y << " vs floor at " << s2.x << "," << s2.y;
   EXPECT_GT(Luma(onFloor), Luma(demo::RenderDemo::kFloor) * 0.7f);
   EXPECT_LT(r.stats().sceneDrawCalls, 12) << "the board is batched";
 }
@@ -155,11 +167,7 @@ TEST(Batch2D, MergesRunsOfOneStateIntoOneDrawCall) {
     int clipAt;                 // index from which a scissor applies, -1 none
     int expected;
   } cases[] = {
-      {{1, 1, 1, 1}, -1, 1},
-      {{1, 2, 1, 2}, -1, 4},
-      {{1, 1, 2, 2}, -1, 2},
-      {{0, 0, 0}, 1, 2},
-      {{}, -1, 0},
+      {{1, 1, 1, 1}, -1, 1}, {{1, 2, 1, 2}, -1, 4}, {{1, 1, 2, 2}, -1, 2}, {{0, 0, 0}, 1, 2}, {{}, -1, 0},
   };
   for (const Case& c : cases) {
     Runtime rt;
@@ -175,6 +183,25 @@ TEST(Batch2D, MergesRunsOfOneStateIntoOneDrawCall) {
     rt.Frame(1 / 60.f);
     EXPECT_EQ(r.stats().batchDrawCalls, c.expected) << c.textures.size() << " quads, clip at " << c.clipAt;
   }
+}
+
+TEST(Batch2D, DrawsInPointerSpaceOnADenserFrame) {
+  ASSERT_TRUE(Offscreen::ok);
+  Runtime rt;
+  Renderer r(rt, true);
+  rt.input.screenSize = {225, 400};  // a frame of twice the density
+  r.SetFrameSize(450, 800);
+  r.AddPass(0, [](const FrameInfo& f) {
+    EXPECT_EQ(f.batch->screenSize(), Vec2(225, 400));
+    f.batch->Quad({0, 0, 225, 400}, {0, 0, 1, 1});
+    f.batch->PushScissor({100, 100, 10, 10});
+    f.batch->Quad({0, 0, 225, 400}, {1, 1, 1, 1});
+    f.batch->PopScissor();
+  });
+  rt.Frame(1 / 60.f);
+  EXPECT_TRUE(Near(r.ReadPixel(210, 210), {1, 1, 1})) << "the scissor in frame pixels";
+  EXPECT_TRUE(Near(r.ReadPixel(190, 190), {0, 0, 1}));
+  EXPECT_TRUE(Near(r.ReadPixel(440, 790), {0, 0, 1})) << "the full-screen quad fills the frame";
 }
 
 TEST(Batch2D, MeshDropsTrianglesWithBadIndices) {
@@ -227,6 +254,7 @@ TEST(Renderer, ScreenshotIsAPngOfTheFrameTopRowFirst) {
   ASSERT_TRUE(Offscreen::ok);
   Runtime rt;
   Renderer r(rt, true);
+  rt.input.screenSize = {40, 60};
   r.SetFrameSize(40, 60);
   r.AddPass(0, [](const FrameInfo& f) {
     f.batch->Quad({0, 0, 40, 60}, {0, 0, 1, 1});
@@ -258,10 +286,8 @@ TEST(Camera, WorldAndScreenPointsConvertBothWays) {
     bool ortho;
     Vec3 world, screen;
   } cases[] = {
-      {false, {0, 0, 5}, {100, 50, 5}},
-      {false, {2, 1, 1}, {200, 100, 1}},  // tan(45°) = 1, aspect 2
-      {false, {-4, -2, 2}, {0, 0, 2}},
-      {true, {0, 0, 3}, {100, 50, 3}},
+      {false, {0, 0, 5}, {100, 50, 5}}, {false, {2, 1, 1}, {200, 100, 1}},  // tan(45°) = 1, aspect 2
+      {false, {-4, -2, 2}, {0, 0, 2}},  {true, {0, 0, 3}, {100, 50, 3}},
       {true, {10, -5, 7}, {200, 0, 7}},  // orthographic size 5, aspect 2
   };
   for (const Case& c : cases) {
@@ -289,7 +315,8 @@ TEST(Camera, ConversionsFollowTheCameraPoseAndRaysStartOnTheNearPlane) {
   EXPECT_NEAR(s.z, 12, 1e-3f);
   Ray ray = cam->ScreenPointToRay({225, 400});
   EXPECT_NEAR(glm::length(ray.direction - o->transform().forward()), 0, 1e-4f);
-  EXPECT_NEAR(glm::dot(ray.origin - o->transform().position(), o->transform().forward()), cam->nearClipPlane, 1e-4f);
+  EXPECT_NEAR(glm::dot(ray.origin - o->transform().position(), o->transform().forward()), cam->nearClipPlane,
+              1e-4f);
   // A ray through any point passes through the world point seen there.
   Vec3 p{3, 0, 4};
   Vec3 sp = cam->WorldToScreenPoint(p);
@@ -480,9 +507,9 @@ TEST(Mesh, BuiltinsAreClosedOutwardFacingAndOfTheDocumentedSize) {
     Vec3 size;
     bool convex;
   } cases[] = {
-      {"cube", {1, 1, 1}, true},        {"sphere", {1, 1, 1}, true},     {"capsule", {1, 2, 1}, true},
-      {"cylinder", {1, 2, 1}, true},    {"roundedbox", {1, 1, 1}, true}, {"quad", {1, 1, 0}, false},
-      {"plane", {10, 0, 10}, false},    {"torus", {1.3f, 0.3f, 1.3f}, false},
+      {"cube", {1, 1, 1}, true},     {"sphere", {1, 1, 1}, true},          {"capsule", {1, 2, 1}, true},
+      {"cylinder", {1, 2, 1}, true}, {"roundedbox", {1, 1, 1}, true},      {"quad", {1, 1, 0}, false},
+      {"plane", {10, 0, 10}, false}, {"torus", {1.3f, 0.3f, 1.3f}, false},
   };
   for (const Case& c : cases) {
     auto m = Mesh::Builtin(c.name);
@@ -600,6 +627,50 @@ TEST(Renderer, LightAndAmbientShadeLitSurfaces) {
   EXPECT_TRUE(Near(v.r.ReadPixel(50, 50), {0.45f, 0.45f, 0.45f})) << v.r.ReadPixel(50, 50).r;
 }
 
+TEST(Renderer, EachSubMeshDrawsWithItsOwnMaterial) {
+  ASSERT_TRUE(Offscreen::ok);
+  QuadView v;
+  // Left half one sub-mesh, right half another, facing the camera.
+  auto mesh = std::make_shared<Mesh>();
+  mesh->positions = {{-0.5f, -0.5f, 0}, {0, -0.5f, 0},    {0, 0.5f, 0},    {-0.5f, 0.5f, 0},
+                     {0, -0.5f, 0},     {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {0, 0.5f, 0}};
+  mesh->SetTriangles({0, 3, 2, 0, 2, 1}, 0);
+  mesh->SetTriangles({4, 7, 6, 4, 6, 5}, 1);
+  mesh->RecalculateNormals();
+  v.quad->GetComponent<MeshFilter>()->mesh = mesh;
+  auto red = std::make_shared<Material>(), green = std::make_shared<Material>();
+  red->color = {1, 0, 0, 1};
+  green->color = {0, 1, 0, 1};
+  red->lit = green->lit = false;
+  v.quad->SetSharedMaterials({red, green});
+  v.rt.Frame(1 / 60.f);
+  EXPECT_TRUE(Near(v.r.ReadPixel(25, 50), {1, 0, 0}));
+  EXPECT_TRUE(Near(v.r.ReadPixel(75, 50), {0, 1, 0}));
+}
+
+TEST(Renderer, CamerasDrawInDepthOrderIntoTheirViewportsAndLayers) {
+  ASSERT_TRUE(Offscreen::ok);
+  QuadView v;
+  v.quad->material()->lit = false;
+  v.quad->material()->color = {1, 1, 0, 1};
+  // A second camera over the right half, drawn later, clearing to blue and
+  // not seeing layer 3, where the quad goes.
+  auto* o = v.rt.CreateObject("cam2");
+  o->transform().SetPosition({0, 0, -5});
+  auto* c2 = o->AddComponent<Camera>();
+  c2->depth = 1;
+  c2->rect = {0.5f, 0, 0.5f, 1};
+  c2->backgroundColor = {0, 0, 1, 1};
+  c2->cullingMask = ~(1 << 3);
+  v.quad->gameObject()->SetLayer(3);
+  v.rt.Frame(1 / 60.f);
+  EXPECT_TRUE(Near(v.r.ReadPixel(25, 50), {1, 1, 0})) << "the first camera sees the quad";
+  EXPECT_TRUE(Near(v.r.ReadPixel(75, 50), {0, 0, 1})) << "the second clears its half and skips layer 3";
+  c2->clearFlags = Camera::ClearFlags::Nothing;
+  v.rt.Frame(1 / 60.f);
+  EXPECT_TRUE(Near(v.r.ReadPixel(75, 50), {1, 1, 0})) << "no clear: the first camera's picture shows";
+}
+
 TEST(Renderer, ManyRenderersOfOneMeshDrawInOneCall) {
   ASSERT_TRUE(Offscreen::ok);
   Runtime rt;
@@ -635,6 +706,9 @@ TEST(Renderer, CamerasSkipWhatIsOutsideTheirViewButItStillCastsShadows) {
   EXPECT_EQ(r.stats().culled, 3) << "behind, far to the side, beyond the far plane";
   EXPECT_EQ(r.stats().sceneDrawCalls, 1);
   EXPECT_EQ(r.stats().shadowDrawCalls, 1);
+  // The light shines along the view: across it, the map covers the view
+  // within the shadow distance, so only the far-off sphere cannot cast into it.
+  EXPECT_EQ(r.stats().shadowCasters, 3);
 }
 
 // ---------------- lines, trails, particles ----------------
@@ -751,7 +825,7 @@ TEST(Window, ParseSize) {
     bool ok;
     int w, h;
   } cases[] = {{"450x800", true, 450, 800}, {"1080X2400", true, 1080, 2400}, {"450", false, 0, 0},
-               {"0x800", false, 0, 0},      {"450x800x2", false, 0, 0},     {"axb", false, 0, 0},
+               {"0x800", false, 0, 0},      {"450x800x2", false, 0, 0},      {"axb", false, 0, 0},
                {"-4x5", false, 0, 0},       {"450x800 ", false, 0, 0}};
   for (const Case& c : cases) {
     int w = 0, h = 0;
@@ -825,7 +899,7 @@ struct OverlayProbe : Component {
   void OnOverlay() override {
     ++calls;
     overlay::Box({0, 0, 120, 60}, {1, 0, 1, 1});  // top-left corner of the window
-    overlay::Label({4, 70}, "dev", {1, 1, 0, 1}, 2);
+    overlay::Label({4, 70}, "dev 第1关", {1, 1, 0, 1}, 2);
   }
 };
 
@@ -856,6 +930,24 @@ TEST(Window, OneFingerDrivesThePointer) {
   EXPECT_EQ(rt.input.mousePosition(), Vec2(225, 400));
 }
 
+TEST(Window, ResizingFollowsIntoTheScreenSizeAndTheFrame) {
+  ASSERT_TRUE(Offscreen::ok);
+  Runtime rt;
+  Renderer r(rt, true);
+  Window& w = *Offscreen::window;
+  w.AttachRenderer(&r);
+  w.SetSize(300, 500);
+  w.PumpEvents(rt);
+  EXPECT_EQ(rt.input.screenSize, Vec2(300, 500));
+  EXPECT_EQ(r.frameSize(), IVec2(300, 500));
+  rt.Frame(1 / 60.f);
+  EXPECT_EQ(r.ReadPixels().width, 300);
+  w.SetSize(450, 800);
+  w.PumpEvents(rt);
+  w.AttachRenderer(nullptr);
+  EXPECT_EQ(rt.input.screenSize, Vec2(450, 800));
+}
+
 TEST(Display, HeadlessRunsTheFrameWithANullRendererAndNoOverlay) {
   Runtime rt;
   Display d;
@@ -873,6 +965,17 @@ TEST(Display, HeadlessRunsTheFrameWithANullRendererAndNoOverlay) {
   d.EndFrame();
   EXPECT_EQ(passes, 1);
   EXPECT_EQ(probe->calls, 0);
+  std::string err;
+  EXPECT_FALSE(d.Screenshot("/tmp/never.png", err));
+  EXPECT_NE(err.find("headless"), std::string::npos);
+
+  EXPECT_FALSE(Display::WorldToScreen({0, 0, 5})) << "no camera";
+  rt.CreateObject("cam")->AddComponent<Camera>();
+  auto s = Display::WorldToScreen({0, 0, 5});
+  ASSERT_TRUE(s);
+  EXPECT_NEAR(s->x, 150, 1e-3f);
+  EXPECT_NEAR(s->y, 250, 1e-3f);
+  EXPECT_FALSE(Display::WorldToScreen({0, 0, -5})) << "behind the camera";
 }
 
 // ---------------- developer overlay ----------------
@@ -894,6 +997,17 @@ TEST(Overlay, DrawsOverTheFrameOnlyInDeveloperMode) {
   EXPECT_EQ(probe->calls, 1);
   EXPECT_TRUE(Near(r.ReadPixel(20, 790), {1, 0, 1})) << "the box at the top-left";
   EXPECT_TRUE(Near(r.ReadPixel(200, 400), {0, 0, 0}));
+  r.SaveScreenshot(std::string(PASTIME_BINARY_DIR) + "/render_overlay.png");
+  // The label's glyphs: yellow pixels below the box, in the Chinese part too.
+  Image img = r.ReadPixels();
+  int latin = 0, cjk = 0;
+  for (int y = 70; y < 110; ++y)
+    for (int x = 0; x < 240; ++x) {
+      Color c = img.At(x, y);
+      if (c.r > 0.5f && c.g > 0.5f && c.b < 0.3f) ++(x < 70 ? latin : cjk);
+    }
+  EXPECT_GT(latin, 20);
+  EXPECT_GT(cjk, 40);
   ov.devMode = false;
   rt.Frame(1 / 60.f);
   EXPECT_TRUE(Near(r.ReadPixel(20, 790), {0, 0, 0}));

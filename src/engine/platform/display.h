@@ -13,6 +13,8 @@
 //   }
 //   display.renderer()->SaveScreenshot("out.png");
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "engine/platform/window.h"
 #include "engine/render/overlay.h"
@@ -47,6 +49,12 @@ class Display {
   Overlay* overlay() const { return overlay_.get(); }
   bool drawing() const { return renderer_ && renderer_->gl(); }
   void SetDevMode(bool on);
+
+  // For the scenario runner's hooks: the last frame to a PNG (false with
+  // err when nothing is drawn), and a world point seen by the main camera
+  // in window pixels (none without a camera or behind it).
+  bool Screenshot(const std::string& path, std::string& err) const;
+  static std::optional<Vec2> WorldToScreen(const Vec3& world);
 
  private:
   Window window_;

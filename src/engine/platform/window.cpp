@@ -1,7 +1,6 @@
 #include "engine/platform/window.h"
 
 #include <SDL2/SDL.h>
-
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -44,15 +43,13 @@ bool Window::Open(const WindowOptions& o) {
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
 #if defined(__ANDROID__)
   es_ = true;
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
 #else
-  es_ = false;
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  es_ = o.gles;
 #endif
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                      es_ ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es_ ? 0 : 3);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   Uint32 flags = SDL_WINDOW_OPENGL | (o.resizable ? SDL_WINDOW_RESIZABLE : 0) |
@@ -159,14 +156,29 @@ namespace {
 bool KeyOf(SDL_Keycode k, Key& out) {
   switch (k) {
     case SDLK_ESCAPE:
-    case SDLK_AC_BACK: out = Key::Escape; return true;
-    case SDLK_LEFT: out = Key::Left; return true;
-    case SDLK_RIGHT: out = Key::Right; return true;
-    case SDLK_UP: out = Key::Up; return true;
-    case SDLK_DOWN: out = Key::Down; return true;
-    case SDLK_SPACE: out = Key::Space; return true;
-    case SDLK_RETURN: out = Key::Enter; return true;
-    default: return false;
+    case SDLK_AC_BACK:
+      out = Key::Escape;
+      return true;
+    case SDLK_LEFT:
+      out = Key::Left;
+      return true;
+    case SDLK_RIGHT:
+      out = Key::Right;
+      return true;
+    case SDLK_UP:
+      out = Key::Up;
+      return true;
+    case SDLK_DOWN:
+      out = Key::Down;
+      return true;
+    case SDLK_SPACE:
+      out = Key::Space;
+      return true;
+    case SDLK_RETURN:
+      out = Key::Enter;
+      return true;
+    default:
+      return false;
   }
 }
 void Pause(Runtime& rt, bool paused) {
@@ -181,21 +193,32 @@ void Window::Translate(const SDL_Event& e, Runtime& rt) {
       Pause(rt, true);
       rt.Quit();
       break;
-    case SDL_APP_WILLENTERBACKGROUND: Pause(rt, true); break;
-    case SDL_APP_DIDENTERFOREGROUND: Pause(rt, false); break;
+    case SDL_APP_WILLENTERBACKGROUND:
+      Pause(rt, true);
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      Pause(rt, false);
+      break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
-        case SDL_WINDOWEVENT_MINIMIZED: Pause(rt, true); break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          Pause(rt, true);
+          break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-        case SDL_WINDOWEVENT_RESTORED: Pause(rt, false); break;
+        case SDL_WINDOWEVENT_RESTORED:
+          Pause(rt, false);
+          break;
         case SDL_WINDOWEVENT_CLOSE:
           Pause(rt, true);
           rt.Quit();
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESIZED: SyncSize(rt); break;
-        default: break;
+        case SDL_WINDOWEVENT_RESIZED:
+          SyncSize(rt);
+          break;
+        default:
+          break;
       }
       break;
     case SDL_MOUSEBUTTONDOWN:
@@ -221,8 +244,10 @@ void Window::Translate(const SDL_Event& e, Runtime& rt) {
       if (e.type == SDL_FINGERDOWN && fingerId_ < 0) fingerId_ = static_cast<long long>(e.tfinger.fingerId);
       if (static_cast<long long>(e.tfinger.fingerId) != fingerId_) break;
       Vec2 p{e.tfinger.x * rt.input.screenSize.x, (1.f - e.tfinger.y) * h};
-      if (e.type == SDL_FINGERDOWN) rt.input.QueuePointerDown(p);
-      else if (e.type == SDL_FINGERMOTION) rt.input.QueuePointerMove(p);
+      if (e.type == SDL_FINGERDOWN)
+        rt.input.QueuePointerDown(p);
+      else if (e.type == SDL_FINGERMOTION)
+        rt.input.QueuePointerMove(p);
       else {
         rt.input.QueuePointerUp(p);
         fingerId_ = -1;
@@ -235,13 +260,14 @@ void Window::Translate(const SDL_Event& e, Runtime& rt) {
       if (e.key.repeat == 0 && KeyOf(e.key.keysym.sym, k)) rt.input.QueueKey(k, e.type == SDL_KEYDOWN);
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
 void Window::WaitForNextFrame(int targetFps) {
-  unsigned long long now =
-      static_cast<unsigned long long>(double(SDL_GetPerformanceCounter()) * 1e9 / double(SDL_GetPerformanceFrequency()));
+  unsigned long long now = static_cast<unsigned long long>(double(SDL_GetPerformanceCounter()) * 1e9 /
+                                                           double(SDL_GetPerformanceFrequency()));
   if (targetFps > 0 && lastFrameNs_) {
     unsigned long long period = 1000000000ull / unsigned(targetFps);
     unsigned long long due = lastFrameNs_ + period;

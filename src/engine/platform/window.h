@@ -31,6 +31,9 @@ struct WindowOptions {
   bool resizable = true;
   bool headless = false;
   bool vsync = false;
+  // An OpenGL ES 3.0 context on the desktop too (Mesa gives one): runs the
+  // phone's shader path where the tests are.
+  bool gles = false;
   std::string title = "Pastime";
 };
 

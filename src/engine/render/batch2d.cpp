@@ -45,7 +45,7 @@ Batch2D::Batch2D() = default;
 Batch2D::~Batch2D() { ReleaseGpu(); }
 
 void Batch2D::ReleaseGpu() {
-  if (gl::ContextAlive()) {
+  if (gl::ContextAlive() && generation_ == gl::Generation()) {
     if (program_) glDeleteProgram(program_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
     if (vbo_) glDeleteBuffers(1, &vbo_);
@@ -55,8 +55,9 @@ void Batch2D::ReleaseGpu() {
   vboCap_ = iboCap_ = 0;
 }
 
-void Batch2D::BeginFrame(Vec2 screen, bool gl) {
+void Batch2D::BeginFrame(Vec2 screen, bool gl, Vec2 pixels) {
   screen_ = screen;
+  pixels_ = pixels.x > 0 && pixels.y > 0 ? pixels : screen;
   gl_ = gl;
   drawCalls_ = 0;
   frameVertices_ = 0;
@@ -67,7 +68,9 @@ void Batch2D::BeginFrame(Vec2 screen, bool gl) {
   cmds_.clear();
 }
 
-Rect Batch2D::scissor() const { return scissors_.empty() ? Rect{0, 0, screen_.x, screen_.y} : scissors_.back(); }
+Rect Batch2D::scissor() const {
+  return scissors_.empty() ? Rect{0, 0, screen_.x, screen_.y} : scissors_.back();
+}
 
 void Batch2D::PushScissor(const Rect& r) { scissors_.push_back(Intersect(scissor(), r)); }
 
@@ -81,7 +84,8 @@ void Batch2D::Begin(const Texture* tex, size_t nv) {
   Rect sc = scissor();
   if (!cmds_.empty()) {
     Command& last = cmds_.back();
-    if (last.tex == tex && last.effect == effect_ && last.clipped == clipped && (!clipped || last.scissor == sc))
+    if (last.tex == tex && last.effect == effect_ && last.clipped == clipped &&
+        (!clipped || last.scissor == sc))
       return;
   }
   cmds_.push_back({tex, effect_, sc, clipped, static_cast<uint32_t>(idx_.size()), 0});
@@ -143,7 +147,13 @@ void Batch2D::Flush() {
 }
 
 void Batch2D::Draw() {
+  if (program_ && generation_ != gl::Generation()) {
+    // Made in a context that is gone: its names mean nothing here.
+    program_ = vao_ = vbo_ = ibo_ = 0;
+    vboCap_ = iboCap_ = 0;
+  }
   if (!program_) {
+    generation_ = gl::Generation();
     program_ = gl::BuildProgram("batch2d", kVS, kFS);
     if (!program_) return;
     uScreen_ = glGetUniformLocation(program_, "uScreen");
@@ -187,9 +197,10 @@ void Batch2D::Draw() {
     t->Bind();
     glUniform1i(uEffect_, static_cast<int>(c.effect));
     if (c.clipped) {
+      float sx = pixels_.x / screen_.x, sy = pixels_.y / screen_.y;
       glEnable(GL_SCISSOR_TEST);
-      glScissor(static_cast<GLint>(c.scissor.x + 0.5f), static_cast<GLint>(c.scissor.y + 0.5f),
-                static_cast<GLsizei>(c.scissor.w + 0.5f), static_cast<GLsizei>(c.scissor.h + 0.5f));
+      glScissor(static_cast<GLint>(c.scissor.x * sx + 0.5f), static_cast<GLint>(c.scissor.y * sy + 0.5f),
+                static_cast<GLsizei>(c.scissor.w * sx + 0.5f), static_cast<GLsizei>(c.scissor.h * sy + 0.5f));
     } else {
       glDisable(GL_SCISSOR_TEST);
     }

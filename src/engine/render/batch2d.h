@@ -62,7 +62,8 @@ class Batch2D {
   void Quad(const Rect& r, const Color& c, const Texture* tex = nullptr, const Rect& uv = {0, 0, 1, 1});
   // Any quadrilateral: corners bottom-left, bottom-right, top-right,
   // top-left (rotated and scaled UI), with the same uv convention.
-  void Quad(const Vec2 corners[4], const Color& c, const Texture* tex = nullptr, const Rect& uv = {0, 0, 1, 1});
+  void Quad(const Vec2 corners[4], const Color& c, const Texture* tex = nullptr,
+            const Rect& uv = {0, 0, 1, 1});
   // A list of triangles: n vertices, three per triangle.
   void Triangles(const Vertex2D* v, size_t n, const Texture* tex = nullptr);
   // Indexed triangles (a custom mesh: a circle, a radial fill).
@@ -85,7 +86,9 @@ class Batch2D {
   int vertexCount() const { return frameVertices_; }
 
   // --- used by the renderer ---
-  void BeginFrame(Vec2 screen, bool gl);
+  // screen: the pointer space (window units); pixels: the framebuffer, when
+  // it differs (high-density displays). Zero pixels means the same as screen.
+  void BeginFrame(Vec2 screen, bool gl, Vec2 pixels = {0, 0});
   void Flush();
   void ReleaseGpu();
 
@@ -106,12 +109,14 @@ class Batch2D {
   std::vector<Rect> scissors_;
   Effect2D effect_ = Effect2D::Normal;
   Vec2 screen_{450, 800};
+  Vec2 pixels_{450, 800};
   bool gl_ = false;
   int drawCalls_ = 0;
   int frameVertices_ = 0;
   unsigned program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
   int uScreen_ = -1, uTex_ = -1, uEffect_ = -1;
   size_t vboCap_ = 0, iboCap_ = 0;
+  unsigned generation_ = 0;
 };
 
 }  // namespace engine

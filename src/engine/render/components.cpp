@@ -31,7 +31,9 @@ ENGINE_REGISTER(Light, "Light") {
 
 ENGINE_REGISTER(RenderSettings, "RenderSettings") { t.Field("ambientLight", &RenderSettings::ambientLight); }
 
-ENGINE_REGISTER(MeshFilter, "MeshFilter") { t.Property("mesh", &MeshFilter::meshRef, &MeshFilter::SetMeshRef); }
+ENGINE_REGISTER(MeshFilter, "MeshFilter") {
+  t.Property("mesh", &MeshFilter::meshRef, &MeshFilter::SetMeshRef);
+}
 
 ENGINE_REGISTER(MeshRenderer, "MeshRenderer") {
   t.Field("castShadows", &MeshRenderer::castShadows)
@@ -118,8 +120,10 @@ Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
 Ray Camera::ScreenPointToRay(Vec2 screen) const {
   Ray ray;
   ray.origin = ScreenToWorldPoint({screen.x, screen.y, nearClipPlane});
-  if (orthographic) ray.direction = transform().forward();
-  else ray.direction = glm::normalize(ray.origin - transform().position());
+  if (orthographic)
+    ray.direction = transform().forward();
+  else
+    ray.direction = glm::normalize(ray.origin - transform().position());
   return ray;
 }
 

@@ -55,15 +55,15 @@ class Camera : public Component, public Registered<Camera> {
   enum class ClearFlags { SolidColor = 0, Depth = 1, Nothing = 2 };
 
   bool orthographic = false;
-  float fieldOfView = 60;       // vertical, degrees
-  float orthographicSize = 5;   // half the view's height in world units
+  float fieldOfView = 60;      // vertical, degrees
+  float orthographicSize = 5;  // half the view's height in world units
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000;
   ClearFlags clearFlags = ClearFlags::SolidColor;
   Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
-  float depth = 0;              // lower draws first
-  Vec4 rect{0, 0, 1, 1};        // viewport: x, y, w, h as fractions of the screen
-  int cullingMask = -1;         // layers drawn
+  float depth = 0;        // lower draws first
+  Vec4 rect{0, 0, 1, 1};  // viewport: x, y, w, h as fractions of the screen
+  int cullingMask = -1;   // layers drawn
 
   // The first enabled camera tagged "MainCamera", else the first enabled one.
   static Camera* main();

@@ -73,8 +73,8 @@ const std::shared_ptr<Texture>& ParticleSystem::DefaultTexture() {
 
 // ---------------- ribbons ----------------
 
-void BuildRibbon(const std::vector<Vec3>& pts, const std::vector<float>& widths, const std::vector<Color>& colors,
-                 Vec3 eye, bool loop, std::vector<EffectVertex>& out) {
+void BuildRibbon(const std::vector<Vec3>& pts, const std::vector<float>& widths,
+                 const std::vector<Color>& colors, Vec3 eye, bool loop, std::vector<EffectVertex>& out) {
   size_t n = pts.size();
   if (n < 2) return;
   size_t count = loop ? n + 1 : n;
@@ -212,7 +212,8 @@ void ParticleSystem::Emit(int count) {
     float sinT = std::sqrt(std::max(0.f, 1 - cosT * cosT));
     float phi = u(rng_) * 6.2831853f;
     Vec3 dir = rot * Vec3(sinT * std::cos(phi), sinT * std::sin(phi), cosT);
-    particles_.push_back({origin, dir * startSpeed, 0, std::max(1e-3f, startLifetime), startSize, startColor});
+    particles_.push_back(
+        {origin, dir * startSpeed, 0, std::max(1e-3f, startLifetime), startSize, startColor});
   }
 }
 
@@ -226,8 +227,9 @@ void ParticleSystem::Simulate(float dt) {
     p.vel += g * dt;
     p.pos += p.vel * dt;
   }
-  particles_.erase(std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.life; }),
-                   particles_.end());
+  particles_.erase(
+      std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.life; }),
+      particles_.end());
   if (!playing_) return;
   float before = cycleTime_;
   cycleTime_ += dt;
@@ -254,14 +256,15 @@ void ParticleSystem::Build(Vec3 eye, Vec3 up, std::vector<EffectVertex>& out) co
     float t = Clamp01(p.age / p.life);
     float size = p.size * (1 + (sizeOverLifetimeEnd - 1) * t) * 0.5f;
     Color m = Lerp(Color{1, 1, 1, 1}, colorOverLifetimeEnd, t);
-    Color c{p.color.r * m.r * tint.r, p.color.g * m.g * tint.g, p.color.b * m.b * tint.b, p.color.a * m.a * tint.a};
+    Color c{p.color.r * m.r * tint.r, p.color.g * m.g * tint.g, p.color.b * m.b * tint.b,
+            p.color.a * m.a * tint.a};
     Vec3 view = glm::normalize(eye - p.pos);
     Vec3 right = glm::cross(up, view);
     if (glm::length(right) < 1e-5f) right = Vec3(1, 0, 0);
     right = glm::normalize(right) * size;
     Vec3 u = glm::normalize(glm::cross(view, right)) * size;
-    EffectVertex a{p.pos - right - u, {0, 1}, c}, b{p.pos + right - u, {1, 1}, c}, d{p.pos + right + u, {1, 0}, c},
-        e{p.pos - right + u, {0, 0}, c};
+    EffectVertex a{p.pos - right - u, {0, 1}, c}, b{p.pos + right - u, {1, 1}, c},
+        d{p.pos + right + u, {1, 0}, c}, e{p.pos - right + u, {0, 0}, c};
     out.insert(out.end(), {a, b, d, a, d, e});
   }
 }

@@ -51,7 +51,7 @@ class LineRenderer : public Component, public Registered<LineRenderer> {
 class TrailRenderer : public Component, public Registered<TrailRenderer> {
   ENGINE_TYPE(TrailRenderer)
  public:
-  float time = 1;                 // seconds a point lives
+  float time = 1;  // seconds a point lives
   float minVertexDistance = 0.05f;
   bool emitting = true;
   float startWidth = 0.2f, endWidth = 0;
@@ -84,20 +84,20 @@ class ParticleSystem : public Component, public Registered<ParticleSystem> {
  public:
   float duration = 5;
   bool looping = true;
-  bool playOnAwake = true;        // plays from Start
+  bool playOnAwake = true;  // plays from Start
   float startLifetime = 1;
   float startSpeed = 5;
   float startSize = 0.2f;
   Color startColor{1, 1, 1, 1};
-  float gravityModifier = 0;       // times 9.81 m/s² downwards
-  float rateOverTime = 10;         // particles a second while playing
-  std::vector<Vec2> bursts;        // (time in the cycle, count)
+  float gravityModifier = 0;  // times 9.81 m/s² downwards
+  float rateOverTime = 10;    // particles a second while playing
+  std::vector<Vec2> bursts;   // (time in the cycle, count)
   int maxParticles = 1000;
-  float coneAngle = 25;            // degrees off forward; 180 emits in every direction
-  float sizeOverLifetimeEnd = 1;   // size multiplier at the end of a life
+  float coneAngle = 25;                    // degrees off forward; 180 emits in every direction
+  float sizeOverLifetimeEnd = 1;           // size multiplier at the end of a life
   Color colorOverLifetimeEnd{1, 1, 1, 0};  // colour multiplier at the end of a life
-  int randomSeed = 0;              // 0: a fixed default seed (runs repeat)
-  AssetRef<Material> material;   // none: a soft white dot tinted by the colours
+  int randomSeed = 0;                      // 0: a fixed default seed (runs repeat)
+  AssetRef<Material> material;             // none: a soft white dot tinted by the colours
   static const std::shared_ptr<Texture>& DefaultTexture();
 
   void Play();

@@ -36,15 +36,22 @@ std::shared_ptr<Material> Material::FromJson(const std::string& text, const std:
   bool ok = true;
   for (auto& [k, v] : j.items()) {
     ctx.jsonPath = k;
-    if (k == "color") ok = Codec<Color>::Read(m->color, v, ctx) && ok;
-    else if (k == "offset") ok = Codec<Vec2>::Read(m->textureOffset, v, ctx) && ok;
-    else if (k == "scale") ok = Codec<Vec2>::Read(m->textureScale, v, ctx) && ok;
-    else if (k == "lit") ok = Codec<bool>::Read(m->lit, v, ctx) && ok;
+    if (k == "color")
+      ok = Codec<Color>::Read(m->color, v, ctx) && ok;
+    else if (k == "offset")
+      ok = Codec<Vec2>::Read(m->textureOffset, v, ctx) && ok;
+    else if (k == "scale")
+      ok = Codec<Vec2>::Read(m->textureScale, v, ctx) && ok;
+    else if (k == "lit")
+      ok = Codec<bool>::Read(m->lit, v, ctx) && ok;
     else if (k == "blend") {
       std::string b = v.is_string() ? v.get<std::string>() : "";
-      if (b == "opaque") m->blend = Blend::Opaque;
-      else if (b == "alpha") m->blend = Blend::Alpha;
-      else if (b == "additive") m->blend = Blend::Additive;
+      if (b == "opaque")
+        m->blend = Blend::Opaque;
+      else if (b == "alpha")
+        m->blend = Blend::Alpha;
+      else if (b == "additive")
+        m->blend = Blend::Additive;
       else {
         ctx.Error("blend must be \"opaque\", \"alpha\" or \"additive\"");
         ok = false;
@@ -77,6 +84,8 @@ std::map<std::string, std::shared_ptr<Material>>& MaterialCache() {
 }
 }  // namespace
 
+void ClearMaterialCache() { MaterialCache().clear(); }
+
 void RenderAssets::RegisterResolvers() {
   static bool done = false;
   if (done) return;
@@ -100,7 +109,8 @@ void RenderAssets::RegisterResolvers() {
   });
   AssetResolvers::Register("mesh", [](const std::string& key, std::string& err) -> std::shared_ptr<void> {
     auto m = Mesh::Builtin(key);
-    if (!m) err = "no built-in mesh of that name (cube, sphere, capsule, cylinder, quad, plane, roundedbox, torus)";
+    if (!m)
+      err = "no built-in mesh of that name (cube, sphere, capsule, cylinder, quad, plane, roundedbox, torus)";
     return m;
   });
 }

@@ -112,8 +112,8 @@ bool Mesh::Bind() {
     v.reserve(positions.size() * 8);
     for (size_t i = 0; i < positions.size(); ++i) {
       Vec2 uv = i < uvs.size() ? uvs[i] : Vec2(0);
-      v.insert(v.end(), {positions[i].x, positions[i].y, positions[i].z, normals[i].x, normals[i].y, normals[i].z,
-                         uv.x, uv.y});
+      v.insert(v.end(), {positions[i].x, positions[i].y, positions[i].z, normals[i].x, normals[i].y,
+                         normals[i].z, uv.x, uv.y});
     }
     std::vector<uint32_t> idx;
     subOffsets_.clear();
@@ -234,7 +234,8 @@ std::shared_ptr<Mesh> Mesh::Cylinder(int segments) {
       m->normals.push_back({0, y, 0});
       m->uvs.push_back({0.5f + 0.5f * std::sin(b), 0.5f + 0.5f * std::cos(b)});
     }
-    for (int c = 0; c < cols; ++c) m->subMeshes[0].insert(m->subMeshes[0].end(), {centre, centre + 1 + c, centre + 2 + c});
+    for (int c = 0; c < cols; ++c)
+      m->subMeshes[0].insert(m->subMeshes[0].end(), {centre, centre + 1 + c, centre + 2 + c});
   }
   return Finish(m, "cylinder");
 }
@@ -330,14 +331,22 @@ std::shared_ptr<Mesh> Mesh::Builtin(const std::string& name) {
   static std::map<std::string, std::shared_ptr<Mesh>> cache;
   if (auto it = cache.find(name); it != cache.end()) return it->second;
   std::shared_ptr<Mesh> m;
-  if (name == "cube") m = Cube();
-  else if (name == "sphere") m = Sphere();
-  else if (name == "capsule") m = Capsule();
-  else if (name == "cylinder") m = Cylinder();
-  else if (name == "quad") m = Quad();
-  else if (name == "plane") m = Plane();
-  else if (name == "roundedbox") m = RoundedBox();
-  else if (name == "torus") m = Torus();
+  if (name == "cube")
+    m = Cube();
+  else if (name == "sphere")
+    m = Sphere();
+  else if (name == "capsule")
+    m = Capsule();
+  else if (name == "cylinder")
+    m = Cylinder();
+  else if (name == "quad")
+    m = Quad();
+  else if (name == "plane")
+    m = Plane();
+  else if (name == "roundedbox")
+    m = RoundedBox();
+  else if (name == "torus")
+    m = Torus();
   if (m) cache[name] = m;
   return m;
 }

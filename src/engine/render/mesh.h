@@ -28,8 +28,8 @@ class Mesh {
 
   std::string name;
   std::vector<Vec3> positions;
-  std::vector<Vec3> normals;  // one per position, or empty (then computed)
-  std::vector<Vec2> uvs;      // one per position, or empty
+  std::vector<Vec3> normals;                     // one per position, or empty (then computed)
+  std::vector<Vec2> uvs;                         // one per position, or empty
   std::vector<std::vector<uint32_t>> subMeshes;  // triangles, three indices each
 
   int subMeshCount() const { return static_cast<int>(subMeshes.size()); }
@@ -43,14 +43,15 @@ class Mesh {
   int triangleCount() const;
 
   // --- built-in shapes (unit sized, centred on the origin unless said) ---
-  static std::shared_ptr<Mesh> Cube();                         // 1x1x1
-  static std::shared_ptr<Mesh> Sphere(int segments = 24);      // diameter 1
-  static std::shared_ptr<Mesh> Capsule(int segments = 24);     // height 2, diameter 1, along y
-  static std::shared_ptr<Mesh> Cylinder(int segments = 24);    // height 2, diameter 1, along y
-  static std::shared_ptr<Mesh> Quad();                         // 1x1 in x-y, facing -z
-  static std::shared_ptr<Mesh> Plane(int divisions = 10);      // 10x10 in x-z, facing +y
+  static std::shared_ptr<Mesh> Cube();                       // 1x1x1
+  static std::shared_ptr<Mesh> Sphere(int segments = 24);    // diameter 1
+  static std::shared_ptr<Mesh> Capsule(int segments = 24);   // height 2, diameter 1, along y
+  static std::shared_ptr<Mesh> Cylinder(int segments = 24);  // height 2, diameter 1, along y
+  static std::shared_ptr<Mesh> Quad();                       // 1x1 in x-y, facing -z
+  static std::shared_ptr<Mesh> Plane(int divisions = 10);    // 10x10 in x-z, facing +y
   static std::shared_ptr<Mesh> RoundedBox(Vec3 size = {1, 1, 1}, float radius = 0.15f, int segments = 3);
-  static std::shared_ptr<Mesh> Torus(float radius = 0.5f, float tube = 0.15f, int segments = 32, int sides = 12);
+  static std::shared_ptr<Mesh> Torus(float radius = 0.5f, float tube = 0.15f, int segments = 32,
+                                     int sides = 12);
   // "cube", "sphere", "capsule", "cylinder", "quad", "plane", "roundedbox",
   // "torus" (shared instances); null for another name.
   static std::shared_ptr<Mesh> Builtin(const std::string& name);

@@ -1,9 +1,10 @@
 #include "engine/render/overlay.h"
 
 #include <SDL2/SDL.h>
-#include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <fontconfig/fontconfig.h>
+#include <imgui.h>
 
 #include "engine/log.h"
 #include "engine/platform/window.h"
@@ -13,13 +14,41 @@
 namespace engine {
 
 namespace {
-ImU32 ToU32(Color c) {
-  return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a));
-}
+ImU32 ToU32(Color c) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a)); }
 bool g_overlayFrame = false;
+
+// The CJK face for Chinese labels, through fontconfig; false when there is none.
+bool FindCjkFont(std::string& path, int& index) {
+  FcConfig* cfg = FcInitLoadConfigAndFonts();
+  if (!cfg) return false;
+  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>("Noto Sans CJK SC:style=Regular"));
+  FcConfigSubstitute(cfg, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult res;
+  FcPattern* match = FcFontMatch(cfg, pat, &res);
+  bool ok = false;
+  if (match) {
+    FcChar8* file = nullptr;
+    FcChar8* family = nullptr;
+    int idx = 0;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+        FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch &&
+        std::string(reinterpret_cast<char*>(family)).find("CJK") != std::string::npos) {
+      FcPatternGetInteger(match, FC_INDEX, 0, &idx);
+      path = reinterpret_cast<char*>(file);
+      index = idx;
+      ok = true;
+    }
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pat);
+  FcConfigDestroy(cfg);
+  return ok;
+}
 }  // namespace
 
-Overlay::Overlay(Runtime& rt, Window* window, Renderer* renderer) : rt_(rt), window_(window), renderer_(renderer) {
+Overlay::Overlay(Runtime& rt, Window* window, Renderer* renderer)
+    : rt_(rt), window_(window), renderer_(renderer) {
   rt.AddSystem(this);
   if (!window || !window->hasGL() || !renderer || !renderer->gl()) return;
   IMGUI_CHECKVERSION();
@@ -70,6 +99,23 @@ Overlay::~Overlay() {
 bool Overlay::BeginOverlay() {
   if (!ready_ || !devMode || !gl::ContextAlive()) return false;
   ImGui::SetCurrentContext(static_cast<ImGuiContext*>(context_));
+  if (!fontsBuilt_) {
+    // Only when the overlay is first shown: the CJK glyphs take a moment to rasterise.
+    fontsBuilt_ = true;
+    ImGuiIO& io = ImGui::GetIO();
+    io.Fonts->AddFontDefault();
+    std::string path;
+    int index = 0;
+    if (cjkFont && FindCjkFont(path, index)) {
+      ImFontConfig fc;
+      fc.MergeMode = true;
+      fc.FontNo = index;
+      fc.OversampleH = 1;
+      if (!io.Fonts->AddFontFromFileTTF(path.c_str(), 15.f, &fc,
+                                        io.Fonts->GetGlyphRangesChineseSimplifiedCommon()))
+        Log::Warn("overlay: cannot load " + path + "; Chinese labels show as boxes");
+    }
+  }
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   // Scripted runs step a fixed clock; the overlay's animations follow it.
@@ -102,8 +148,10 @@ void Label(Vec2 p, const std::string& text, Color color, float scale) {
 void Box(const Rect& r, Color color, bool filled, float rounding) {
   if (!g_overlayFrame) return;
   auto* dl = ImGui::GetForegroundDrawList();
-  if (filled) dl->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), ToU32(color), rounding);
-  else dl->AddRect(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), ToU32(color), rounding);
+  if (filled)
+    dl->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), ToU32(color), rounding);
+  else
+    dl->AddRect(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), ToU32(color), rounding);
 }
 
 void Line(Vec2 a, Vec2 b, Color color, float thickness) {

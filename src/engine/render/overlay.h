@@ -30,6 +30,9 @@ class Overlay : public System {
 
   // Developer mode: the app sets it from --dev (or the scene's data).
   bool devMode = false;
+  // Merge the common simplified Chinese glyphs (Noto Sans CJK SC, found
+  // through fontconfig) into the overlay's font when it is first shown.
+  bool cjkFont = true;
   bool available() const { return ready_; }
   // Pass order of the overlay: after every other pass.
   static constexpr int kPassOrder = 1 << 30;
@@ -44,6 +47,7 @@ class Overlay : public System {
   bool ready_ = false;
   bool inFrame_ = false;
   bool hasDrawData_ = false;
+  bool fontsBuilt_ = false;
   int pass_ = 0;
   void* context_ = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "engine/render/renderer.h"
 
+#include <stb_image_write.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -7,8 +9,6 @@
 #include "engine/render/gl.h"
 #include "engine/render/scene_draw.h"
 #include "engine/render/texture.h"
-
-#include <stb_image_write.h>
 
 namespace engine {
 
@@ -61,13 +61,15 @@ void Renderer::SetFrameSize(int w, int h) {
 int Renderer::AddPass(int order, std::function<void(const FrameInfo&)> draw) {
   int h = nextPass_++;
   passes_.push_back({h, order, std::move(draw)});
-  std::stable_sort(passes_.begin(), passes_.end(), [](const Pass& a, const Pass& b) { return a.order < b.order; });
+  std::stable_sort(passes_.begin(), passes_.end(),
+                   [](const Pass& a, const Pass& b) { return a.order < b.order; });
   return h;
 }
 
 void Renderer::RemovePass(int handle) {
-  passes_.erase(std::remove_if(passes_.begin(), passes_.end(), [&](const Pass& p) { return p.handle == handle; }),
-                passes_.end());
+  passes_.erase(
+      std::remove_if(passes_.begin(), passes_.end(), [&](const Pass& p) { return p.handle == handle; }),
+      passes_.end());
 }
 
 void Renderer::EnsureTarget() {
@@ -107,10 +109,13 @@ void Renderer::Render() {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
-  SceneDraw::Settings settings{ambientLight, shadowMapSize, w_, h_, drawing};
+  SceneDraw::Settings settings{ambientLight, shadowMapSize, shadowDistance, w_, h_, drawing};
   impl_->scene.Draw(rt_, settings, stats_);
 
-  batch_.BeginFrame(Vec2(float(w_), float(h_)), drawing);
+  // The batch draws in pointer space (the runtime's screen), mapped onto the frame's pixels.
+  Vec2 screen = rt_.input.screenSize;
+  if (screen.x <= 0 || screen.y <= 0) screen = Vec2(float(w_), float(h_));
+  batch_.BeginFrame(screen, drawing, Vec2(float(w_), float(h_)));
   FrameInfo info{w_, h_, &batch_, this, rt_.time.unscaledDeltaTime, drawing};
   // A pass may add or remove passes; iterate over a copy of the list.
   auto passes = passes_;

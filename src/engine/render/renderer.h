@@ -28,21 +28,22 @@ class Camera;
 class Renderer;
 
 struct FrameInfo {
-  int width = 0, height = 0;  // the frame in pixels (= the screen)
-  Batch2D* batch = nullptr;   // draw screen-space geometry with this
+  int width = 0, height = 0;  // the frame in pixels (the window's framebuffer)
+  Batch2D* batch = nullptr;   // draw screen-space geometry with this, in batch->screenSize() units
   Renderer* renderer = nullptr;
   float deltaTime = 0;
-  bool gl = false;            // false in a null renderer
+  bool gl = false;  // false in a null renderer
 };
 
 // Figures of the last frame.
 struct RenderStats {
-  int drawCalls = 0;        // all of them: shadow, scene and 2D
+  int drawCalls = 0;  // all of them: shadow, scene and 2D
   int shadowDrawCalls = 0;
   int sceneDrawCalls = 0;
-  int batchDrawCalls = 0;   // through the 2D batch
-  int renderers = 0;        // enabled mesh renderers with a mesh
-  int culled = 0;           // sub-meshes left out by a camera (outside its view)
+  int batchDrawCalls = 0;  // through the 2D batch
+  int renderers = 0;       // enabled mesh renderers with a mesh
+  int culled = 0;          // sub-meshes left out by a camera (outside its view)
+  int shadowCasters = 0;   // sub-meshes drawn into the shadow map
   int triangles = 0;
 };
 
@@ -73,6 +74,9 @@ class Renderer : public System {
   Color ambientLight{0.35f, 0.37f, 0.42f, 1};
   // Shadow map side in texels.
   int shadowMapSize = 1024;
+  // Shadows cover what the first camera sees up to this far (world units);
+  // 0 covers the whole scene.
+  float shadowDistance = 60;
   // Frames per second the app aims for; 0 or less runs unthrottled.
   int targetFrameRate = 60;
 

@@ -181,17 +181,34 @@ struct EffectRun {
   size_t first, count;  // vertices
 };
 
+}  // namespace
+
+// Per-frame lists, kept between frames so a steady scene allocates nothing.
+struct SceneDraw::Scratch {
+  std::vector<Camera*> cameras;
+  std::vector<Item> items, casters, opaque, transparent;
+  std::vector<Instance> instances;
+  std::vector<EffectVertex> fx, ordered;
+  std::vector<EffectRun> runs, merged;
+};
+
+namespace {
+
 void SetBlend(Material::Blend b) {
   if (b == Material::Blend::Opaque) {
     glDisable(GL_BLEND);
     return;
   }
   glEnable(GL_BLEND);
-  if (b == Material::Blend::Additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-  else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  if (b == Material::Blend::Additive)
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+  else
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-Texture* TexOf(const Material* m) { return m && m->mainTexture ? m->mainTexture.get() : Texture::White().get(); }
+Texture* TexOf(const Material* m) {
+  return m && m->mainTexture ? m->mainTexture.get() : Texture::White().get();
+}
 
 }  // namespace
 
@@ -199,8 +216,8 @@ struct SceneDraw::Gpu {
   unsigned generation = 0;
   unsigned lit = 0, depth = 0, effect = 0;
   struct {
-    int viewProj, lightViewProj, normalBias, tex, shadow, lightDir, lightColor, ambient, shadowStrength, shadowMode,
-        depthBias, texel, litFlag;
+    int viewProj, lightViewProj, normalBias, tex, shadow, lightDir, lightColor, ambient, shadowStrength,
+        shadowMode, depthBias, texel, litFlag;
   } u{};
   int dLightViewProj = -1, eViewProj = -1, eTex = -1;
   unsigned instanceVbo = 0;
@@ -218,8 +235,10 @@ struct SceneDraw::Gpu {
     effect = gl::BuildProgram("effect", kEffectVS, kEffectFS);
     if (!lit || !depth || !effect) return ok = false;
     auto L = [&](const char* n) { return glGetUniformLocation(lit, n); };
-    u = {L("uViewProj"), L("uLightViewProj"), L("uNormalBias"), L("uTex"), L("uShadow"), L("uLightDir"),
-         L("uLightColor"), L("uAmbient"), L("uShadowStrength"), L("uShadowMode"), L("uDepthBias"), L("uTexel"),
+    u = {L("uViewProj"),   L("uLightViewProj"), L("uNormalBias"),
+         L("uTex"),        L("uShadow"),        L("uLightDir"),
+         L("uLightColor"), L("uAmbient"),       L("uShadowStrength"),
+         L("uShadowMode"), L("uDepthBias"),     L("uTexel"),
          L("uLit")};
     dLightViewProj = glGetUniformLocation(depth, "uLightViewProj");
     eViewProj = glGetUniformLocation(effect, "uViewProj");
@@ -232,7 +251,8 @@ struct SceneDraw::Gpu {
     for (int a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(EffectVertex), (void*)offsetof(EffectVertex, pos));
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(EffectVertex), (void*)offsetof(EffectVertex, uv));
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(EffectVertex), (void*)offsetof(EffectVertex, color));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(EffectVertex),
+                          (void*)offsetof(EffectVertex, color));
     glBindVertexArray(0);
     return ok = true;
   }
@@ -256,7 +276,8 @@ struct SceneDraw::Gpu {
     }
     glGenTextures(1, &shadowTex);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -295,10 +316,10 @@ struct SceneDraw::Gpu {
   }
 };
 
-SceneDraw::SceneDraw() = default;
+SceneDraw::SceneDraw() : scratch_(new Scratch) {}
 SceneDraw::~SceneDraw() {
   ReleaseGpu();
-  delete gpu_;
+  delete scratch_;
 }
 
 void SceneDraw::ReleaseGpu() {
@@ -385,7 +406,9 @@ int DrawRuns(SceneDraw::Gpu& g, const std::vector<Item>& items, bool litPass, st
 
 void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
   // Gather what this runtime shows.
-  std::vector<Camera*> cameras;
+  Scratch& sc = *scratch_;
+  auto& cameras = sc.cameras;
+  cameras.clear();
   for (Camera* c : Camera::All())
     if (c->runtime() == &rt && c->isActiveAndEnabled()) cameras.push_back(c);
   std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
@@ -402,7 +425,8 @@ void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
       break;
     }
 
-  std::vector<Item> items;
+  auto& items = sc.items;
+  items.clear();
   Bounds world;
   bool anyBounds = false;
   for (MeshRenderer* r : MeshRenderer::All()) {
@@ -431,7 +455,7 @@ void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
   }
   Gpu& g = *gpu_;
   if (!g.ok) return;
-  std::vector<Instance> scratch;
+  auto& scratch = sc.instances;
 
   // --- the shadow map ---
   bool shadows = light && light->shadows != Light::Shadows::None && anyBounds && light->shadowStrength > 0;
@@ -442,10 +466,32 @@ void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
     Mat4 lightView = glm::mat4_cast(glm::inverse(lr));
     Vec3 lo(1e30f), hi(-1e30f);
     for (int i = 0; i < 8; ++i) {
-      Vec3 p{i & 1 ? world.max.x : world.min.x, i & 2 ? world.max.y : world.min.y, i & 4 ? world.max.z : world.min.z};
+      Vec3 p{i & 1 ? world.max.x : world.min.x, i & 2 ? world.max.y : world.min.y,
+             i & 4 ? world.max.z : world.min.z};
       Vec3 q = Vec3(lightView * Vec4(p, 1));
       lo = glm::min(lo, q);
       hi = glm::max(hi, q);
+    }
+    // Across the light, only what the first camera can see within the
+    // shadow distance needs shadow texels: a big floor must not spread them thin.
+    if (!cameras.empty() && s.shadowDistance > 0) {
+      Camera* cam = cameras.front();
+      float farD = std::min(cam->farClipPlane, s.shadowDistance);
+      Rect pr = cam->pixelRect();
+      Vec2 clo(1e30f), chi(-1e30f);
+      for (int i = 0; i < 8; ++i) {
+        Vec3 sp{i & 1 ? pr.x + pr.w : pr.x, i & 2 ? pr.y + pr.h : pr.y, i & 4 ? farD : cam->nearClipPlane};
+        Vec3 q = Vec3(lightView * Vec4(cam->ScreenToWorldPoint(sp), 1));
+        clo = glm::min(clo, Vec2(q));
+        chi = glm::max(chi, Vec2(q));
+      }
+      Vec2 nlo = glm::max(Vec2(lo), clo), nhi = glm::min(Vec2(hi), chi);
+      if (nlo.x < nhi.x && nlo.y < nhi.y) {
+        lo.x = nlo.x;
+        lo.y = nlo.y;
+        hi.x = nhi.x;
+        hi.y = nhi.y;
+      }
     }
     float pad = 0.02f * std::max(hi.x - lo.x, hi.y - lo.y) + 0.01f;
     lo -= Vec3(pad, pad, std::max(pad, light->shadowNearPlane));
@@ -474,12 +520,21 @@ void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
     glPolygonOffset(1.5f, 2.f);
     glUseProgram(g.depth);
     glUniformMatrix4fv(g.dLightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
-    std::vector<Item> casters;
+    auto& casters = sc.casters;
+    casters.clear();
     for (const Item& it : items)
-      if (it.cast && !it.mat->transparent()) casters.push_back(it);
+      if (it.cast && !it.mat->transparent()) {
+        // Outside the map across the light, a caster can darken nothing that is seen.
+        Vec3 c = Vec3(lightView * Vec4(it.centre, 1));
+        if (c.x + it.radius < lo.x || c.x - it.radius > hi.x || c.y + it.radius < lo.y ||
+            c.y - it.radius > hi.y)
+          continue;
+        casters.push_back(it);
+      }
     std::sort(casters.begin(), casters.end(), [](const Item& a, const Item& b) {
       return a.mesh != b.mesh ? a.mesh < b.mesh : a.sub < b.sub;
     });
+    stats.shadowCasters = int(casters.size());
     // Material differences do not matter for depth: batch by mesh alone.
     for (Item& it : casters) it.mat = Material::Default().get();
     int tris = 0;
@@ -489,8 +544,8 @@ void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
   }
 
   // --- cameras ---
-  std::vector<EffectVertex> fx;
-  std::vector<EffectRun> runs;
+  auto& fx = sc.fx;
+  auto& runs = sc.runs;
   for (Camera* cam : cameras) {
     Rect pr = cam->pixelRect();
     // The camera's rect is in screen units; the frame may be bigger (HiDPI).
@@ -516,7 +571,10 @@ void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
     Vec3 eye = cam->transform().position();
     Vec3 fwd = cam->transform().forward();
 
-    std::vector<Item> opaque, transparent;
+    auto& opaque = sc.opaque;
+    auto& transparent = sc.transparent;
+    opaque.clear();
+    transparent.clear();
     Frustum frustum(viewProj);
     for (const Item& it : items) {
       if (!(cam->cullingMask & (1 << it.layer))) continue;
@@ -577,26 +635,30 @@ void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
     auto addRun = [&](const AssetRef<Material>& m, Vec3 at, size_t before) {
       if (fx.size() == before) return;
       Material* mat = m.get();
-      runs.push_back({TexOf(mat), mat && mat->blend == Material::Blend::Additive ? Material::Blend::Additive
-                                                                                 : Material::Blend::Alpha,
+      runs.push_back({TexOf(mat),
+                      mat && mat->blend == Material::Blend::Additive ? Material::Blend::Additive
+                                                                     : Material::Blend::Alpha,
                       glm::dot(at - eye, fwd), before, fx.size() - before});
     };
     for (LineRenderer* l : LineRenderer::All()) {
-      if (l->runtime() != &rt || !l->isActiveAndEnabled() || !(cam->cullingMask & (1 << l->gameObject()->layer())))
+      if (l->runtime() != &rt || !l->isActiveAndEnabled() ||
+          !(cam->cullingMask & (1 << l->gameObject()->layer())))
         continue;
       size_t before = fx.size();
       l->Build(eye, fx);
       addRun(l->material, l->transform().position(), before);
     }
     for (TrailRenderer* t : TrailRenderer::All()) {
-      if (t->runtime() != &rt || !t->isActiveAndEnabled() || !(cam->cullingMask & (1 << t->gameObject()->layer())))
+      if (t->runtime() != &rt || !t->isActiveAndEnabled() ||
+          !(cam->cullingMask & (1 << t->gameObject()->layer())))
         continue;
       size_t before = fx.size();
       t->Build(eye, fx);
       addRun(t->material, t->transform().position(), before);
     }
     for (ParticleSystem* p : ParticleSystem::All()) {
-      if (p->runtime() != &rt || !p->isActiveAndEnabled() || !(cam->cullingMask & (1 << p->gameObject()->layer())))
+      if (p->runtime() != &rt || !p->isActiveAndEnabled() ||
+          !(cam->cullingMask & (1 << p->gameObject()->layer())))
         continue;
       size_t before = fx.size();
       p->Build(eye, cam->transform().up(), fx);
@@ -605,11 +667,13 @@ void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
         runs.back().tex = ParticleSystem::DefaultTexture().get();
     }
     if (!runs.empty()) {
-      std::stable_sort(runs.begin(), runs.end(), [](const EffectRun& a, const EffectRun& b) { return a.depth > b.depth; });
+      std::stable_sort(runs.begin(), runs.end(),
+                       [](const EffectRun& a, const EffectRun& b) { return a.depth > b.depth; });
       // Reorder the vertices by run so that neighbouring runs of one texture merge.
-      std::vector<EffectVertex> ordered;
-      ordered.reserve(fx.size());
-      std::vector<EffectRun> merged;
+      auto& ordered = sc.ordered;
+      auto& merged = sc.merged;
+      ordered.clear();
+      merged.clear();
       for (const EffectRun& r : runs) {
         size_t at = ordered.size();
         ordered.insert(ordered.end(), fx.begin() + r.first, fx.begin() + r.first + r.count);

@@ -13,18 +13,23 @@ class SceneDraw {
   struct Settings {
     Color ambient;
     int shadowMapSize;
+    float shadowDistance;
     int width, height;
     bool gl;
   };
   SceneDraw();
   ~SceneDraw();
+  SceneDraw(const SceneDraw&) = delete;
+  SceneDraw& operator=(const SceneDraw&) = delete;
   void Draw(Runtime& rt, const Settings& s, RenderStats& stats);
   void ReleaseGpu();
 
   struct Gpu;
+  struct Scratch;
 
  private:
   Gpu* gpu_ = nullptr;
+  Scratch* scratch_;
 };
 
 }  // namespace engine

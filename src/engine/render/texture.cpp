@@ -87,9 +87,11 @@ unsigned Texture::Bind() {
     generation_ = gl::Generation();
     dirty_ = fullDirty_ = true;
     glW_ = glH_ = -1;
+    paramsSet_ = false;
   }
   glBindTexture(GL_TEXTURE_2D, gl_);
-  if (glFilter_ != filter || uploads_ == 0 || glWrap_ != wrap) {
+  if (!paramsSet_ || glFilter_ != filter || glWrap_ != wrap) {
+    paramsSet_ = true;
     GLint f = filter == Filter::Linear ? GL_LINEAR : GL_NEAREST;
     GLint wr = wrap == Wrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
@@ -164,7 +166,11 @@ std::shared_ptr<Texture> RenderAssets::LoadTexture(const std::string& key, std::
   return t;
 }
 
-void RenderAssets::ClearCache() { TextureCache().clear(); }
+void ClearMaterialCache();  // material.cpp
 
+void RenderAssets::ClearCache() {
+  TextureCache().clear();
+  ClearMaterialCache();
+}
 
 }  // namespace engine

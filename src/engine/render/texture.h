@@ -65,6 +65,7 @@ class Texture {
   bool fullDirty_ = true;
   Filter glFilter_ = Filter::Linear;
   Wrap glWrap_ = Wrap::Repeat;
+  bool paramsSet_ = false;  // filter and wrap given to the current GL name
   int uploads_ = 0;
 };
 
@@ -84,6 +85,7 @@ class RenderAssets {
   static void SetReader(Reader r);  // null restores the root directory reader
   static bool Read(const std::string& key, std::vector<uint8_t>& out, std::string& err);
   static std::shared_ptr<Texture> LoadTexture(const std::string& key, std::string& err);
+  // Forgets the loaded textures and materials (the next load reads the files again).
   static void ClearCache();
   // Registers the "texture", "material" and "mesh" asset resolvers. Called
   // by the renderer; safe to call more than once.
