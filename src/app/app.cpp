@@ -22,6 +22,8 @@
 #include "engine/host/host.h"
 #include "engine/store/settings_store.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
 
 namespace fs = std::filesystem;
 
@@ -178,6 +180,8 @@ int RunApp(const Options& o) {
   rt.input.screenSize = {static_cast<float>(o.windowW), static_cast<float>(o.windowH)};
   engine::PhysicsSystem physics(rt);
   physics.debugDraw = o.dev;
+  if (!o.font.empty()) engine::Font::SetOverridePath(o.font);
+  engine::UiSystem ui(rt);
 
   // Scripts and headless runs use the fixed clock, so runs repeat exactly.
   bool fixedClock = !o.script.empty() || o.headless || o.fixedDt.has_value();
@@ -211,6 +215,7 @@ int RunApp(const Options& o) {
     if (commands.empty() || commands.front().verb != "scene") rt.LoadScene(scene);
     engine::ScenarioHooks hooks;
     hooks.settleWorkers = [&assets] { assets.WaitForWorkers(); };
+    hooks.screenRectOf = [](engine::GameObject* obj) { return engine::ui::ScreenRect(obj); };
     hooks.storeGet = [](const std::string& key) -> std::optional<nlohmann::json> {
       auto v = engine::SettingsStore::Get().Find(key);
       if (!v) return std::nullopt;

@@ -503,9 +503,16 @@ void Runtime::RunStarts() {
   std::vector<Component*> batch;
   std::vector<Component*> keep;
   batch.swap(pendingStart_);
+  // Start may destroy (and free) later entries: their life tokens tell,
+  // without searching every component after each Start.
+  std::vector<std::weak_ptr<LifeToken>> lives;
+  lives.reserve(batch.size());
+  for (Component* c : batch) lives.push_back(c ? c->life() : nullptr);
   for (size_t i = 0; i < batch.size(); ++i) {
     Component* c = batch[i];
     if (!c) continue;
+    auto life = lives[i].lock();
+    if (!life || !life->alive) continue;
     if (c->destroyed_) continue;
     if (!c->isActiveAndEnabled() || !c->created_) {
       keep.push_back(c);
@@ -513,10 +520,6 @@ void Runtime::RunStarts() {
     }
     c->started_ = true;
     c->Start();
-    // Start may destroy things: batch entries are nulled by NullOut only in
-    // pendingStart_, so recheck what follows through all_.
-    for (size_t j = i + 1; j < batch.size(); ++j)
-      if (batch[j] && std::find(all_.begin(), all_.end(), batch[j]) == all_.end()) batch[j] = nullptr;
   }
   keep.insert(keep.end(), pendingStart_.begin(), pendingStart_.end());
   pendingStart_.swap(keep);

@@ -1,0 +1,293 @@
+#include "engine/platform/window.h"
+
+#include <SDL2/SDL.h>
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "engine/log.h"
+#include "engine/render/gl.h"
+#include "engine/render/renderer.h"
+#include "engine/runtime.h"
+
+namespace engine {
+
+namespace {
+// Mesa frees not quite everything when its driver is unloaded at the last
+// window's close; with the driver kept mapped, leak reports name it (and
+// tests/lsan.supp can suppress it) instead of an unknown module.
+void PinDriver() {
+#if !defined(__ANDROID__)
+  for (const char* lib : {"libEGL_mesa.so.0", "libGLX_mesa.so.0", "swrast_dri.so", "libgallium_dri.so"})
+    dlopen(lib, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
+}
+}  // namespace
+
+Window::~Window() { Close(); }
+
+bool Window::Open(const WindowOptions& o) {
+  Close();
+  headless_ = o.headless;
+  if (headless_) return true;
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      Log::Error(std::string("window: SDL video does not start: ") + SDL_GetError());
+      return false;
+    }
+    ownsVideo_ = true;
+  }
+  // Touches come as touches; SDL's mouse copies of them would press twice.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+#if defined(__ANDROID__)
+  es_ = true;
+#else
+  es_ = o.gles;
+#endif
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                      es_ ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es_ ? 0 : 3);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  Uint32 flags = SDL_WINDOW_OPENGL | (o.resizable ? SDL_WINDOW_RESIZABLE : 0) |
+                 (o.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             std::max(1, o.width), std::max(1, o.height), flags);
+  if (!window_) {
+    Log::Error(std::string("window: cannot open a window: ") + SDL_GetError());
+    Close();
+    return false;
+  }
+  fullscreen_ = o.fullscreen;
+  context_ = SDL_GL_CreateContext(window_);
+  if (!context_) {
+    Log::Error(std::string("window: no OpenGL context: ") + SDL_GetError());
+    Close();
+    return false;
+  }
+  SDL_GL_MakeCurrent(window_, context_);
+  PinDriver();
+  SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+  gl::SetES(es_);
+  gl::ContextCreated();
+  Log::Info(std::string("window: ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
+            reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + " (" + SDL_GetCurrentVideoDriver() +
+            ")");
+  return true;
+}
+
+void Window::Close() {
+  if (renderer_) renderer_->presentFn = nullptr;
+  onEvent = nullptr;
+  renderer_ = nullptr;
+  if (context_) {
+    gl::ContextLost();
+    SDL_GL_DeleteContext(context_);
+    context_ = nullptr;
+  }
+  if (window_) SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  ownsVideo_ = false;
+}
+
+void Window::SetSize(int w, int h) {
+  if (!window_ || w <= 0 || h <= 0) return;
+  SDL_SetWindowSize(window_, w, h);
+  if (renderer_) {
+    IVec2 d = drawableSize();
+    renderer_->SetFrameSize(d.x, d.y);
+  }
+}
+
+void Window::SetFullscreen(bool on) {
+  if (!window_) return;
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
+}
+
+IVec2 Window::size() const {
+  int w = 0, h = 0;
+  if (window_) SDL_GetWindowSize(window_, &w, &h);
+  return {w, h};
+}
+
+IVec2 Window::drawableSize() const {
+  int w = 0, h = 0;
+  if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+  return {w, h};
+}
+
+void Window::AttachRenderer(Renderer* r) {
+  if (renderer_ && renderer_ != r) renderer_->presentFn = nullptr;
+  renderer_ = r;
+  if (!r) return;
+  IVec2 d = drawableSize();
+  if (d.x > 0 && d.y > 0) r->SetFrameSize(d.x, d.y);
+  r->presentFn = [this] { Swap(); };
+}
+
+void Window::Swap() {
+  if (window_ && context_) SDL_GL_SwapWindow(window_);
+}
+
+void Window::SyncSize(Runtime& rt) {
+  IVec2 s = size();
+  if (s.x > 0 && s.y > 0) rt.input.screenSize = Vec2(s);
+  if (renderer_) {
+    IVec2 d = drawableSize();
+    if (d.x > 0 && d.y > 0) renderer_->SetFrameSize(d.x, d.y);
+  }
+}
+
+void Window::PumpEvents(Runtime& rt) {
+  if (!window_) return;
+  SyncSize(rt);
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (onEvent) onEvent(e);
+    Translate(e, rt);
+  }
+}
+
+namespace {
+bool KeyOf(SDL_Keycode k, Key& out) {
+  switch (k) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+      out = Key::Escape;
+      return true;
+    case SDLK_LEFT:
+      out = Key::Left;
+      return true;
+    case SDLK_RIGHT:
+      out = Key::Right;
+      return true;
+    case SDLK_UP:
+      out = Key::Up;
+      return true;
+    case SDLK_DOWN:
+      out = Key::Down;
+      return true;
+    case SDLK_SPACE:
+      out = Key::Space;
+      return true;
+    case SDLK_RETURN:
+      out = Key::Enter;
+      return true;
+    default:
+      return false;
+  }
+}
+void Pause(Runtime& rt, bool paused) {
+  if (rt.paused() != paused) rt.SetPaused(paused);
+}
+}  // namespace
+
+void Window::Translate(const SDL_Event& e, Runtime& rt) {
+  float h = rt.input.screenSize.y;
+  switch (e.type) {
+    case SDL_QUIT:
+      Pause(rt, true);
+      rt.Quit();
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+      Pause(rt, true);
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      Pause(rt, false);
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:
+          Pause(rt, true);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_RESTORED:
+          Pause(rt, false);
+          break;
+        case SDL_WINDOWEVENT_CLOSE:
+          Pause(rt, true);
+          rt.Quit();
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+          SyncSize(rt);
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+        mouseDown_ = true;
+        rt.input.QueuePointerDown({float(e.button.x), h - float(e.button.y)});
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which != SDL_TOUCH_MOUSEID)
+        rt.input.QueuePointerMove({float(e.motion.x), h - float(e.motion.y)});
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && mouseDown_) {
+        mouseDown_ = false;
+        rt.input.QueuePointerUp({float(e.button.x), h - float(e.button.y)});
+      }
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      // One finger drives the pointer; others are ignored until it lifts.
+      if (e.type == SDL_FINGERDOWN && fingerId_ < 0) fingerId_ = static_cast<long long>(e.tfinger.fingerId);
+      if (static_cast<long long>(e.tfinger.fingerId) != fingerId_) break;
+      Vec2 p{e.tfinger.x * rt.input.screenSize.x, (1.f - e.tfinger.y) * h};
+      if (e.type == SDL_FINGERDOWN)
+        rt.input.QueuePointerDown(p);
+      else if (e.type == SDL_FINGERMOTION)
+        rt.input.QueuePointerMove(p);
+      else {
+        rt.input.QueuePointerUp(p);
+        fingerId_ = -1;
+      }
+      break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      Key k;
+      if (e.key.repeat == 0 && KeyOf(e.key.keysym.sym, k)) rt.input.QueueKey(k, e.type == SDL_KEYDOWN);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void Window::WaitForNextFrame(int targetFps) {
+  unsigned long long now = static_cast<unsigned long long>(double(SDL_GetPerformanceCounter()) * 1e9 /
+                                                           double(SDL_GetPerformanceFrequency()));
+  if (targetFps > 0 && lastFrameNs_) {
+    unsigned long long period = 1000000000ull / unsigned(targetFps);
+    unsigned long long due = lastFrameNs_ + period;
+    if (due > now) {
+      std::this_thread::sleep_for(std::chrono::nanoseconds(due - now));
+      now = due;
+    }
+  }
+  lastFrameNs_ = now;
+}
+
+bool Window::ParseSize(const std::string& s, int& w, int& h) {
+  int a = 0, b = 0;
+  char x = 0, extra = 0;
+  if (std::sscanf(s.c_str(), "%d%c%d%c", &a, &x, &b, &extra) != 3 || (x != 'x' && x != 'X') || a <= 0 ||
+      b <= 0 || a > 16384 || b > 16384)
+    return false;
+  w = a;
+  h = b;
+  return true;
+}
+
+}  // namespace engine

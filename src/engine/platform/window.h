@@ -1,0 +1,95 @@
+#pragma once
+// The platform window: an SDL2 window with an OpenGL 3.3 core context on the
+// desktop (OpenGL ES 3.0 on Android), its events turned into the runtime's
+// input, pause and quit.
+//
+// Offscreen (SDL_VIDEODRIVER=offscreen, as tests and screenshots run) the
+// same code gets a real context with no display. Headless opens nothing:
+// the renderer is then a null renderer.
+//
+// Events: the left mouse button and touches become pointer events, with y
+// flipped to the bottom-left origin of screen space; Escape (and Android's
+// back key) and the arrow keys become keys. Losing focus or being minimised
+// pauses the app, focus or restoring resumes it; closing pauses (so that
+// records are saved) and then asks the runtime to quit.
+#include <functional>
+#include <string>
+
+#include "engine/math.h"
+
+union SDL_Event;
+struct SDL_Window;
+
+namespace engine {
+
+class Runtime;
+class Renderer;
+
+struct WindowOptions {
+  int width = 450, height = 800;
+  bool fullscreen = false;
+  bool resizable = true;
+  bool headless = false;
+  bool vsync = false;
+  // An OpenGL ES 3.0 context on the desktop too (Mesa gives one): runs the
+  // phone's shader path where the tests are.
+  bool gles = false;
+  std::string title = "Pastime";
+};
+
+class Window {
+ public:
+  Window() = default;
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Opens the window and its context and makes the context current. Logs
+  // and returns false when SDL or GL cannot be had. Headless: true, nothing opened.
+  bool Open(const WindowOptions& o);
+  void Close();
+  bool isOpen() const { return window_ != nullptr; }
+  bool headless() const { return headless_; }
+  bool hasGL() const { return context_ != nullptr; }
+  bool isES() const { return es_; }
+
+  void SetSize(int w, int h);
+  void SetFullscreen(bool on);
+  bool fullscreen() const { return fullscreen_; }
+  IVec2 size() const;          // window units (pointer coordinates)
+  IVec2 drawableSize() const;  // pixels of the framebuffer
+
+  // Keeps the renderer's frame size in step with the window and lets it
+  // present through this window's buffer swap.
+  void AttachRenderer(Renderer* r);
+  // Drains SDL's queue into the runtime (input, pause, quit). Call before each frame.
+  void PumpEvents(Runtime& rt);
+  // Every SDL event, before translation (the developer overlay listens).
+  std::function<void(const SDL_Event&)> onEvent;
+  void Swap();
+  // Sleeps so that frames come at most targetFps a second (0: no wait).
+  void WaitForNextFrame(int targetFps);
+
+  SDL_Window* sdlWindow() const { return window_; }
+  void* glContext() const { return context_; }
+
+  // "450x800" → 450, 800; false for anything else.
+  static bool ParseSize(const std::string& s, int& w, int& h);
+
+ private:
+  void Translate(const SDL_Event& e, Runtime& rt);
+  void SyncSize(Runtime& rt);
+
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  Renderer* renderer_ = nullptr;
+  bool headless_ = false;
+  bool es_ = false;
+  bool fullscreen_ = false;
+  bool ownsVideo_ = false;
+  long long fingerId_ = -1;  // the touch that drives the pointer
+  bool mouseDown_ = false;
+  unsigned long long lastFrameNs_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,176 @@
+#include "engine/render/texture.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <map>
+
+#include "engine/log.h"
+#include "engine/render/gl.h"
+
+// The implementations come from Debian's libstb (linked by the engine).
+#include <stb_image.h>
+
+namespace engine {
+
+Texture::~Texture() { Release(); }
+
+void Texture::Release() {
+  if (gl_ && generation_ == gl::Generation() && gl::ContextAlive()) glDeleteTextures(1, &gl_);
+  gl_ = 0;
+}
+
+std::shared_ptr<Texture> Texture::FromRGBA(int w, int h, const uint8_t* rgba, std::string name) {
+  auto t = std::make_shared<Texture>();
+  t->name_ = std::move(name);
+  t->SetPixels(w, h, rgba);
+  return t;
+}
+
+std::shared_ptr<Texture> Texture::FromImage(const std::vector<uint8_t>& bytes, const std::string& name,
+                                            std::string& err) {
+  int w = 0, h = 0, n = 0;
+  if (bytes.empty()) {
+    err = "the file is empty";
+    return nullptr;
+  }
+  stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n, 4);
+  if (!data) {
+    err = std::string("not a readable image (") + stbi_failure_reason() + ")";
+    return nullptr;
+  }
+  auto t = FromRGBA(w, h, data, name);
+  stbi_image_free(data);
+  return t;
+}
+
+const std::shared_ptr<Texture>& Texture::White() {
+  static const uint8_t px[4] = {255, 255, 255, 255};
+  static std::shared_ptr<Texture> white = [] {
+    auto t = FromRGBA(1, 1, px, "white");
+    t->filter = Filter::Nearest;
+    return t;
+  }();
+  return white;
+}
+
+void Texture::SetPixels(int w, int h, const uint8_t* rgba) {
+  w_ = std::max(0, w);
+  h_ = std::max(0, h);
+  pixels_.assign(size_t(w_) * h_ * 4, 0);
+  if (rgba && !pixels_.empty()) std::memcpy(pixels_.data(), rgba, pixels_.size());
+  dirty_ = fullDirty_ = true;
+}
+
+void Texture::UpdateRegion(int x, int y, int w, int h, const uint8_t* rgba) {
+  if (!rgba || w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > w_ || y + h > h_) {
+    Log::Error("texture " + name_ + ": region outside the image, update skipped");
+    return;
+  }
+  for (int r = 0; r < h; ++r)
+    std::memcpy(&pixels_[(size_t(y + r) * w_ + x) * 4], rgba + size_t(r) * w * 4, size_t(w) * 4);
+  if (!dirty_) {
+    dirtyY0_ = y;
+    dirtyY1_ = y + h;
+  } else if (!fullDirty_) {
+    dirtyY0_ = std::min(dirtyY0_, y);
+    dirtyY1_ = std::max(dirtyY1_, y + h);
+  }
+  dirty_ = true;
+}
+
+unsigned Texture::Bind() {
+  if (!gl::ContextAlive()) return 0;
+  if (gl_ && generation_ != gl::Generation()) gl_ = 0;  // made in a context that is gone
+  if (!gl_) {
+    glGenTextures(1, &gl_);
+    generation_ = gl::Generation();
+    dirty_ = fullDirty_ = true;
+    glW_ = glH_ = -1;
+    paramsSet_ = false;
+  }
+  glBindTexture(GL_TEXTURE_2D, gl_);
+  if (!paramsSet_ || glFilter_ != filter || glWrap_ != wrap) {
+    paramsSet_ = true;
+    GLint f = filter == Filter::Linear ? GL_LINEAR : GL_NEAREST;
+    GLint wr = wrap == Wrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wr);
+    glFilter_ = filter;
+    glWrap_ = wrap;
+  }
+  if (dirty_) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    const uint8_t* data = pixels_.empty() ? nullptr : pixels_.data();
+    if (fullDirty_ || glW_ != w_ || glH_ != h_) {
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, std::max(w_, 1), std::max(h_, 1), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   w_ && h_ ? data : Texture::White()->pixels_.data());
+      glW_ = w_;
+      glH_ = h_;
+    } else if (dirtyY1_ > dirtyY0_) {
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, dirtyY0_, w_, dirtyY1_ - dirtyY0_, GL_RGBA, GL_UNSIGNED_BYTE,
+                      data + size_t(dirtyY0_) * w_ * 4);
+    }
+    ++uploads_;
+    dirty_ = fullDirty_ = false;
+    dirtyY0_ = dirtyY1_ = 0;
+  }
+  return gl_;
+}
+
+// ---------------- assets ----------------
+
+namespace {
+std::string g_root = ".";
+RenderAssets::Reader g_reader;
+std::map<std::string, std::weak_ptr<Texture>>& TextureCache() {
+  static std::map<std::string, std::weak_ptr<Texture>> c;
+  return c;
+}
+
+bool ReadFromRoot(const std::string& key, std::vector<uint8_t>& out, std::string& err) {
+  if (key.empty() || key[0] == '/' || key.find("..") != std::string::npos) {
+    err = "not a resource path";
+    return false;
+  }
+  std::string path = g_root + "/" + key;
+  std::ifstream f(path, std::ios::binary);
+  if (!f) {
+    err = "cannot open " + path;
+    return false;
+  }
+  out.assign(std::istreambuf_iterator<char>(f), {});
+  return true;
+}
+}  // namespace
+
+void RenderAssets::SetRoot(const std::string& dir) { g_root = dir.empty() ? "." : dir; }
+const std::string& RenderAssets::root() { return g_root; }
+void RenderAssets::SetReader(Reader r) { g_reader = std::move(r); }
+
+bool RenderAssets::Read(const std::string& key, std::vector<uint8_t>& out, std::string& err) {
+  return g_reader ? g_reader(key, out, err) : ReadFromRoot(key, out, err);
+}
+
+std::shared_ptr<Texture> RenderAssets::LoadTexture(const std::string& key, std::string& err) {
+  auto& cache = TextureCache();
+  if (auto it = cache.find(key); it != cache.end())
+    if (auto t = it->second.lock()) return t;
+  std::vector<uint8_t> bytes;
+  if (!Read(key, bytes, err)) return nullptr;
+  auto t = Texture::FromImage(bytes, key, err);
+  if (!t) return nullptr;
+  cache[key] = t;
+  return t;
+}
+
+void ClearMaterialCache();  // material.cpp
+
+void RenderAssets::ClearCache() {
+  TextureCache().clear();
+  ClearMaterialCache();
+}
+
+}  // namespace engine

@@ -1,0 +1,95 @@
+#pragma once
+// Textures: RGBA8 pixels kept on the CPU and uploaded to the GPU lazily, the
+// first time something draws with them (so they can be made and edited in
+// headless runs and before a context exists). Rows are stored top row first,
+// as images are written; texture coordinate v = 0 is the top row.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/reflect.h"
+
+namespace engine {
+
+class Texture {
+ public:
+  enum class Filter { Linear, Nearest };
+  enum class Wrap { Repeat, Clamp };
+
+  Texture() = default;
+  ~Texture();
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
+
+  // From raw RGBA rows (w*h*4 bytes, top row first); null data gives transparent black.
+  static std::shared_ptr<Texture> FromRGBA(int w, int h, const uint8_t* rgba, std::string name = {});
+  // Decodes a PNG (or any format stb_image reads). On failure returns null
+  // and sets err to what is wrong.
+  static std::shared_ptr<Texture> FromImage(const std::vector<uint8_t>& bytes, const std::string& name,
+                                            std::string& err);
+  // A 1x1 opaque white texture, shared: what an untextured draw samples.
+  static const std::shared_ptr<Texture>& White();
+
+  const std::string& name() const { return name_; }
+  int width() const { return w_; }
+  int height() const { return h_; }
+  const std::vector<uint8_t>& pixels() const { return pixels_; }
+
+  // Replaces the whole image (the size may change).
+  void SetPixels(int w, int h, const uint8_t* rgba);
+  // Overwrites a region (x, y from the top-left, rows of w*4 bytes). Only the
+  // changed rows are sent again at the next draw.
+  void UpdateRegion(int x, int y, int w, int h, const uint8_t* rgba);
+
+  Filter filter = Filter::Linear;
+  Wrap wrap = Wrap::Repeat;
+
+  // The GL name, uploading first if needed. Needs a current context; 0
+  // without one.
+  unsigned Bind();
+  // Counts uploads (tests check that unchanged textures are not resent).
+  int uploadCount() const { return uploads_; }
+
+ private:
+  void Release();
+  std::string name_;
+  int w_ = 0, h_ = 0;
+  std::vector<uint8_t> pixels_;
+  unsigned gl_ = 0;
+  unsigned generation_ = 0;
+  int glW_ = 0, glH_ = 0;
+  bool dirty_ = true;
+  int dirtyY0_ = 0, dirtyY1_ = 0;  // rows to resend when only a region changed
+  bool fullDirty_ = true;
+  Filter glFilter_ = Filter::Linear;
+  Wrap glWrap_ = Wrap::Repeat;
+  bool paramsSet_ = false;  // filter and wrap given to the current GL name
+  int uploads_ = 0;
+};
+
+template <>
+struct AssetTraits<Texture> {
+  static const char* Name() { return "texture"; }
+};
+
+// Where textures and materials are read from, until the asset system takes
+// over: a reader of bytes by key. By default keys are paths under a root
+// directory (SetRoot). Loaded assets are cached by key.
+class RenderAssets {
+ public:
+  using Reader = std::function<bool(const std::string& key, std::vector<uint8_t>& out, std::string& err)>;
+  static void SetRoot(const std::string& dir);
+  static const std::string& root();
+  static void SetReader(Reader r);  // null restores the root directory reader
+  static bool Read(const std::string& key, std::vector<uint8_t>& out, std::string& err);
+  static std::shared_ptr<Texture> LoadTexture(const std::string& key, std::string& err);
+  // Forgets the loaded textures and materials (the next load reads the files again).
+  static void ClearCache();
+  // Registers the "texture", "material" and "mesh" asset resolvers. Called
+  // by the renderer; safe to call more than once.
+  static void RegisterResolvers();
+};
+
+}  // namespace engine
