@@ -10,12 +10,14 @@
 #include <iostream>
 #include <sstream>
 
+#include "common/game_data.h"
 #include "engine/anim/animator.h"
 #include "engine/assets/assets.h"
 #include "engine/assets/resources.h"
 #include "engine/audio/audio.h"
 #include "engine/log.h"
 #include "engine/physics/physics.h"
+#include "engine/render/texture.h"
 #include "engine/scenario/autoplay.h"
 #include "engine/scenario/scenario.h"
 #include "engine/template.h"
@@ -72,6 +74,33 @@ struct FrameStats {
 
 }  // namespace
 
+void UseResourceReaders() {
+  engine::RenderAssets::SetReader([](const std::string& key, std::vector<uint8_t>& out, std::string& err) {
+    auto b = engine::Resources::ReadBytes(key);
+    if (!b) {
+      err = "cannot open " + key;
+      return false;
+    }
+    out = std::move(*b);
+    return true;
+  });
+  engine::SetAudioByteReader([](const std::string& key, std::vector<uint8_t>& bytes, std::string& err) {
+    std::string path = key;
+    if (auto manifest = engine::Resources::ReadText("sounds/sounds.json")) {
+      auto j = nlohmann::json::parse(*manifest, nullptr, false);
+      if (j.is_object() && j.contains(key) && j[key].is_object() && j[key].value("file", "") != "")
+        path = j[key]["file"].get<std::string>();
+    }
+    auto b = engine::Resources::ReadBytes(path);
+    if (!b) {
+      err = "no sound \"" + key + "\" among the resources";
+      return false;
+    }
+    bytes = std::move(*b);
+    return true;
+  });
+}
+
 std::string DefaultResourceDir() {
   if (const char* env = std::getenv("PASTIME_RES_DIR"); env && *env) return env;
 #ifdef PASTIME_DEFAULT_RES_DIR
@@ -109,6 +138,9 @@ int RegisterSceneFiles(engine::Runtime& rt, const std::vector<std::string>& reso
 
 int CheckContent(const std::vector<std::string>& resourceDirs, std::ostream& out) {
   int bad = 0, checked = 0;
+  // Template fields that name other templates resolve through the asset system, as in the app.
+  engine::Runtime scratch;
+  engine::Assets assets(scratch);
   for (const std::string& dir : resourceDirs) {
     for (const char* sub : {"scenes", "templates"}) {
       for (const fs::path& p : JsonFilesUnder(fs::path(dir) / sub)) {
@@ -142,7 +174,12 @@ int RunApp(const Options& o) {
   std::vector<std::string> resourceDirs{DefaultResourceDir()};
   for (const std::string& d : o.resourceDirs) resourceDirs.push_back(d);
 
+  // Built-in resources with the --resource-dir overlays; the content check
+  // needs them too (sprites and sounds resolve through them).
+  engine::Resources::SetRoot(resourceDirs.front());
+  for (const std::string& d : o.resourceDirs) engine::Resources::AddOverlay(d);
   engine::Layers::HookTemplates();
+  UseResourceReaders();
   if (o.checkContent) return CheckContent(resourceDirs, std::cout) == 0 ? 0 : 1;
 
   engine::Runtime rt;
@@ -169,10 +206,7 @@ int RunApp(const Options& o) {
     host.Attach(std::move(desktop));
   }
 
-  // Built-in resources with the --resource-dir overlays, and the addressable
-  // assets with their download cache in the data dir.
-  engine::Resources::SetRoot(resourceDirs.front());
-  for (const std::string& d : o.resourceDirs) engine::Resources::AddOverlay(d);
+  // The addressable assets with their download cache in the data dir.
   engine::Assets assets(rt);
   std::string dataDir = o.dataDir.empty() ? engine::SettingsStore::DefaultDataDir().string() : o.dataDir;
   assets.SetCacheDir(dataDir + "/content-cache");
@@ -181,6 +215,7 @@ int RunApp(const Options& o) {
   rt.input.screenSize = {static_cast<float>(o.windowW), static_cast<float>(o.windowH)};
   engine::PhysicsSystem physics(rt);
   physics.debugDraw = o.dev;
+  common::GameData::s_ForceDevMode = o.dev;
   if (!o.font.empty()) engine::Font::SetOverridePath(o.font);
   engine::UiSystem ui(rt);
 
@@ -191,7 +226,6 @@ int RunApp(const Options& o) {
 
   RegisterSceneFiles(rt, resourceDirs);
   std::string scene = o.scene;
-  if (!o.sceneGiven && !rt.HasScene(scene)) scene = "EngineDemo";
   if (!rt.HasScene(scene)) {
     std::fprintf(stderr, "pastime: no scene named \"%s\"\n", scene.c_str());
     return 2;
