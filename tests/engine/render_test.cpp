@@ -591,6 +591,16 @@ TEST(Renderer, TextureOffsetAndScaleRepeatAcrossTheSurface) {
   EXPECT_TRUE(Near(v.r.ReadPixel(62, 50), {1, 0, 0}));
 }
 
+TEST(Renderer, MirroredObjectsStillShowTheirFront) {
+  ASSERT_TRUE(Offscreen::ok);
+  QuadView v;
+  v.quad->material()->lit = false;
+  v.quad->material()->color = {1, 0, 0, 1};
+  v.quad->transform().SetLocalScale({-1, 1, 1});
+  v.rt.Frame(1 / 60.f);
+  EXPECT_TRUE(Near(v.r.ReadPixel(50, 50), {1, 0, 0}));
+}
+
 TEST(Renderer, TransparentMaterialsBlendAndDisabledRenderersVanish) {
   ASSERT_TRUE(Offscreen::ok);
   QuadView v;
