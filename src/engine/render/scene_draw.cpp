@@ -533,6 +533,7 @@ void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
             c.y - it.radius > hi.y)
           continue;
         casters.push_back(it);
+        casters.back().mesh = it.mesh->ForSize(2 * it.radius / texelWorld);
       }
     std::sort(casters.begin(), casters.end(), [](const Item& a, const Item& b) {
       return a.mesh != b.mesh ? a.mesh < b.mesh : a.sub < b.sub;
@@ -569,6 +570,7 @@ void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
     }
     glDisable(GL_SCISSOR_TEST);
 
+    float tanHalfFov = std::tan(std::clamp(cam->fieldOfView, 0.01f, 179.f) * kDeg2Rad * 0.5f);
     Mat4 view = cam->worldToCameraMatrix();
     Mat4 viewProj = cam->projectionMatrix() * view;
     Vec3 eye = cam->transform().position();
@@ -588,6 +590,13 @@ void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
       Item c = it;
       Vec3 centre = Vec3((*it.model)[3]);
       c.depth = glm::dot(centre - eye, fwd);
+      if (it.mesh->lowDetail) {
+        // The bounding sphere's diameter on screen, in frame pixels.
+        float across = cam->orthographic
+                           ? it.radius / std::max(1e-4f, cam->orthographicSize) * vh
+                           : it.radius / (std::max(c.depth, 1e-3f) * tanHalfFov) * vh;
+        c.mesh = it.mesh->ForSize(across);
+      }
       (it.mat->transparent() ? transparent : opaque).push_back(c);
     }
     std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
