@@ -26,7 +26,9 @@ function(pastime_test_dir name dir)
     PASTIME_RES_DIR="${PASTIME_RES_DIR}"
     PASTIME_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     PASTIME_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  set(props ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+  # One value per property: discovery splits a list value into separate
+  # property names. The test presets set the same drivers for other tests.
+  set(props ENVIRONMENT "SDL_VIDEODRIVER=offscreen" ENVIRONMENT_MODIFICATION "SDL_AUDIODRIVER=set:dummy")
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
   endif()

@@ -10,7 +10,12 @@
 #include <iostream>
 #include <sstream>
 
+#include "engine/anim/animator.h"
+#include "engine/assets/assets.h"
+#include "engine/assets/resources.h"
+#include "engine/audio/audio.h"
 #include "engine/log.h"
+#include "engine/physics/physics.h"
 #include "engine/scenario/scenario.h"
 #include "engine/template.h"
 #include "engine/host/desktop_host.h"
@@ -134,10 +139,14 @@ int RunApp(const Options& o) {
   std::vector<std::string> resourceDirs{DefaultResourceDir()};
   for (const std::string& d : o.resourceDirs) resourceDirs.push_back(d);
 
+  engine::Layers::HookTemplates();
   if (o.checkContent) return CheckContent(resourceDirs, std::cout) == 0 ? 0 : 1;
 
   engine::Runtime rt;
   engine::TweenSystem tweens(rt);
+  engine::AnimationSystem animation(rt);
+  // Headless runs have no sound device; the audio runs silently on the frame clock.
+  engine::AudioSystem audio(rt, !o.headless);
 
   // Stored settings, with --set applied before anything reads them.
   engine::SettingsStore::Open(o.dataDir);
@@ -156,8 +165,19 @@ int RunApp(const Options& o) {
     desktop->onQuit = [&rt] { rt.Quit(); };
     host.Attach(std::move(desktop));
   }
+
+  // Built-in resources with the --resource-dir overlays, and the addressable
+  // assets with their download cache in the data dir.
+  engine::Resources::SetRoot(resourceDirs.front());
+  for (const std::string& d : o.resourceDirs) engine::Resources::AddOverlay(d);
+  engine::Assets assets(rt);
+  std::string dataDir = o.dataDir.empty() ? engine::SettingsStore::DefaultDataDir().string() : o.dataDir;
+  assets.SetCacheDir(dataDir + "/content-cache");
+  if (!o.contentUrl.empty()) assets.SetContentUrl(o.contentUrl);
   if (o.seed) rt.random.Seed(*o.seed);
   rt.input.screenSize = {static_cast<float>(o.windowW), static_cast<float>(o.windowH)};
+  engine::PhysicsSystem physics(rt);
+  physics.debugDraw = o.dev;
 
   // Scripts and headless runs use the fixed clock, so runs repeat exactly.
   bool fixedClock = !o.script.empty() || o.headless || o.fixedDt.has_value();
@@ -190,6 +210,7 @@ int RunApp(const Options& o) {
     // A script that starts by choosing its scene does not load the start one first.
     if (commands.empty() || commands.front().verb != "scene") rt.LoadScene(scene);
     engine::ScenarioHooks hooks;
+    hooks.settleWorkers = [&assets] { assets.WaitForWorkers(); };
     hooks.storeGet = [](const std::string& key) -> std::optional<nlohmann::json> {
       auto v = engine::SettingsStore::Get().Find(key);
       if (!v) return std::nullopt;
@@ -211,6 +232,7 @@ int RunApp(const Options& o) {
   }
   // Closing pauses first, so records save, then the store is flushed.
   rt.SetPaused(true);
+  rt.Shutdown();
   engine::SettingsStore::Get().Flush();
   if (o.stats) stats.Print(stdout);
   return exitCode;

@@ -28,7 +28,7 @@ Runtime::Runtime() {
   g_current = this;
 }
 
-Runtime::~Runtime() {
+void Runtime::Shutdown() {
   // Everything goes, persistent objects too, with their destroy hooks.
   while (!roots_.empty()) {
     GameObject* r = roots_.back().get();
@@ -36,6 +36,11 @@ Runtime::~Runtime() {
     pendingDestroyObjects_.push_back(r);
     RemoveDestroyed();
   }
+}
+
+Runtime::~Runtime() {
+  systems_.clear();
+  Shutdown();
   if (g_current == this) g_current = previous_;
 }
 

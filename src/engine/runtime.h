@@ -58,6 +58,8 @@ using SceneBuilder = std::function<bool(Runtime&)>;
 class Runtime {
  public:
   Runtime();
+  // Whatever is left is destroyed without telling the systems: they may be
+  // gone already. Call Shutdown() first while they live.
   ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
@@ -132,6 +134,9 @@ class Runtime {
   // Sends pause/resume to every active component.
   void SetPaused(bool paused);
   bool paused() const { return paused_; }
+  // Destroys every object, persistent ones too, with their hooks and the
+  // systems told, while the systems still exist.
+  void Shutdown();
   // The app asked to quit (closing the window, a script's end).
   void Quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }

@@ -1,0 +1,720 @@
+#include "engine/assets/assets.h"
+
+#include <curl/curl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "engine/assets/pack.h"
+#include "engine/assets/resources.h"
+#include "engine/log.h"
+
+namespace fs = std::filesystem;
+
+namespace engine {
+
+namespace assets_detail {
+struct Entry {
+  std::string key;
+  AssetStatus status = AssetStatus::Running;
+  float progress = 0;
+  std::string error;
+  std::shared_ptr<void> asset;
+  std::string type;
+  int refs = 0;
+};
+
+struct HandleState {
+  std::weak_ptr<Assets*> owner;
+  std::vector<std::string> keys;
+  std::vector<std::shared_ptr<Entry>> entries;
+  uint64_t startFrame = 0;
+  AssetStatus status = AssetStatus::Running;
+  float progress = 0;
+  std::string error;
+  bool released = false;
+
+  ~HandleState() {
+    if (released) return;
+    if (auto o = owner.lock()) (*o)->Release(*this);
+  }
+};
+}  // namespace assets_detail
+
+using assets_detail::Entry;
+using assets_detail::HandleState;
+
+namespace {
+// Live asset systems, the newest last: it is the current one.
+std::vector<Assets*> g_live;
+
+std::map<std::string, Assets::Decoder>& Decoders() {
+  static std::map<std::string, Assets::Decoder> m;
+  return m;
+}
+
+void RegisterResolverFor(const std::string& type) {
+  AssetResolvers::Register(type, [type](const std::string& key, std::string& err) -> std::shared_ptr<void> {
+    Assets* a = Assets::Current();
+    if (!a) {
+      err = "no asset system is running";
+      return nullptr;
+    }
+    return a->Resolve(type, key, &err);
+  });
+}
+
+const std::string kNoLoad = "no load";
+const std::vector<std::string> kNoKeys;
+
+std::string PercentEncodePath(const std::string& p) {
+  static const char* kHex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : p) {
+    if (isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string Hash16(const PackInfo& p) { return p.sha256.substr(0, 16); }
+}  // namespace
+
+// ---------------------------------------------------------------- handles
+
+float AssetHandle::Progress() const { return s_ ? s_->progress : 0.f; }
+AssetStatus AssetHandle::Status() const { return s_ ? s_->status : AssetStatus::Failed; }
+const std::string& AssetHandle::Error() const { return s_ ? s_->error : kNoLoad; }
+const std::vector<std::string>& AssetHandle::Keys() const { return s_ ? s_->keys : kNoKeys; }
+
+std::shared_ptr<void> AssetHandle::Asset(size_t i) const {
+  if (!s_ || s_->status != AssetStatus::Succeeded || i >= s_->entries.size()) return nullptr;
+  return s_->entries[i]->asset;
+}
+
+std::string AssetHandle::AssetType(size_t i) const {
+  if (!s_ || s_->status != AssetStatus::Succeeded || i >= s_->entries.size()) return {};
+  return s_->entries[i]->type;
+}
+
+const std::string* AssetHandle::Text(size_t i) const {
+  auto t = Get<TextAsset>(i);
+  return t ? &t->text : nullptr;
+}
+
+const std::vector<uint8_t>* AssetHandle::Bytes(size_t i) const {
+  auto b = Get<BytesAsset>(i);
+  return b ? &b->bytes : nullptr;
+}
+
+GameObject* AssetHandle::Instantiate(Runtime& rt, Transform* parent, size_t i) const {
+  auto t = Get<Template>(i);
+  if (!t) {
+    std::string key = s_ && i < s_->keys.size() ? s_->keys[i] : std::string("?");
+    Log::Error("Assets: cannot instantiate \"" + key + "\": " +
+               (IsDone() ? (Error().empty() ? "it is not a template" : Error()) : "it is still loading"));
+    return nullptr;
+  }
+  return t->Instantiate(rt, parent);
+}
+
+void AssetHandle::Release() {
+  if (!s_ || s_->released) return;
+  if (auto o = s_->owner.lock()) (*o)->Release(*s_);
+  s_->released = true;
+  s_->entries.clear();
+  if (s_->status == AssetStatus::Running) {
+    s_->status = AssetStatus::Failed;
+    s_->error = "released";
+  }
+}
+
+// ---------------------------------------------------------------- downloads
+
+namespace assets_detail {
+struct Job {
+  PackInfo pack;
+  std::string url;
+  std::string cacheDir;
+  std::string finalDir;
+  long connectTimeoutMs = 10000;
+  long stallSeconds = 20;
+  std::atomic<uint64_t> received{0};
+  std::atomic<bool> cancel{false};
+  bool finished = false;  // under Assets::mu_
+  bool ok = false;
+  std::string error;
+  std::thread thread;
+};
+}  // namespace assets_detail
+using assets_detail::Job;
+
+namespace {
+struct Transfer {
+  std::vector<uint8_t> body;
+  Sha256 hash;
+  uint64_t limit = 0;
+  bool oversize = false;
+  std::atomic<uint64_t>* received = nullptr;
+  std::atomic<bool>* cancel = nullptr;
+};
+
+size_t OnData(char* p, size_t size, size_t n, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  size_t bytes = size * n;
+  if (t->body.size() + bytes > t->limit) {
+    t->oversize = true;
+    return 0;  // aborts the transfer
+  }
+  t->body.insert(t->body.end(), p, p + bytes);
+  t->hash.Update(p, bytes);
+  t->received->store(t->body.size());
+  return bytes;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<Transfer*>(user)->cancel->load() ? 1 : 0;
+}
+
+void RemoveTree(const std::string& p) {
+  std::error_code ec;
+  fs::remove_all(p, ec);
+}
+
+// Fetches, checks and installs one pack. Runs on a worker thread and
+// touches nothing but the job and the cache directory.
+void RunJob(Job& job);
+}  // namespace
+
+namespace {
+void RunJob(Job& job) {
+  static std::once_flag curlInit;
+  std::call_once(curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  auto failed = [&](const std::string& why) {
+    job.ok = false;
+    job.error = why;
+  };
+
+  Transfer t;
+  t.limit = job.pack.size;
+  t.received = &job.received;
+  t.cancel = &job.cancel;
+  t.body.reserve(static_cast<size_t>(std::min<uint64_t>(job.pack.size, 64u << 20)));
+  CURL* c = curl_easy_init();
+  if (!c) return failed("cannot start a transfer");
+  char errbuf[CURL_ERROR_SIZE] = {0};
+  curl_easy_setopt(c, CURLOPT_URL, job.url.c_str());
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https,file");
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, job.connectTimeoutMs);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, job.stallSeconds);
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnData);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+  CURLcode rc = curl_easy_perform(c);
+  long http = 0;
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &http);
+  curl_easy_cleanup(c);
+
+  const std::string what = "download of " + job.url;
+  if (t.oversize)
+    return failed(what + ": the server sent more than the catalog's " + std::to_string(job.pack.size) +
+                  " bytes (tampered or out of date)");
+  if (rc == CURLE_HTTP_RETURNED_ERROR)
+    return failed(what + ": the server answered HTTP " + std::to_string(http));
+  if (rc == CURLE_ABORTED_BY_CALLBACK && job.cancel) return failed(what + ": cancelled");
+  if (rc != CURLE_OK)
+    return failed(what + ": " + curl_easy_strerror(rc) + (errbuf[0] ? std::string(" (") + errbuf + ")" : ""));
+  if (t.body.size() != job.pack.size)
+    return failed(what + ": truncated, got " + std::to_string(t.body.size()) + " of " +
+                  std::to_string(job.pack.size) + " bytes");
+  if (t.hash.FinalHex() != job.pack.sha256) return failed(what + ": SHA-256 mismatch (tampered or corrupt)");
+
+  // Unpack beside the final place and rename into it in one step, so the
+  // cache only ever holds whole packs.
+  std::error_code ec;
+  fs::create_directories(job.cacheDir, ec);
+  static std::atomic<int> serial{0};
+  std::string tmp = job.cacheDir + "/.partial-" + job.pack.name + "-" + std::to_string(getpid()) + "-" +
+                    std::to_string(serial++);
+  RemoveTree(tmp);
+  if (!fs::create_directory(tmp, ec) || ec)
+    return failed("cannot unpack pack " + job.pack.name + " into " + job.cacheDir + ": " + ec.message());
+  std::string err;
+  if (!ExtractPack(t.body.data(), t.body.size(), job.pack.file, tmp, &err)) {
+    RemoveTree(tmp);
+    return failed(err);
+  }
+  if (job.cancel) {
+    RemoveTree(tmp);
+    return failed(what + ": cancelled");
+  }
+  if (fs::is_directory(job.finalDir, ec)) {
+    // Somebody installed the same pack meanwhile; theirs is just as good.
+    RemoveTree(tmp);
+  } else {
+    fs::rename(tmp, job.finalDir, ec);
+    if (ec) {
+      RemoveTree(tmp);
+      return failed("cannot install pack " + job.pack.name + " into " + job.finalDir + ": " + ec.message());
+    }
+  }
+  // Older versions of the pack are of no use any more.
+  for (const auto& d : fs::directory_iterator(job.cacheDir, ec)) {
+    std::string n = d.path().filename().string();
+    if (n.rfind(job.pack.name + "@", 0) == 0 && d.path() != fs::path(job.finalDir))
+      RemoveTree(d.path().string());
+  }
+  job.ok = true;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- Assets
+
+Assets::Assets(Runtime& rt) : rt_(rt), self_(std::make_shared<Assets*>(this)) {
+  g_live.push_back(this);
+  cacheDir_ = DefaultCacheDir();
+  // Another test or subsystem may have taken the names over; ours is the
+  // one that should answer while this asset system lives.
+  RegisterResolverFor("template");
+  RegisterResolverFor("text");
+  RegisterResolverFor("data");
+  rt_.AddSystem(this);
+}
+
+Assets::~Assets() {
+  rt_.RemoveSystem(this);
+  std::map<std::string, std::shared_ptr<Job>> jobs;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    jobs = jobs_;
+  }
+  for (auto& [name, j] : jobs) j->cancel = true;
+  for (auto& [name, j] : jobs)
+    if (j->thread.joinable()) j->thread.join();
+  self_.reset();
+  g_live.erase(std::remove(g_live.begin(), g_live.end(), this), g_live.end());
+}
+
+Assets* Assets::Current() { return g_live.empty() ? nullptr : g_live.back(); }
+
+void Assets::RegisterDecoder(const std::string& type, Decoder decoder, bool resolver) {
+  Decoders()[type] = std::move(decoder);
+  if (resolver) RegisterResolverFor(type);
+}
+
+void Assets::RemoveDecoder(const std::string& type) { Decoders().erase(type); }
+
+void Assets::SetCatalog(Catalog catalog) {
+  catalog_ = std::move(catalog);
+  catalogLoaded_ = true;
+}
+
+const Catalog& Assets::catalog() {
+  EnsureCatalog();
+  return catalog_;
+}
+
+void Assets::EnsureCatalog() {
+  if (catalogLoaded_) return;
+  catalogLoaded_ = true;
+  const std::string path = "packs/catalog.json";
+  auto text = Resources::ReadText(path);
+  if (!text) return;  // logged by Resources
+  std::string err;
+  auto cat = Catalog::Parse(*text, path, &err);
+  if (!cat) {
+    Log::Error("Assets: " + err);
+    return;
+  }
+  catalog_ = std::move(*cat);
+}
+
+void Assets::SetCacheDir(const std::string& dir) { cacheDir_ = dir; }
+
+std::string Assets::DefaultCacheDir() {
+  const char* xdg = getenv("XDG_DATA_HOME");
+  const char* home = getenv("HOME");
+  std::string base = xdg && *xdg ? xdg : std::string(home && *home ? home : ".") + "/.local/share";
+  return base + "/pastime/content-cache";
+}
+
+void Assets::SetContentUrl(const std::string& url) { contentUrl_ = url; }
+
+std::string Assets::contentUrl() const {
+  if (!contentUrl_.empty()) return contentUrl_;
+  std::error_code ec;
+  fs::path root = fs::absolute(Resources::Root().empty() ? "." : Resources::Root(), ec);
+  return "file://" + PercentEncodePath((root / "packs").lexically_normal().string()) + "/";
+}
+
+void Assets::SetTimeouts(double connectSeconds, double stallSeconds) {
+  connectTimeoutMs_ = std::max(1L, static_cast<long>(connectSeconds * 1000));
+  stallSeconds_ = std::max(1L, static_cast<long>(stallSeconds + 0.5));
+}
+
+uint64_t Assets::FrameNow() const { return rt_.time.frameCount; }
+
+AssetHandle Assets::Load(const std::string& key) { return LoadList({key}); }
+
+AssetHandle Assets::LoadList(const std::vector<std::string>& keys) {
+  EnsureCatalog();
+  auto s = std::make_shared<HandleState>();
+  s->owner = self_;
+  s->keys = keys;
+  s->startFrame = FrameNow();
+  for (const auto& k : keys) s->entries.push_back(Acquire(k));
+  pending_.push_back(s);
+  return AssetHandle(s);
+}
+
+std::shared_ptr<Entry> Assets::Acquire(const std::string& key) {
+  auto it = loaded_.find(key);
+  if (it != loaded_.end() && it->second->status != AssetStatus::Failed) {
+    it->second->refs++;
+    return it->second;
+  }
+  // A failed load is not remembered: the next one starts over.
+  auto e = std::make_shared<Entry>();
+  e->key = key;
+  e->refs = 1;
+  loaded_[key] = e;
+
+  auto c = cached_.find(key);
+  if (c != cached_.end()) {
+    if (auto a = c->second.asset.lock()) {
+      e->asset = a;
+      e->type = c->second.type;
+      e->status = AssetStatus::Succeeded;
+      e->progress = 1;
+      return e;
+    }
+  }
+  const CatalogEntry* ce = catalog_.Find(key);
+  if (!ce) {
+    Fail(*e, "the key is not in the content catalog");
+    return e;
+  }
+  const PackInfo* p = catalog_.FindPack(ce->pack);
+  if (p->remote && !PackCached(*p)) {
+    waiting_[p->name].push_back(e);
+    StartDownload(*p);
+    return e;
+  }
+  LoadNow(*e);
+  return e;
+}
+
+void Assets::Fail(Entry& e, const std::string& why) {
+  e.status = AssetStatus::Failed;
+  e.error = why;
+  Log::Error("Assets: cannot load \"" + e.key + "\": " + why);
+}
+
+void Assets::LoadNow(Entry& e) {
+  const CatalogEntry* ce = catalog_.Find(e.key);
+  if (!ce) return Fail(e, "the key is not in the content catalog");
+  std::string err;
+  auto bytes = ReadBytes(*ce, &err);
+  if (!bytes) return Fail(e, err);
+  std::string type;
+  auto asset = Decode(ce->type, e.key, std::move(*bytes), &type, &err);
+  if (!asset) return Fail(e, err);
+  e.asset = asset;
+  e.type = type;
+  e.status = AssetStatus::Succeeded;
+  e.progress = 1;
+  cached_[e.key] = {asset, type};
+}
+
+void Assets::Release(HandleState& s) {
+  for (auto& e : s.entries) {
+    if (--e->refs > 0) continue;
+    auto it = loaded_.find(e->key);
+    if (it != loaded_.end() && it->second == e) loaded_.erase(it);
+  }
+}
+
+std::optional<std::vector<uint8_t>> Assets::ReadBytes(const CatalogEntry& ce, std::string* err) {
+  const PackInfo* p = catalog_.FindPack(ce.pack);
+  if (!p) {
+    *err = "no pack \"" + ce.pack + "\" in the catalog";
+    return std::nullopt;
+  }
+  if (p->remote) {
+    if (!PackCached(*p)) {
+      *err = "its pack \"" + p->name + "\" is not downloaded yet (load the key first)";
+      return std::nullopt;
+    }
+    std::string file = PackDir(*p) + "/" + ce.path;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+      *err = "missing in the cached pack: " + file;
+      return std::nullopt;
+    }
+    std::vector<uint8_t> out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+      *err = "cannot read " + file;
+      return std::nullopt;
+    }
+    return out;
+  }
+  auto& files = builtin_[p->name];
+  if (!files) {
+    std::string path = "packs/" + p->file;
+    auto data = Resources::ReadBytes(path);
+    if (!data) {
+      builtin_.erase(p->name);
+      *err = "the built-in pack " + path + " is missing";
+      return std::nullopt;
+    }
+    if (data->size() != p->size || Sha256::Hex(data->data(), data->size()) != p->sha256) {
+      builtin_.erase(p->name);
+      *err = "the built-in pack " + path + " does not match the catalog (rebuild the content)";
+      return std::nullopt;
+    }
+    auto unpacked = ReadPack(data->data(), data->size(), p->file, err);
+    if (!unpacked) {
+      builtin_.erase(p->name);
+      return std::nullopt;
+    }
+    files = std::make_shared<std::map<std::string, std::vector<uint8_t>>>(std::move(*unpacked));
+  }
+  auto it = files->find(ce.path);
+  if (it == files->end()) {
+    *err = "\"" + ce.path + "\" is missing in the built-in pack " + p->file;
+    return std::nullopt;
+  }
+  return it->second;
+}
+
+std::shared_ptr<void> Assets::Decode(const std::string& type, const std::string& key,
+                                     std::vector<uint8_t> bytes, std::string* resultType, std::string* err) {
+  auto d = Decoders().find(type);
+  if (d != Decoders().end()) {
+    *resultType = type;
+    return d->second(key, std::move(bytes), err);
+  }
+  if (type == "template") {
+    *resultType = "template";
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return Template::Parse(text, key, err);
+  }
+  if (type == "text") {
+    *resultType = "text";
+    auto t = std::make_shared<TextAsset>();
+    t->text.assign(bytes.begin(), bytes.end());
+    return t;
+  }
+  if (type == "data") {
+    *resultType = "data";
+    auto d = std::make_shared<DataAsset>();
+    d->json = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    if (d->json.is_discarded()) {
+      *err = key + ": not valid JSON";
+      return nullptr;
+    }
+    return d;
+  }
+  *resultType = "bytes";
+  auto b = std::make_shared<BytesAsset>();
+  b->type = type;
+  b->bytes = std::move(bytes);
+  return b;
+}
+
+std::shared_ptr<void> Assets::Resolve(const std::string& type, const std::string& key, std::string* err) {
+  EnsureCatalog();
+  auto l = loaded_.find(key);
+  if (l != loaded_.end() && l->second->status == AssetStatus::Succeeded && l->second->type == type)
+    return l->second->asset;
+  auto c = cached_.find(key);
+  if (c != cached_.end() && c->second.type == type)
+    if (auto a = c->second.asset.lock()) return a;
+
+  std::optional<std::vector<uint8_t>> bytes;
+  if (const CatalogEntry* ce = catalog_.Find(key)) {
+    if (ce->type != type) {
+      *err = "the catalog lists it as " + ce->type + ", not " + type;
+      return nullptr;
+    }
+    bytes = ReadBytes(*ce, err);
+    if (!bytes) return nullptr;
+  } else {
+    // Content outside the catalog: a resource of that path, and for
+    // templates the shell's own under templates/ ("pf_SignDialog").
+    std::vector<std::string> paths = {key};
+    if (type == "template") paths.insert(paths.end(), {"templates/" + key + ".json", "templates/" + key});
+    for (const auto& p : paths)
+      if (Resources::Exists(p)) {
+        bytes = Resources::ReadBytes(p);
+        break;
+      }
+  }
+  if (!bytes) {
+    *err = "not in the content catalog nor a built-in resource";
+    return nullptr;
+  }
+  std::string resultType;
+  auto a = Decode(type, key, std::move(*bytes), &resultType, err);
+  if (!a) return nullptr;
+  // The caller casts to its own type: raw bytes are no texture.
+  if (resultType != type) {
+    *err = "nothing decodes assets of type " + type + " (no decoder registered)";
+    return nullptr;
+  }
+  cached_[key] = {a, resultType};
+  return a;
+}
+
+bool Assets::PackCached(const PackInfo& p) const {
+  std::error_code ec;
+  return fs::is_directory(PackDir(p), ec);
+}
+
+std::string Assets::PackDir(const PackInfo& p) const { return cacheDir_ + "/" + p.name + "@" + Hash16(p); }
+
+void Assets::StartDownload(const PackInfo& p) {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (jobs_.count(p.name)) return;
+  if (!cachePrepared_) {
+    // Leftovers of a run that died mid-unpack.
+    cachePrepared_ = true;
+    std::error_code ec;
+    for (const auto& d : fs::directory_iterator(cacheDir_, ec))
+      if (d.path().filename().string().rfind(".partial-", 0) == 0) RemoveTree(d.path().string());
+  }
+  auto job = std::make_shared<Job>();
+  job->pack = p;
+  std::string base = contentUrl();
+  if (!base.empty() && base.back() != '/') base += '/';
+  job->url = base + PercentEncodePath(p.file);
+  job->cacheDir = cacheDir_;
+  job->finalDir = PackDir(p);
+  job->connectTimeoutMs = connectTimeoutMs_;
+  job->stallSeconds = stallSeconds_;
+  jobs_[p.name] = job;
+  downloadsStarted_++;
+  Log::Info("Assets: downloading pack " + p.name + " from " + job->url);
+  Job* raw = job.get();
+  job->thread = std::thread([this, raw] {
+    RunJob(*raw);
+    std::lock_guard<std::mutex> lock(mu_);
+    raw->finished = true;
+    cv_.notify_all();
+  });
+}
+
+void Assets::WaitForWorkers() {
+  std::unique_lock<std::mutex> lock(mu_);
+  cv_.wait(lock, [this] {
+    for (auto& [n, j] : jobs_)
+      if (!j->finished) return false;
+    return true;
+  });
+}
+
+bool Assets::HasRunningWorkers() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  for (auto& [n, j] : jobs_)
+    if (!j->finished) return true;
+  return false;
+}
+
+void Assets::FinishJobs() {
+  std::vector<std::shared_ptr<Job>> done;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    for (auto it = jobs_.begin(); it != jobs_.end();) {
+      if (it->second->finished) {
+        done.push_back(it->second);
+        it = jobs_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (auto& j : done) {
+    if (j->thread.joinable()) j->thread.join();
+    auto waiting = std::move(waiting_[j->pack.name]);
+    waiting_.erase(j->pack.name);
+    if (!j->ok) Log::Error("Assets: " + j->error);
+    for (auto& e : waiting) {
+      // Nobody wants it any more; the pack is in the cache for next time.
+      if (e->status != AssetStatus::Running || e->refs <= 0) continue;
+      if (j->ok)
+        LoadNow(*e);
+      else
+        Fail(*e, j->error);
+    }
+  }
+  // Progress of the downloads still running.
+  std::lock_guard<std::mutex> lock(mu_);
+  for (auto& [name, j] : jobs_) {
+    float f = j->pack.size ? static_cast<float>(j->received.load()) / static_cast<float>(j->pack.size) : 0.f;
+    f = std::clamp(f, 0.f, 0.99f);
+    for (auto& e : waiting_[name])
+      if (e->status == AssetStatus::Running) e->progress = f;
+  }
+}
+
+void Assets::PollEvents() {
+  FinishJobs();
+  uint64_t now = FrameNow();
+  std::vector<std::weak_ptr<HandleState>> still;
+  for (auto& w : pending_) {
+    auto s = w.lock();
+    if (!s || s->released) continue;
+    float sum = 0;
+    bool done = true;
+    const Entry* failed = nullptr;
+    for (auto& e : s->entries) {
+      sum += e->status == AssetStatus::Running ? e->progress : 1.f;
+      if (e->status == AssetStatus::Running) done = false;
+      if (e->status == AssetStatus::Failed && !failed) failed = e.get();
+    }
+    float progress = s->entries.empty() ? 1.f : sum / static_cast<float>(s->entries.size());
+    if (done && now > s->startFrame) {
+      s->status = failed ? AssetStatus::Failed : AssetStatus::Succeeded;
+      if (failed) s->error = "\"" + failed->key + "\": " + failed->error;
+      s->progress = failed ? std::min(progress, 0.99f) : 1.f;
+      continue;
+    }
+    s->progress = std::min(progress, 0.99f);
+    still.push_back(w);
+  }
+  pending_ = std::move(still);
+  // Forget assets that nobody holds any more, now and then.
+  if (++polls_ % 64 == 0)
+    for (auto it = cached_.begin(); it != cached_.end();)
+      it = it->second.asset.expired() ? cached_.erase(it) : ++it;
+}
+
+void Assets::ClearCache() {
+  bool busy = HasRunningWorkers();
+  std::error_code ec;
+  for (const auto& d : fs::directory_iterator(cacheDir_, ec)) {
+    // A running download's unpacking is left alone; it lands afterwards.
+    if (busy && d.path().filename().string().rfind(".partial-", 0) == 0) continue;
+    RemoveTree(d.path().string());
+  }
+  Log::Info("Assets: emptied the content cache " + cacheDir_);
+}
+
+}  // namespace engine

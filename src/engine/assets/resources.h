@@ -1,0 +1,44 @@
+#pragma once
+// Built-in resources: the app's own text and binary files, read synchronously
+// by a relative path ("letsPopLevels/level_0", "packs/catalog.json").
+//
+// On the desktop they live in the build's resource directory (SetRoot); on
+// Android the same relative paths name APK assets, which is why every read
+// goes through SDL's file layer. Overlay directories (--resource-dir) are
+// looked at first, the last added winning, so players and tests can bring
+// their own level files without touching the build.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Resources {
+ public:
+  // The built-in directory. Empty means "relative to the process": on
+  // Android that is the APK's assets.
+  static void SetRoot(const std::string& dir);
+  static const std::string& Root();
+  // A directory laid over the built-in resources.
+  static void AddOverlay(const std::string& dir);
+  static void ClearOverlays();
+
+  // Nothing (and a log line naming the path) when the path is missing or
+  // is not a plain relative path inside the resources.
+  static std::optional<std::string> ReadText(std::string_view path);
+  static std::optional<std::vector<uint8_t>> ReadBytes(std::string_view path);
+  // The same lookup without the log line, for optional files.
+  static bool Exists(std::string_view path);
+
+  // The file system path a resource is read from (overlay or root), or
+  // empty when none exists. Not meaningful for APK assets.
+  static std::string Locate(std::string_view path);
+
+  // True for "a/b.txt": not empty, relative, no "..", ".", empty or
+  // backslash-separated parts. Shared by the catalog and pack readers.
+  static bool IsSafeRelativePath(std::string_view path);
+};
+
+}  // namespace engine

@@ -1,0 +1,354 @@
+// The generated sounds and sprites: present after the build, well-formed, audible or
+// visible, loop-clean, and reproduced byte for byte by a second run of the tools.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kRes = PASTIME_RES_DIR;
+
+std::vector<uint8_t> ReadBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+nlohmann::json ReadJson(const fs::path& p) {
+  std::ifstream in(p);
+  return nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+}
+
+// ---- WAV -------------------------------------------------------------------------------------
+
+struct Wav {
+  std::string error;  // empty when the file is a valid 16-bit PCM mono WAV
+  int rate = 0;
+  std::vector<int16_t> samples;
+};
+
+uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+}
+uint16_t U16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
+
+Wav ParseWav(const std::vector<uint8_t>& b) {
+  Wav w;
+  if (b.size() < 12 || std::string(b.begin(), b.begin() + 4) != "RIFF" ||
+      std::string(b.begin() + 8, b.begin() + 12) != "WAVE") {
+    w.error = "not a RIFF/WAVE file";
+    return w;
+  }
+  if (U32(b, 4) != b.size() - 8) {
+    w.error = "RIFF size does not match the file";
+    return w;
+  }
+  bool have_fmt = false;
+  for (size_t at = 12; at + 8 <= b.size();) {
+    std::string id(b.begin() + at, b.begin() + at + 4);
+    uint32_t len = U32(b, at + 4);
+    if (at + 8 + len > b.size()) {
+      w.error = "chunk '" + id + "' runs past the end";
+      return w;
+    }
+    if (id == "fmt ") {
+      if (len < 16 || U16(b, at + 8) != 1 || U16(b, at + 10) != 1 || U16(b, at + 22) != 16 ||
+          U16(b, at + 20) != 2 || U32(b, at + 16) != U32(b, at + 12) * 2) {
+        w.error = "fmt is not consistent 16-bit PCM mono";
+        return w;
+      }
+      w.rate = static_cast<int>(U32(b, at + 12));
+      have_fmt = true;
+    } else if (id == "data") {
+      if (!have_fmt) {
+        w.error = "data before fmt";
+        return w;
+      }
+      for (uint32_t i = 0; i + 1 < len; i += 2) w.samples.push_back(static_cast<int16_t>(U16(b, at + 8 + i)));
+      return w;
+    }
+    at += 8 + len + (len & 1);
+  }
+  w.error = "no data chunk";
+  return w;
+}
+
+// How far the join of a loop strays from the signal's own smoothness: the second difference
+// across the seam against the clip's typical (RMS) second difference. A loop cut mid-waveform
+// jumps there; one that continues through the seam looks like any other sample.
+double SeamRoughness(const std::vector<double>& s) {
+  const size_t n = s.size();
+  auto d2 = [&](size_t i) { return s[(i + 1) % n] - 2.0 * s[i] + s[(i + n - 1) % n]; };
+  double sum = 0;
+  for (size_t i = 1; i + 1 < n; ++i) sum += d2(i) * d2(i);
+  double rms = std::sqrt(sum / static_cast<double>(n - 2));
+  double seam = std::max(std::fabs(d2(0)), std::fabs(d2(n - 1)));
+  return rms > 0 ? seam / rms : 0.0;
+}
+
+std::vector<double> ToDouble(const std::vector<int16_t>& v) { return std::vector<double>(v.begin(), v.end()); }
+
+TEST(SeamRoughness, TellsACutLoopFromAContinuousOne) {
+  struct Case { const char* name; double cycles; bool clean; };
+  const Case cases[] = {{"whole cycles", 50.0, true}, {"half a cycle short", 49.5, false},
+                        {"a quarter over", 50.25, false}};
+  for (const Case& c : cases) {
+    std::vector<double> s(4410);
+    for (size_t i = 0; i < s.size(); ++i) s[i] = 8000.0 * std::sin(2.0 * M_PI * c.cycles * i / s.size());
+    EXPECT_EQ(SeamRoughness(s) < 4.0, c.clean) << c.name << ": " << SeamRoughness(s);
+  }
+}
+
+struct SoundCase {
+  const char* key;
+  double min_s, max_s;
+  bool loop;
+};
+
+const SoundCase kSounds[] = {
+    {"click", 0.02, 0.2, false},         {"coin", 0.2, 1.0, false},           {"toast", 0.2, 1.0, false},
+    {"pop", 0.05, 0.4, false},           {"slide", 0.1, 0.6, false},          {"bump", 0.1, 0.5, false},
+    {"win", 1.0, 3.0, false},            {"fail", 0.6, 2.5, false},           {"music_launcher", 4, 16, true},
+    {"music_letspop", 4, 16, true},      {"music_popcan", 4, 16, true},       {"music_ferrule", 4, 16, true},
+    {"music_housepaint", 4, 16, true},   {"music_maze", 4, 16, true},         {"music_qombi", 4, 16, true},
+};
+
+TEST(GeneratedSounds, ManifestListsEveryClip) {
+  nlohmann::json m = ReadJson(kRes / "sounds/sounds.json");
+  ASSERT_TRUE(m.is_object()) << "sounds.json missing or not JSON";
+  EXPECT_EQ(m.size(), std::size(kSounds));
+  for (const SoundCase& c : kSounds) {
+    ASSERT_TRUE(m.contains(c.key)) << c.key;
+    EXPECT_EQ(m[c.key]["file"], std::string("sounds/") + c.key + ".wav");
+    EXPECT_EQ(m[c.key]["loop"], c.loop) << c.key;
+  }
+}
+
+TEST(GeneratedSounds, ClipsAreValidAudibleAndUnclipped) {
+  for (const SoundCase& c : kSounds) {
+    SCOPED_TRACE(c.key);
+    const fs::path path = kRes / "sounds" / (std::string(c.key) + ".wav");
+    ASSERT_TRUE(fs::exists(path));
+    Wav w = ParseWav(ReadBytes(path));
+    ASSERT_EQ(w.error, "");
+    EXPECT_EQ(w.rate, 44100);
+    const double seconds = static_cast<double>(w.samples.size()) / w.rate;
+    EXPECT_GE(seconds, c.min_s);
+    EXPECT_LE(seconds, c.max_s);
+    int peak = 0;
+    for (int16_t s : w.samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    EXPECT_LT(peak, 32767) << "reaches full scale";
+    EXPECT_GT(peak, 32767 / 4) << "too quiet";
+    if (c.loop) {
+      EXPECT_LT(SeamRoughness(ToDouble(w.samples)), 4.0) << "the loop jumps at its seam";
+    } else {
+      // One-shots start and end at rest, so they never click on or off.
+      EXPECT_LT(std::abs(w.samples.front()), 330);
+      EXPECT_LT(std::abs(w.samples.back()), 330);
+    }
+  }
+}
+
+TEST(WavParser, RejectsBrokenHeaders) {
+  std::vector<uint8_t> good = ReadBytes(kRes / "sounds/click.wav");
+  ASSERT_EQ(ParseWav(good).error, "");
+  struct Case { const char* name; size_t at; uint8_t value; };
+  const Case cases[] = {{"riff tag", 0, 'X'}, {"format tag", 22, 3}, {"channels", 22, 2}, {"bits", 34, 8}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bad = good;
+    bad[c.at] = c.value;
+    EXPECT_NE(ParseWav(bad).error, "") << c.name;
+  }
+  std::vector<uint8_t> cut(good.begin(), good.begin() + good.size() / 2);
+  EXPECT_NE(ParseWav(cut).error, "") << "truncated";
+}
+
+// ---- sprites ---------------------------------------------------------------------------------
+
+struct SpriteCase {
+  std::string key;
+  std::string dir;
+  int w, h;
+  int min_colours;  // distinct colours among opaque pixels (white-only glyphs have one)
+  bool nine_slice, tiled;
+};
+
+std::vector<SpriteCase> Sprites() {
+  std::vector<SpriteCase> v;
+  for (const char* p : {"blue", "green", "orange", "red", "purple", "grey", "white", "dark"}) {
+    v.push_back({std::string("panel_") + p, "ui", 128, 128, 4, true, false});
+    v.push_back({std::string("button_") + p, "ui", 160, 112, 4, true, false});
+  }
+  for (const char* k : {"sound_on", "sound_off", "vibration_on", "vibration_off", "settings", "home", "pause",
+                        "replay", "skip", "video", "close", "signin", "more_games", "download"}) {
+    v.push_back({std::string("icon_") + k, "ui", 128, 128, 4, false, false});
+    v.push_back({std::string("glyph_") + k, "ui", 128, 128, 1, false, false});
+  }
+  v.push_back({"icon_coin", "ui", 128, 128, 6, false, false});
+  v.push_back({"progress_cover", "ui", 256, 256, 1, false, false});
+  for (const char* g : {"letspop", "popcan", "ferrule", "housepaint", "maze", "qombi"}) {
+    v.push_back({std::string("game_") + g, "ui", 256, 256, 12, false, false});
+  }
+  v.push_back({"floor_noise", "textures", 256, 256, 2, false, true});  // deliberately faint
+  v.push_back({"checker", "textures", 256, 256, 2, false, true});
+  v.push_back({"blob_shadow", "textures", 128, 128, 0, false, false});  // translucent all over
+  return v;
+}
+
+struct Png {
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgba;
+  const uint8_t* At(int x, int y) const { return &rgba[(static_cast<size_t>(y) * w + x) * 4]; }
+};
+
+bool LoadPng(const fs::path& p, Png& out) {
+  int n = 0;
+  stbi_uc* data = stbi_load(p.string().c_str(), &out.w, &out.h, &n, 4);
+  if (!data) return false;
+  out.rgba.assign(data, data + static_cast<size_t>(out.w) * out.h * 4);
+  stbi_image_free(data);
+  return true;
+}
+
+int MaxChannelDiff(const uint8_t* a, const uint8_t* b) {
+  int d = 0;
+  for (int k = 0; k < 4; ++k) d = std::max(d, std::abs(a[k] - b[k]));
+  return d;
+}
+
+TEST(GeneratedSprites, ManifestMatchesTheFiles) {
+  nlohmann::json m = ReadJson(kRes / "ui/sprites.json");
+  ASSERT_TRUE(m.is_object()) << "sprites.json missing or not JSON";
+  const std::vector<SpriteCase> sprites = Sprites();
+  EXPECT_EQ(m.size(), sprites.size());
+  for (const SpriteCase& c : sprites) {
+    SCOPED_TRACE(c.key);
+    ASSERT_TRUE(m.contains(c.key));
+    EXPECT_EQ(m[c.key]["file"], c.dir + "/" + c.key + ".png");
+    EXPECT_EQ(m[c.key]["width"], c.w);
+    EXPECT_EQ(m[c.key]["height"], c.h);
+    EXPECT_EQ(m[c.key].contains("border"), c.nine_slice);
+    EXPECT_EQ(m[c.key].value("wrap", ""), c.tiled ? "repeat" : "");
+    if (c.nine_slice) {
+      auto b = m[c.key]["border"].get<std::array<int, 4>>();  // left, bottom, right, top
+      EXPECT_LT(b[0] + b[2], c.w);
+      EXPECT_LT(b[1] + b[3], c.h);
+    }
+  }
+}
+
+TEST(GeneratedSprites, LoadWithTheirSizesAndAreNotBlank) {
+  for (const SpriteCase& c : Sprites()) {
+    SCOPED_TRACE(c.key);
+    Png png;
+    ASSERT_TRUE(LoadPng(kRes / c.dir / (c.key + ".png"), png));
+    EXPECT_EQ(png.w, c.w);
+    EXPECT_EQ(png.h, c.h);
+    size_t covered = 0;
+    std::set<int> colours;
+    for (int y = 0; y < png.h; ++y) {
+      for (int x = 0; x < png.w; ++x) {
+        const uint8_t* p = png.At(x, y);
+        if (p[3] > 0) ++covered;
+        if (p[3] > 200) colours.insert((p[0] >> 4) << 8 | (p[1] >> 4) << 4 | (p[2] >> 4));
+      }
+    }
+    const double coverage = static_cast<double>(covered) / (png.w * png.h);
+    EXPECT_GT(coverage, 0.08);
+    if (!c.tiled) {
+      EXPECT_LT(coverage, 1.0) << "sprites keep transparent corners";
+    }
+    EXPECT_GE(static_cast<int>(colours.size()), c.min_colours);
+  }
+}
+
+TEST(GeneratedSprites, NineSliceCentresStretchWithoutChange) {
+  nlohmann::json m = ReadJson(kRes / "ui/sprites.json");
+  for (const SpriteCase& c : Sprites()) {
+    if (!c.nine_slice) continue;
+    SCOPED_TRACE(c.key);
+    Png png;
+    ASSERT_TRUE(LoadPng(kRes / c.dir / (c.key + ".png"), png));
+    auto b = m[c.key]["border"].get<std::array<int, 4>>();
+    // Stretching repeats the middle columns: along every row they must be the same pixel.
+    int worst = 0;
+    for (int y = 0; y < png.h; ++y) {
+      for (int x = b[0]; x < png.w - b[2]; ++x) worst = std::max(worst, MaxChannelDiff(png.At(x, y), png.At(b[0], y)));
+    }
+    EXPECT_LE(worst, 2);
+    // Stretching also repeats the middle rows. Their colour may follow a gradient, but the outline
+    // (alpha) must not change, or the rounding of the corners would be smeared along the edges.
+    int worst_alpha = 0;
+    for (int y = b[3]; y < png.h - b[1]; ++y) {
+      for (int x = 0; x < png.w; ++x) {
+        worst_alpha = std::max(worst_alpha, std::abs(png.At(x, y)[3] - png.At(x, b[3])[3]));
+      }
+    }
+    EXPECT_LE(worst_alpha, 1);
+  }
+}
+
+TEST(GeneratedSprites, TexturesTileWithoutASeam) {
+  for (const SpriteCase& c : Sprites()) {
+    if (!c.tiled) continue;
+    SCOPED_TRACE(c.key);
+    Png png;
+    ASSERT_TRUE(LoadPng(kRes / c.dir / (c.key + ".png"), png));
+    int inner = 0, seam = 0;
+    for (int y = 0; y < png.h; ++y) {
+      for (int x = 0; x + 1 < png.w; ++x) inner = std::max(inner, MaxChannelDiff(png.At(x, y), png.At(x + 1, y)));
+      seam = std::max(seam, MaxChannelDiff(png.At(png.w - 1, y), png.At(0, y)));
+    }
+    for (int x = 0; x < png.w; ++x) seam = std::max(seam, MaxChannelDiff(png.At(x, png.h - 1), png.At(x, 0)));
+    EXPECT_LE(seam, inner + 1);
+  }
+}
+
+// ---- determinism and the tools' command lines -------------------------------------------------
+
+int RunQuiet(const std::string& cmd) { return std::system((cmd + " >/dev/null 2>&1").c_str()); }
+
+TEST(GeneratedFiles, ASecondRunWritesIdenticalBytes) {
+  const fs::path dir = fs::path(PASTIME_BINARY_DIR) / "generated_test_rerun";
+  fs::remove_all(dir);
+  ASSERT_EQ(RunQuiet(std::string("'") + PASTIME_SOUND_TOOL + "' '" + (dir / "sounds").string() + "'"), 0);
+  ASSERT_EQ(RunQuiet(std::string("'") + PASTIME_ART_TOOL + "' '" + dir.string() + "'"), 0);
+  size_t compared = 0;
+  for (const char* sub : {"sounds", "ui", "textures"}) {
+    for (const auto& e : fs::directory_iterator(dir / sub)) {
+      SCOPED_TRACE(e.path().string());
+      const fs::path built = kRes / sub / e.path().filename();
+      ASSERT_TRUE(fs::exists(built));
+      EXPECT_TRUE(ReadBytes(e.path()) == ReadBytes(built)) << "differs from the build's copy";
+      ++compared;
+    }
+  }
+  EXPECT_EQ(compared, std::size(kSounds) + 1 + Sprites().size() + 1);
+  fs::remove_all(dir);
+}
+
+TEST(GeneratedFiles, ToolsRefuseBadCommandLines) {
+  const std::string sound = std::string("'") + PASTIME_SOUND_TOOL + "'";
+  const std::string art = std::string("'") + PASTIME_ART_TOOL + "'";
+  struct Case { std::string cmd; };
+  const Case cases[] = {{sound}, {sound + " a b"}, {sound + " /proc/no-such-dir/x"}, {art},
+                        {art + " --bogus"}, {art + " /proc/no-such-dir/x"}};
+  for (const Case& c : cases) EXPECT_NE(RunQuiet(c.cmd), 0) << c.cmd;
+}
+
+}  // namespace
