@@ -16,12 +16,15 @@
 #include "engine/audio/audio.h"
 #include "engine/log.h"
 #include "engine/physics/physics.h"
+#include "engine/scenario/autoplay.h"
 #include "engine/scenario/scenario.h"
 #include "engine/template.h"
 #include "engine/host/desktop_host.h"
 #include "engine/host/host.h"
 #include "engine/store/settings_store.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
 
 namespace fs = std::filesystem;
 
@@ -178,9 +181,11 @@ int RunApp(const Options& o) {
   rt.input.screenSize = {static_cast<float>(o.windowW), static_cast<float>(o.windowH)};
   engine::PhysicsSystem physics(rt);
   physics.debugDraw = o.dev;
+  if (!o.font.empty()) engine::Font::SetOverridePath(o.font);
+  engine::UiSystem ui(rt);
 
   // Scripts and headless runs use the fixed clock, so runs repeat exactly.
-  bool fixedClock = !o.script.empty() || o.headless || o.fixedDt.has_value();
+  bool fixedClock = !o.script.empty() || !o.autoplay.empty() || o.headless || o.fixedDt.has_value();
   float fixedDt = o.fixedDt.value_or(1.f / 60);
   if (fixedClock) rt.clock.SetFixed(std::chrono::system_clock::from_time_t(1767261600));  // 2026-01-01 10:00 UTC
 
@@ -211,6 +216,7 @@ int RunApp(const Options& o) {
     if (commands.empty() || commands.front().verb != "scene") rt.LoadScene(scene);
     engine::ScenarioHooks hooks;
     hooks.settleWorkers = [&assets] { assets.WaitForWorkers(); };
+    hooks.screenRectOf = [](engine::GameObject* obj) { return engine::ui::ScreenRect(obj); };
     hooks.storeGet = [](const std::string& key) -> std::optional<nlohmann::json> {
       auto v = engine::SettingsStore::Get().Find(key);
       if (!v) return std::nullopt;
@@ -218,6 +224,34 @@ int RunApp(const Options& o) {
     };
     engine::ScenarioRunner runner(rt, hooks, fixedDt, std::cout);
     exitCode = runner.Run(commands) == 0 ? 0 : 1;
+  } else if (!o.autoplay.empty()) {
+    // GAME or GAME:FROM-TO.
+    std::string game = o.autoplay, range;
+    if (auto colon = game.find(':'); colon != std::string::npos) {
+      range = game.substr(colon + 1);
+      game = game.substr(0, colon);
+    }
+    const engine::Autoplayer* ap = engine::Autoplayers::Find(game);
+    if (!ap) {
+      std::fprintf(stderr, "pastime: no autoplayer for \"%s\"\n", game.c_str());
+      return 2;
+    }
+    int from = ap->firstLevel, to = ap->lastLevel;
+    if (!range.empty()) {
+      char dash = 0, extra = 0;
+      if (std::sscanf(range.c_str(), "%d%c%d%c", &from, &dash, &to, &extra) != 3 || dash != '-' || from < 1 ||
+          to < from) {
+        std::fprintf(stderr, "pastime: --autoplay %s: expected FROM-TO, found \"%s\"\n", game.c_str(), range.c_str());
+        return 2;
+      }
+    }
+    engine::ScenarioHooks hooks;
+    hooks.settleWorkers = [&assets] { assets.WaitForWorkers(); };
+    hooks.screenRectOf = [](engine::GameObject* obj) { return engine::ui::ScreenRect(obj); };
+    engine::ScenarioRunner runner(rt, hooks, fixedDt, std::cout);
+    engine::AutoplayResult r = ap->play(rt, runner, from, to);
+    std::printf("%s: %d won, %d failed\n", game.c_str(), r.won, r.failed);
+    exitCode = r.failed == 0 ? 0 : 1;
   } else {
     rt.LoadScene(scene);
     long frames = o.frames.value_or(o.headless ? 600 : -1);

@@ -301,6 +301,28 @@ bool ScenarioRunner::ScreenPointOf(GameObject* obj, Vec2& p, std::string& err) c
   return false;
 }
 
+bool ScenarioRunner::Tap(GameObject* g, std::string& err) {
+  Vec2 p;
+  if (!ScreenPointOf(g, p, err)) return false;
+  rt_.input.QueuePointerDown(p);
+  Step(1);
+  rt_.input.QueuePointerUp(p);
+  Step(1);
+  return true;
+}
+
+bool ScenarioRunner::RunLine(const std::string& line, std::string& err) {
+  std::vector<ScenarioCommand> cmds;
+  std::vector<std::string> errors;
+  if (!ParseScenario(line, cmds, errors)) {
+    err = errors.empty() ? "bad command" : errors.front();
+    return false;
+  }
+  for (const ScenarioCommand& c : cmds)
+    if (!(c.verb == "expect" ? Expect(c, err) : Execute(c, err))) return false;
+  return true;
+}
+
 void ScenarioRunner::Gesture(Vec2 from, Vec2 to, int frames) {
   frames = std::max(frames, 2);
   rt_.input.QueuePointerDown(from);
@@ -447,14 +469,7 @@ bool ScenarioRunner::Execute(const ScenarioCommand& c, std::string& err) {
   }
   if (v == "tap") {
     GameObject* g = ResolveTarget(a[0], err);
-    if (!g) return false;
-    Vec2 p;
-    if (!ScreenPointOf(g, p, err)) return false;
-    rt_.input.QueuePointerDown(p);
-    Step(1);
-    rt_.input.QueuePointerUp(p);
-    Step(1);
-    return true;
+    return g && Tap(g, err);
   }
   if (v == "swipe") {
     Vec2 dir;

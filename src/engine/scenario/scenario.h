@@ -77,13 +77,19 @@ class ScenarioRunner {
   nlohmann::json DumpTree() const;
 
   void Step(int frames = 1);
+  // Real input, for autoplayers too: a drag from one window point to another
+  // over `frames` frames (down, moves, up), and a tap on an object.
+  void Gesture(Vec2 from, Vec2 to, int frames);
+  bool Tap(GameObject* obj, std::string& err);
+  bool ScreenPointOf(GameObject* obj, Vec2& p, std::string& err) const;
+  // Window pixels per design pixel.
+  float DesignScale() const;
+  // Runs one command line ("swipe left", "tap Canvas/Next"); false with err.
+  bool RunLine(const std::string& line, std::string& err);
 
  private:
   bool Execute(const ScenarioCommand& c, std::string& err);
   bool Expect(const ScenarioCommand& c, std::string& err);
-  bool ScreenPointOf(GameObject* obj, Vec2& p, std::string& err) const;
-  float DesignScale() const;
-  void Gesture(Vec2 from, Vec2 to, int frames);
 
   Runtime& rt_;
   ScenarioHooks hooks_;
