@@ -145,13 +145,12 @@ int RunApp(const Options& o) {
   for (const std::string& d : o.resourceDirs) resourceDirs.push_back(d);
 
   engine::Layers::HookTemplates();
-  if (o.checkContent) return CheckContent(resourceDirs, std::cout) == 0 ? 0 : 1;
 
   engine::Runtime rt;
   engine::TweenSystem tweens(rt);
   engine::AnimationSystem animation(rt);
   // Headless runs have no sound device; the audio runs silently on the frame clock.
-  engine::AudioSystem audio(rt, !o.headless);
+  engine::AudioSystem audio(rt, !o.headless && !o.checkContent);
 
   // Stored settings, with --set applied before anything reads them.
   engine::SettingsStore::Open(o.dataDir);
@@ -205,10 +204,12 @@ int RunApp(const Options& o) {
   dopt.window.width = o.windowW;
   dopt.window.height = o.windowH;
   dopt.window.fullscreen = o.fullscreen;
-  dopt.headless = o.headless && !wantsPictures;
+  dopt.headless = (o.headless && !wantsPictures) || o.checkContent;
   dopt.offscreen = o.headless && wantsPictures;
   dopt.dev = o.dev;
   display.Open(rt, dopt);
+  // The content check runs with every subsystem's asset loaders in place.
+  if (o.checkContent) return CheckContent(resourceDirs, std::cout) == 0 ? 0 : 1;
   physics.SetScreenRay([](engine::Vec2 p, engine::Vec3& origin, engine::Vec3& dir) {
     engine::Camera* cam = engine::Camera::main();
     if (!cam) return false;
