@@ -313,3 +313,28 @@ TEST(Launcher, OnASmallphoneTheTitleMovesDownAndTheLoadingOverlayIsTheToastLayer
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommonSoundMgr, TheButtonSoundPlaysOnlyWhileTheSoundSwitchIsOn) {
+  std::string data = launcher_test::ScratchDir("sound");
+  {
+    World w(data);
+    w.Open();
+    w.Frames(2);
+    CommonSoundMgr* s = w.launcher()->m_SoundMgr.get();
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(s->m_FxBtn) << "the click sound resolves by key";
+    w.launcher()->CommonBtnSound();
+    EXPECT_TRUE(s->m_SoundPlayer->isPlaying());
+    w.Seconds(0.5f);
+    EXPECT_FALSE(s->m_SoundPlayer->isPlaying());
+    GameData::GlobalData()->SetSoundState(false);
+    s->CommonCoinSound();
+    w.launcher()->CommonBtnSound();
+    EXPECT_FALSE(s->m_SoundPlayer->isPlaying());
+  }
+  std::filesystem::remove_all(data);
+}
+
+}  // namespace
