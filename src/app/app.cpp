@@ -230,7 +230,7 @@ int RunApp(const Options& o) {
 
   RegisterSceneFiles(rt, resourceDirs);
   std::string scene = o.scene;
-  if (!o.sceneGiven && !rt.HasScene(scene)) scene = "EngineDemo";
+  if (!o.sceneGiven && !rt.HasScene(scene)) scene = "Showcase";
   if (!rt.HasScene(scene)) {
     std::fprintf(stderr, "pastime: no scene named \"%s\"\n", scene.c_str());
     return 2;
