@@ -19,7 +19,8 @@ class NewLauncher : public engine::Component {
   static constexpr const char* Msg_CheckSignTip = "check_signtip";
   // One asset of each downloadable game's group: loading it brings the group.
   static constexpr const char* kMazeResKey = "Assets/GameMain/Maze/Res/mazeLevels/level_1.prefab";
-  static constexpr const char* kQOMBIResKey = "Assets/GameMain/QOMBI/RunGame/rungame_levels/run_level_1.prefab";
+  static constexpr const char* kQOMBIResKey =
+      "Assets/GameMain/QOMBI/RunGame/rungame_levels/run_level_1.prefab";
 
   engine::AssetRef<engine::Template> pf_SettingDialog;
   engine::AssetRef<engine::Template> pf_CoinDialog;
