@@ -41,7 +41,7 @@ ENGINE_REGISTER(NewLauncher, "common::NewLauncher") {
 
 void NewLauncher::Start() {
   MyAndroid::InitAds();
-  if (!m_SoundMgr) m_SoundMgr.reset(gameObject()->GetComponentInChildren<CommonSoundMgr>(true));
+  m_SoundMgr.reset(gameObject()->GetComponentInChildren<CommonSoundMgr>(true));
   MyBehaviourExt::RepeatRun(this, 0.5f, [this] { UpdateCoinLabel(); });
   CheckSignTip();
 

@@ -37,6 +37,7 @@ class NewLauncher : public engine::Component {
   // The review-mode HousePaint button: shown only while the two downloadable
   // games are hidden, in the room they leave.
   engine::Ref<engine::GameObject> m_ObjExamine;
+  // Found among the launcher's children when it starts.
   engine::Ref<CommonSoundMgr> m_SoundMgr;
 
   void UpdateCoinLabel();
