@@ -10,6 +10,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "common/game_data.h"
 #include "engine/anim/animator.h"
 #include "engine/assets/assets.h"
 #include "engine/assets/resources.h"
@@ -220,6 +221,8 @@ int RunApp(const Options& o) {
   dopt.offscreen = o.headless && wantsPictures;
   dopt.dev = o.dev;
   display.Open(rt, dopt);
+  // The shell's own developer aids follow --dev as well.
+  common::GameData::s_ForceDevMode = o.dev;
   // The content check runs with every subsystem's asset loaders in place.
   if (o.checkContent) return CheckContent(resourceDirs, std::cout) == 0 ? 0 : 1;
   physics.SetScreenRay([](engine::Vec2 p, engine::Vec3& origin, engine::Vec3& dir) {
