@@ -6,13 +6,14 @@
 
 #include "common/common_sound_mgr.h"
 #include "common/game_item.h"
+#include "common/i_host.h"
 #include "engine/reflect.h"
 #include "engine/template.h"
 #include "engine/ui/text.h"
 
 namespace common {
 
-class NewLauncher : public engine::Component {
+class NewLauncher : public engine::Component, public IHost {
   ENGINE_TYPE(NewLauncher)
  public:
   static constexpr const char* Msg_BtnSound = "btn_sound";
@@ -49,6 +50,7 @@ class NewLauncher : public engine::Component {
   static bool CanSign();
   // What the launcher's dialogs say back: "btn_sound" and "check_signtip".
   void Call(const std::string& msg);
+  void Call(const std::string& msg, const std::any& state) override { Call(msg); }
 
   void Btn_LetPop();
   void Btn_Maze();
