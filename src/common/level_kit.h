@@ -21,8 +21,8 @@
 
 namespace common {
 
-// One slot per game that uses the kit; Test is the stand-in game of the tests.
-enum class LevelGameKey : int { LetsPop = 0, Maze, HousePaint, Popcan, Test, Count };
+// One slot per game that uses the kit.
+enum class LevelGameKey : int { LetsPop = 0, Maze, HousePaint, Popcan, Count };
 
 class ILevelGame {
  public:
@@ -49,9 +49,10 @@ class ILevelGame {
   // Coins the stage adds to the win award on top of the base and multiplier
   // (the maze's box coins and award strip); 0 for most games.
   virtual int StageBonusCoin() const { return 0; }
-  // Run after the win layer has started (the maze and house-paint games load
-  // the next level's template ahead here).
-  virtual void OnWinLayerStarted() {}
+  // Loads a real level's template ahead. The win layer of the maze and
+  // house-paint games asks for the next level's while the player looks at
+  // it; the other games never call it.
+  virtual void CacheLevel(int realLevel) {}
 };
 
 // The live controller of each game, or null. Raw pointers: the controller
