@@ -16,6 +16,7 @@
 #include "engine/audio/audio.h"
 #include "engine/log.h"
 #include "engine/physics/physics.h"
+#include "engine/render/texture.h"
 #include "engine/scenario/autoplay.h"
 #include "engine/scenario/scenario.h"
 #include "engine/template.h"
@@ -143,7 +144,13 @@ int RunApp(const Options& o) {
   for (const std::string& d : o.resourceDirs) resourceDirs.push_back(d);
 
   engine::Layers::HookTemplates();
-  if (o.checkContent) return CheckContent(resourceDirs, std::cout) == 0 ? 0 : 1;
+  if (o.checkContent) {
+    // Sprites and other assets named by templates resolve through the resources.
+    engine::Resources::SetRoot(resourceDirs.front());
+    for (const std::string& d : o.resourceDirs) engine::Resources::AddOverlay(d);
+    engine::RenderAssets::SetRoot(resourceDirs.front());
+    return CheckContent(resourceDirs, std::cout) == 0 ? 0 : 1;
+  }
 
   engine::Runtime rt;
   engine::TweenSystem tweens(rt);
