@@ -18,6 +18,7 @@
 #include "engine/physics/physics.h"
 #include "engine/platform/display.h"
 #include "engine/render/components.h"
+#include "engine/render/texture.h"
 #include "engine/scenario/autoplay.h"
 #include "engine/scenario/scenario.h"
 #include "engine/template.h"
@@ -174,6 +175,16 @@ int RunApp(const Options& o) {
   // assets with their download cache in the data dir.
   engine::Resources::SetRoot(resourceDirs.front());
   for (const std::string& d : o.resourceDirs) engine::Resources::AddOverlay(d);
+  // Textures and sprites read through the same resources, overlays included.
+  engine::RenderAssets::SetReader([](const std::string& key, std::vector<uint8_t>& out, std::string& err) {
+    auto bytes = engine::Resources::ReadBytes(key);
+    if (!bytes) {
+      err = "no resource " + key;
+      return false;
+    }
+    out = std::move(*bytes);
+    return true;
+  });
   engine::Assets assets(rt);
   std::string dataDir = o.dataDir.empty() ? engine::SettingsStore::DefaultDataDir().string() : o.dataDir;
   assets.SetCacheDir(dataDir + "/content-cache");

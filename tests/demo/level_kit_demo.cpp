@@ -63,8 +63,9 @@ class KitDemoGame : public engine::Component, public common::ILevelGame {
   void Btn_Pause() { common::OpenLevelDialog<common::LetPopPauseDialog>(common::LetPopKit::pf_PauseDialog); }
   void Btn_Coin() { common::OpenLevelDialog<common::LetPopCoin3dDialog>(common::LetPopKit::pf_Coin3dDialog); }
 
-  void OnCreate() override { common::LevelGames::Set(common::LevelGameKey::LetsPop, this); }
-  void Start() override {
+  // The record sits before the game on its object, so it has loaded by now.
+  void OnCreate() override {
+    common::LevelGames::Set(common::LevelGameKey::LetsPop, this);
     if (m_PsData) m_Level = m_PsData->m_VirtualLevel;
     ShowLevel();
   }
