@@ -17,7 +17,6 @@ ENGINE_REGISTER(DialogMgr, "common::DialogMgr") {
 
 void DialogMgr::OnCreate() {
   if (instance && instance != this) {
-    m_IsDuplicate = true;
     runtime()->Destroy(gameObject());
     return;
   }
