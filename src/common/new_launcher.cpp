@@ -7,6 +7,7 @@
 #include "common/my_behaviour_ext.h"
 #include "common/my_log.h"
 #include "common/my_time_utils.h"
+#include "common/my_utils.h"
 #include "common/scene_navi.h"
 #include "common/setting_dialog.h"
 #include "common/sign_dialog.h"
@@ -80,12 +81,7 @@ void NewLauncher::CommonBtnSound() {
   if (auto* s = m_SoundMgr.get()) s->CommonBtnSound();
 }
 
-bool NewLauncher::CanSign() {
-  GlobalPsData* g = GameData::GlobalData();
-  if (!g) return true;
-  // The date part of the stored form ("yyyy-MM-dd HH:mm:ss").
-  return FormatDateTime(LocalNow()).substr(0, 10) != FormatDateTime(g->LastSignDateTime).substr(0, 10);
-}
+bool NewLauncher::CanSign() { return MyUtils::CanSign(); }
 
 void NewLauncher::CheckSignTip() {
   if (auto* tip = m_ObjTip.get()) tip->SetActive(CanSign());
