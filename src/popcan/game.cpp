@@ -400,7 +400,9 @@ engine::Routine PopcanGame::WaitAndWave() {
     m_MapLayer->m_Board->WinAnim([waved] { *waved = true; });
   else
     *waved = true;
-  co_await engine::Until{[waved] { return *waved; }};
+  // Polled rather than awaited through a predicate: a capturing lambda
+  // temporary in a co_await trips GCC 12's coroutine lowering.
+  while (!*waved) co_await engine::NextFrame{};
   co_await engine::Seconds{0.4f};
   ShowWinLayer();
 }
