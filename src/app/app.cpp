@@ -18,6 +18,7 @@
 #include "engine/physics/physics.h"
 #include "engine/platform/display.h"
 #include "engine/render/components.h"
+#include "engine/render/texture.h"
 #include "engine/scenario/autoplay.h"
 #include "engine/scenario/scenario.h"
 #include "engine/template.h"
@@ -174,6 +175,27 @@ int RunApp(const Options& o) {
   // assets with their download cache in the data dir.
   engine::Resources::SetRoot(resourceDirs.front());
   for (const std::string& d : o.resourceDirs) engine::Resources::AddOverlay(d);
+  // Textures, sprites and sounds named by key read through the same resources
+  // (with the overlays); a sound key is its file under sounds/.
+  engine::RenderAssets::SetReader([](const std::string& key, std::vector<uint8_t>& out, std::string& err) {
+    auto bytes = engine::Resources::ReadBytes(key);
+    if (!bytes) {
+      err = "no file " + key;
+      return false;
+    }
+    out = std::move(*bytes);
+    return true;
+  });
+  engine::SetAudioByteReader([](const std::string& key, std::vector<uint8_t>& out, std::string& err) {
+    auto bytes = engine::Resources::ReadBytes("sounds/" + key + ".wav");
+    if (!bytes) bytes = engine::Resources::ReadBytes(key);
+    if (!bytes) {
+      err = "no file " + key;
+      return false;
+    }
+    out = std::move(*bytes);
+    return true;
+  });
   engine::Assets assets(rt);
   std::string dataDir = o.dataDir.empty() ? engine::SettingsStore::DefaultDataDir().string() : o.dataDir;
   assets.SetCacheDir(dataDir + "/content-cache");

@@ -110,9 +110,24 @@ engine::AutoplayResult Play(engine::Runtime& rt, engine::ScenarioRunner& runner,
     }
     int shown = g->m_WinLayersShown;
     Board* b = g->m_MapLayer->m_Board;
-    StepUntil(runner, [&] { return g->m_WinLayersShown > shown || (b && b->winAnimDone()); }, 1200);
-    runner.Step(30);
+    if (!StepUntil(runner, [&] { return g->m_WinLayersShown > shown || (b && b->winAnimDone()); }, 1200)) {
+      fail("the win wave never ended");
+      continue;
+    }
     ++result.won;
+    if (level == to) break;
+    // On to the next level through the win layer's next button, when there is one.
+    if (!StepUntil(runner, [&] { return g->m_WinLayersShown > shown; }, 120)) continue;
+    std::string err;
+    bool tapped = false;
+    for (int tries = 0; tries < 40 && g->CurLevel == level; ++tries) {
+      runner.Step(10);
+      if (g->CurLevel == level && runner.RunLine("tap PopcanWin.Btn_Next", err)) tapped = true;
+    }
+    StepUntil(runner, [&] { return g->CurLevel != level; }, 300);
+    if (!tapped || g->CurLevel != level + 1)
+      engine::Log::Error("popcan: level " + std::to_string(level) + ": the win layer's next did not start level " +
+                         std::to_string(level + 1) + (err.empty() ? "" : ": " + err));
   }
   return result;
 }

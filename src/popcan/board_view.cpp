@@ -172,6 +172,9 @@ void Board::WinAnim(std::function<void()> cb) {
     done();
     return;
   }
+  // The last cell's rise and fall ends the wave; timed on the board so the
+  // callback runs even if a cell object goes first.
+  tween::DelayedCall((order.size() - 1) * 0.02f + 0.8f, done).SetLink(this);
   Player* can = PopcanGame::instance ? PopcanGame::instance->player() : nullptr;
   bool canWaved = false;
   for (size_t i = 0; i < order.size(); ++i) {
@@ -181,7 +184,6 @@ void Board::WinAnim(std::function<void()> cb) {
     seq.AppendInterval(i * 0.02f)
         .Append(tween::LocalMoveY(t, y + rise, 0.4f).SetEase(engine::Ease::OutQuad))
         .Append(tween::LocalMoveY(t, y, 0.4f).SetEase(engine::Ease::OutQuad));
-    if (i + 1 == order.size()) seq.AppendCallback(done);
     seq.SetLink(order[i]->gameObject());
     if (!canWaved && can && can->At(order[i]->RowIdx, order[i]->ColIdx)) {
       canWaved = true;

@@ -8,6 +8,9 @@
 #include "common/my_behaviour_ext.h"
 #include "common/my_data_utils.h"
 #include "common/my_log.h"
+#include "common/scene_navi.h"
+#include "common/level_ui_kit.h"
+#include "common/toast_mgr.h"
 #include "engine/assets/resources.h"
 #include "engine/log.h"
 #include "engine/physics/contact.h"
@@ -23,7 +26,7 @@ using common::MyLog;
 using engine::Vec3;
 namespace tween = engine::tween;
 
-void GoHome() { engine::Runtime::Current()->LoadScene("NewLaunch"); }
+void GoHome() { common::SceneNavi::NaviHome(); }
 
 // ---- stored progress ----
 
@@ -271,13 +274,11 @@ void MapLayer::OnPickCoin3d() {
   if (g && g->m_InfoLayer && g->m_InfoLayer->m_GameInput) g->m_InfoLayer->m_GameInput->ValidDrag = false;
   if (m_Board && m_Board->IsWin()) {
     GameData::AddCoin(25);
-    MyLog::Info("coin toast +25");
+    if (common::ToastMgr::instance) common::ToastMgr::instance->CoinToast(25);
     return;
   }
   PopcanRes* res = PopcanGame::Res();
-  engine::Transform* parent = g && g->m_InfoLayer ? &g->m_InfoLayer->transform() : nullptr;
-  if (!engine::InstantiateByKey(*runtime(), res ? res->pf_PopcanCoin3dDialog : "pf_PopcanCoin3dDialog", parent))
-    MyLog::Error("popcan: the coin dialog template is missing");
+  common::level_kit::ShowDialog(res ? res->pf_PopcanCoin3dDialog.c_str() : "pf_PopcanCoin3dDialog");
 }
 
 // ---- the controller ----
@@ -304,13 +305,35 @@ ENGINE_REGISTER(PopcanGame, "popcan::PopcanGame") {
       .Field("m_WinLayersShown", &PopcanGame::m_WinLayersShown);
 }
 
+int PopcanGame::KitLink::RecordVirtualLevel() const {
+  return g->m_PopcanData ? g->m_PopcanData->m_VirtualLevel : g->CurLevel;
+}
+void PopcanGame::KitLink::SetRecordVirtualLevel(int vLevel) {
+  if (g->m_PopcanData) g->m_PopcanData->m_VirtualLevel = vLevel;
+}
+void PopcanGame::KitLink::SaveRecord() {
+  if (g->m_PopcanData) g->m_PopcanData->SaveData();
+}
+void PopcanGame::KitLink::PlayBtnSound() {
+  if (g->m_SoundMgr) g->m_SoundMgr->BtnSound();
+}
+void PopcanGame::KitLink::PlayCoinSound() {
+  if (g->m_SoundMgr) g->m_SoundMgr->GetCoinSound();
+}
+void PopcanGame::KitLink::UpdateMusicState() {
+  if (g->m_SoundMgr) g->m_SoundMgr->UpdateMusicState();
+}
+
 void PopcanGame::OnCreate() {
   instance = this;
+  m_Kit.g = this;
+  common::LevelGames::Set(common::LevelGameKey::Popcan, &m_Kit);
   m_Mat = engine::Material::Default()->Clone();
   m_Mat->name = "popcan_floor";
 }
 
 void PopcanGame::OnDestroy() {
+  common::LevelGames::Clear(common::LevelGameKey::Popcan, &m_Kit);
   if (instance == this) instance = nullptr;
 }
 
@@ -409,10 +432,9 @@ engine::Routine PopcanGame::WaitAndWave() {
 
 void PopcanGame::ShowWinLayer() {
   std::string key = m_PopcanRes ? m_PopcanRes->pf_WinLayer : "pf_WinLayer";
-  engine::Transform* parent = m_InfoLayer ? &m_InfoLayer->transform() : &transform();
+  engine::Transform* parent = &transform();
   engine::GameObject* win = nullptr;
-  if (engine::Resources::Exists("templates/" + key + ".json"))
-    win = engine::InstantiateByKey(*runtime(), key, parent);
+  if (engine::Resources::Exists("templates/" + key + ".json")) win = engine::InstantiateByKey(*runtime(), key, parent);
   if (!win) {
     MyLog::Error("popcan: the win layer template \"" + key + "\" is missing");
     return;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/base_data.h"
+#include "common/level_kit.h"
 #include "common/grid_types.h"
 #include "engine/audio/audio.h"
 #include "engine/input.h"
@@ -355,6 +356,20 @@ class PopcanGame : public engine::Component {
   static void CameraFor(float width, float height, float& camHeight, float& camDistance);
 
  private:
+  // What the shared level screens see of this game.
+  struct KitLink : common::ILevelGame {
+    PopcanGame* g = nullptr;
+    int CurLevel() const override { return g->CurLevel; }
+    int SkinIdx() const override { return g->m_SkinIdx; }
+    void StartLevel(int vLevel, int skinIdx) override { g->StartLevel(vLevel, skinIdx); }
+    int RecordVirtualLevel() const override;
+    void SetRecordVirtualLevel(int vLevel) override;
+    void SaveRecord() override;
+    void PlayBtnSound() override;
+    void PlayCoinSound() override;
+    void UpdateMusicState() override;
+  };
+  KitLink m_Kit;
   engine::Routine WaitAndWave();
 };
 

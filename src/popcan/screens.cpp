@@ -4,6 +4,7 @@
 
 #include "common/game_data.h"
 #include "common/my_android.h"
+#include "common/level_ui_kit.h"
 #include "common/my_log.h"
 #include "engine/template.h"
 #include "engine/tween/tween.h"
@@ -22,9 +23,8 @@ namespace {
 void ButtonSound() {
   if (PopcanSoundMgr* s = PopcanGame::SoundMgr()) s->BtnSound();
 }
-void OpenDialog(engine::Component* host, const std::string& key) {
-  if (!engine::InstantiateByKey(*host->runtime(), key, &host->transform()))
-    MyLog::Error("popcan: the dialog template \"" + key + "\" is missing");
+void OpenDialog(engine::Component*, const std::string& key) {
+  if (!common::level_kit::ShowDialog(key.c_str())) MyLog::Error("popcan: the dialog \"" + key + "\" did not open");
 }
 }  // namespace
 
