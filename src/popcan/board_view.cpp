@@ -255,7 +255,6 @@ bool Player::Move(MoveDir d) {
   bool horizontal = d == MoveDir::Left || d == MoveDir::Right;
   float totalTime;
   if (plan.roll) {
-    Pose start = pose();
     m_RowIdx0 = plan.pose.r0;
     m_ColumnIdx0 = plan.pose.c0;
     m_RowIdx1 = plan.pose.r1;
@@ -272,7 +271,6 @@ bool Player::Move(MoveDir d) {
       RollHor(d, totalTime, plan.count, onEnd);
     else
       RollVert(d, totalTime, plan.count, onEnd);
-    (void)start;
     // plan.covered holds the pairs in the order the can reaches them.
     for (int k = 1; k <= plan.count; ++k) {
       float delay = totalTime / plan.count * k - kOffsetPaintTime;
@@ -467,7 +465,6 @@ void Player::SnapToPose() {
   if (!m_Board || m_RowIdx0 < 0) return;
   Vec3 a = m_Board->GetPosition(m_RowIdx0, m_ColumnIdx0), b = m_Board->GetPosition(m_RowIdx1, m_ColumnIdx1);
   Vec3 mid = (a + b) * 0.5f;
-  Vec3 c, s;
   engine::Transform& t = transform();
   // The height the can's own bounds give when it rests on the floor's top.
   float radius = 0.45f, halfHeight = 1.06f;
@@ -483,8 +480,6 @@ void Player::SnapToPose() {
   t.SetLocalPosition({mid.x, y, mid.z});
   t.SetLocalRotation(rot);
   t.SetLocalScale({1, 1, 1});
-  (void)c;
-  (void)s;
 }
 
 void Player::StandShake(MoveDir op) {

@@ -336,7 +336,7 @@ class PopcanGame : public engine::Component {
   int CurLevel = 1;
   int UserMoveStep = 0;
   engine::Ref<engine::GameObject> m_ObjWinLayer;
-  // A test switch of the scene: the developer's level buttons.
+  // Win layers opened in this scene (the autoplayer waits on it).
   int m_WinLayersShown = 0;
 
   MapLayer* mapLayer() const { return m_MapLayer; }
