@@ -252,17 +252,18 @@ TEST_F(PopcanScene, CoinTakesOnlyTheCan) {
   Land();
   engine::GameObject* coin = engine::InstantiateByKey(rt, "pf_PopcanCoin3d", &board().transform());
   ASSERT_TRUE(coin);
+  engine::Ref<engine::GameObject> alive(coin);
   auto* c = coin->GetComponent<PopcanCoin3d>();
   int picked = 0;
   c->callback = [&picked] { ++picked; };
   engine::GameObject* other = rt.CreateObject("Stone");
   c->Touch(other);
   EXPECT_EQ(picked, 0);
-  EXPECT_FALSE(coin->destroyed());
+  EXPECT_TRUE(alive);
   // The can's tag sits on its root; a part of it counts too.
   c->Touch(can().transform().Find("Body")->gameObject());
   EXPECT_EQ(picked, 1);
-  EXPECT_TRUE(coin->destroyed());
+  EXPECT_FALSE(alive);
 }
 
 TEST_F(PopcanScene, SimpleWinLayerPaysOnceAndStartsTheStoredLevel) {
