@@ -10,6 +10,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "common/game_data.h"
 #include "engine/anim/animator.h"
 #include "engine/assets/assets.h"
 #include "engine/assets/resources.h"
@@ -74,6 +75,33 @@ struct FrameStats {
 };
 
 }  // namespace
+
+void UseResourceReaders() {
+  engine::RenderAssets::SetReader([](const std::string& key, std::vector<uint8_t>& out, std::string& err) {
+    auto b = engine::Resources::ReadBytes(key);
+    if (!b) {
+      err = "cannot open " + key;
+      return false;
+    }
+    out = std::move(*b);
+    return true;
+  });
+  engine::SetAudioByteReader([](const std::string& key, std::vector<uint8_t>& bytes, std::string& err) {
+    std::string path = key;
+    if (auto manifest = engine::Resources::ReadText("sounds/sounds.json")) {
+      auto j = nlohmann::json::parse(*manifest, nullptr, false);
+      if (j.is_object() && j.contains(key) && j[key].is_object() && j[key].value("file", "") != "")
+        path = j[key]["file"].get<std::string>();
+    }
+    auto b = engine::Resources::ReadBytes(path);
+    if (!b) {
+      err = "no sound \"" + key + "\" among the resources";
+      return false;
+    }
+    bytes = std::move(*b);
+    return true;
+  });
+}
 
 std::string DefaultResourceDir() {
   if (const char* env = std::getenv("PASTIME_RES_DIR"); env && *env) return env;
@@ -145,7 +173,12 @@ int RunApp(const Options& o) {
   std::vector<std::string> resourceDirs{DefaultResourceDir()};
   for (const std::string& d : o.resourceDirs) resourceDirs.push_back(d);
 
+  // Built-in resources with the --resource-dir overlays; the content check
+  // needs them too (sprites and sounds resolve through them).
+  engine::Resources::SetRoot(resourceDirs.front());
+  for (const std::string& d : o.resourceDirs) engine::Resources::AddOverlay(d);
   engine::Layers::HookTemplates();
+  UseResourceReaders();
 
   engine::Runtime rt;
   engine::TweenSystem tweens(rt);
@@ -171,31 +204,7 @@ int RunApp(const Options& o) {
     host.Attach(std::move(desktop));
   }
 
-  // Built-in resources with the --resource-dir overlays, and the addressable
-  // assets with their download cache in the data dir.
-  engine::Resources::SetRoot(resourceDirs.front());
-  for (const std::string& d : o.resourceDirs) engine::Resources::AddOverlay(d);
-  // Textures, sprites and sounds named by key read through the same resources
-  // (with the overlays); a sound key is its file under sounds/.
-  engine::RenderAssets::SetReader([](const std::string& key, std::vector<uint8_t>& out, std::string& err) {
-    auto bytes = engine::Resources::ReadBytes(key);
-    if (!bytes) {
-      err = "no file " + key;
-      return false;
-    }
-    out = std::move(*bytes);
-    return true;
-  });
-  engine::SetAudioByteReader([](const std::string& key, std::vector<uint8_t>& out, std::string& err) {
-    auto bytes = engine::Resources::ReadBytes("sounds/" + key + ".wav");
-    if (!bytes) bytes = engine::Resources::ReadBytes(key);
-    if (!bytes) {
-      err = "no file " + key;
-      return false;
-    }
-    out = std::move(*bytes);
-    return true;
-  });
+  // The addressable assets with their download cache in the data dir.
   engine::Assets assets(rt);
   std::string dataDir = o.dataDir.empty() ? engine::SettingsStore::DefaultDataDir().string() : o.dataDir;
   assets.SetCacheDir(dataDir + "/content-cache");
@@ -204,6 +213,7 @@ int RunApp(const Options& o) {
   rt.input.screenSize = {static_cast<float>(o.windowW), static_cast<float>(o.windowH)};
   engine::PhysicsSystem physics(rt);
   physics.debugDraw = o.dev;
+  common::GameData::s_ForceDevMode = o.dev;
   if (!o.font.empty()) engine::Font::SetOverridePath(o.font);
   engine::UiSystem ui(rt);
 
@@ -240,6 +250,21 @@ int RunApp(const Options& o) {
     dir = r.direction;
     return true;
   });
+  // --dev: what the physics sees, as lines over the scene.
+  if (o.dev && display.renderer())
+    display.renderer()->AddPass(150, [&physics](const engine::FrameInfo& f) {
+      if (!f.batch) return;
+      for (const engine::DebugLine& l : physics.DebugLines()) {
+        auto a = engine::Display::WorldToScreen(l.from), b = engine::Display::WorldToScreen(l.to);
+        if (!a || !b) continue;
+        engine::Vec2 d = *b - *a;
+        float len = glm::length(d);
+        if (len < 1e-3f) continue;
+        engine::Vec2 n = engine::Vec2(-d.y, d.x) / len;  // half a pixel either side
+        engine::Vec2 q[4] = {*a - n * 0.75f, *b - n * 0.75f, *b + n * 0.75f, *a + n * 0.75f};
+        f.batch->Quad(q, l.color);
+      }
+    });
   auto pictureHooks = [&display](engine::ScenarioHooks& h) {
     h.screenshot = [&display](const std::string& path, std::string& err) { return display.Screenshot(path, err); };
     h.worldToScreen = [](const engine::Vec3& w) { return engine::Display::WorldToScreen(w); };
@@ -252,7 +277,6 @@ int RunApp(const Options& o) {
 
   RegisterSceneFiles(rt, resourceDirs);
   std::string scene = o.scene;
-  if (!o.sceneGiven && !rt.HasScene(scene)) scene = "EngineDemo";
   if (!rt.HasScene(scene)) {
     std::fprintf(stderr, "pastime: no scene named \"%s\"\n", scene.c_str());
     return 2;
