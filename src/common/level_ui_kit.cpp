@@ -27,7 +27,7 @@ namespace level_kit {
 
 ILevelGame* GameOf(LevelGameKey key, const char* screen) {
   ILevelGame* g = LevelGames::Get(key);
-  if (!g) engine::Log::Error(std::string(screen) + ": no game controller is running; the button does nothing");
+  if (!g) engine::Log::Error(std::string(screen) + ": no game controller is running; skipped");
   return g;
 }
 

@@ -98,6 +98,8 @@ struct KitFixture : ::testing::Test {
 
   // Host answers (advert values) before the shell starts.
   virtual std::vector<std::pair<std::string, std::string>> HostConfig() { return {}; }
+  // Picture tests make their renderer here, before the UI looks for it.
+  virtual void MakeRenderer() {}
 
   void SetUp() override {
     engine::Log::ClearCapture();
@@ -115,6 +117,7 @@ struct KitFixture : ::testing::Test {
     host = h.get();
     bridge.Attach(std::move(h));
     assets = std::make_unique<engine::Assets>(rt);
+    MakeRenderer();
     ui = std::make_unique<engine::UiSystem>(rt);
     rt.RegisterScene("NewLaunch", [](engine::Runtime&) { return true; });
     common::GameData::instance = nullptr;
