@@ -108,7 +108,7 @@ bool ParseLevel(std::string_view text, Level& out, std::string& err) {
   return true;
 }
 
-std::string WriteLevel(const Board& b, int startRow, int startCol) {
+std::string WriteLevel(const Grid& b, int startRow, int startCol) {
   Json items = Json::array();
   items.push_back({{"id", 1}, {"x", startCol}, {"y", startRow}});
   for (int r = 0; r < b.rows; ++r)
@@ -128,12 +128,12 @@ static void Delta(MoveDir d, int& dr, int& dc) {
   }
 }
 
-int MoveCount(const Board& b, const Pose& p, MoveDir d) {
+int MoveCount(const Grid& b, const Pose& p, MoveDir d) {
   MoveResult r;
   return PlanMove(b, p, d, r) ? r.count : 0;
 }
 
-bool PlanMove(const Board& b, const Pose& p, MoveDir d, MoveResult& out) {
+bool PlanMove(const Grid& b, const Pose& p, MoveDir d, MoveResult& out) {
   int dr, dc;
   Delta(d, dr, dc);
   if (!dr && !dc) return false;
@@ -182,7 +182,7 @@ bool PlanMove(const Board& b, const Pose& p, MoveDir d, MoveResult& out) {
   return true;
 }
 
-bool ApplyMove(Board& b, Pose& p, MoveDir d) {
+bool ApplyMove(Grid& b, Pose& p, MoveDir d) {
   MoveResult r;
   if (!PlanMove(b, p, d, r)) return false;
   for (auto& cell : r.covered) b.At(cell.rowIdx, cell.colIdx) = kFilled;
@@ -190,19 +190,19 @@ bool ApplyMove(Board& b, Pose& p, MoveDir d) {
   return true;
 }
 
-bool IsWin(const Board& b) {
+bool IsWin(const Grid& b) {
   for (int v : b.cells)
     if (v == kEmpty) return false;
   return true;
 }
 
-int FloorCount(const Board& b) {
+int FloorCount(const Grid& b) {
   int n = 0;
   for (int v : b.cells) n += v != kBlocked;
   return n;
 }
 
-Pose StartPose(Board& b, int row, int col) {
+Pose StartPose(Grid& b, int row, int col) {
   if (b.Inside(row, col)) b.At(row, col) = kFilled;
   return {LayDir::Stand, row, col, row, col};
 }

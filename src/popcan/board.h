@@ -24,7 +24,7 @@ constexpr int kMaxSide = 64;
 
 enum class LayDir { Stand = 0, LayHor = 1, LayVert = 2 };
 
-struct Board {
+struct Grid {
   int rows = 0, cols = 0;
   std::vector<int> cells;  // rows * cols, row-major
   int At(int r, int c) const { return cells[r * cols + c]; }
@@ -33,7 +33,7 @@ struct Board {
   // Inside and not blocked (covered or not).
   bool Valid(int r, int c) const { return Inside(r, c) && At(r, c) != kBlocked; }
   bool IsValidPosition(int r0, int c0, int r1, int c1) const { return Valid(r0, c0) && Valid(r1, c1); }
-  bool operator==(const Board& o) const { return rows == o.rows && cols == o.cols && cells == o.cells; }
+  bool operator==(const Grid& o) const { return rows == o.rows && cols == o.cols && cells == o.cells; }
 };
 
 struct Pose {
@@ -43,7 +43,7 @@ struct Pose {
 };
 
 struct Level {
-  Board board;
+  Grid board;
   int startRow = 0, startCol = 0;
   int minx = 0, miny = 0;  // of the floor items, for the board builder
   std::vector<common::IndexPair> floor;  // (row, col) of each floor item in file order
@@ -54,11 +54,11 @@ struct Level {
 // is the bounding rectangle of the id-3 items; the start is the last id-1
 // item and must be a floor cell.
 bool ParseLevel(std::string_view json, Level& out, std::string& err);
-std::string WriteLevel(const Board& b, int startRow, int startCol);
+std::string WriteLevel(const Grid& b, int startRow, int startCol);
 
 // Cells the move would go: 1 for a tip or a stand-up that fits, the roll
 // length for a roll, 0 when blocked.
-int MoveCount(const Board& b, const Pose& p, MoveDir d);
+int MoveCount(const Grid& b, const Pose& p, MoveDir d);
 
 // A move's result: the new pose and the cells it covers in order (a roll
 // covers each pair it passes). Returns false (and changes nothing) when the
@@ -69,14 +69,14 @@ struct MoveResult {
   bool roll = false;
   std::vector<common::IndexPair> covered;
 };
-bool PlanMove(const Board& b, const Pose& p, MoveDir d, MoveResult& out);
+bool PlanMove(const Grid& b, const Pose& p, MoveDir d, MoveResult& out);
 // Applies a planned or fresh move to the board's cells and the pose.
-bool ApplyMove(Board& b, Pose& p, MoveDir d);
+bool ApplyMove(Grid& b, Pose& p, MoveDir d);
 
-bool IsWin(const Board& b);
-int FloorCount(const Board& b);
+bool IsWin(const Grid& b);
+int FloorCount(const Grid& b);
 // The can standing on the start cell, which the landing covers.
-Pose StartPose(Board& b, int row, int col);
+Pose StartPose(Grid& b, int row, int col);
 
 int CalculateRealLevel(int vLevel);
 

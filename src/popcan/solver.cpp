@@ -26,13 +26,13 @@ struct StateHash {
 
 }  // namespace
 
-SolveResult Solve(const Board& board, int startRow, int startCol, size_t stateLimit) {
+SolveResult Solve(const Grid& board, int startRow, int startCol, size_t stateLimit) {
   SolveResult res;
   if (board.rows * board.cols > 128 || !board.Valid(startRow, startCol)) return res;
-  Board b = board;
+  Grid b = board;
   Pose start = StartPose(b, startRow, startCol);
   auto bit = [&](int r, int c) { return r * b.cols + c; };
-  auto encode = [&](const Board& bb, const Pose& p) {
+  auto encode = [&](const Grid& bb, const Pose& p) {
     State s;
     for (int r = 0; r < bb.rows; ++r)
       for (int c = 0; c < bb.cols; ++c)
@@ -91,7 +91,7 @@ SolveResult Solve(const Board& board, int startRow, int startCol, size_t stateLi
   return res;
 }
 
-bool Replay(Board board, int startRow, int startCol, const std::vector<MoveDir>& moves) {
+bool Replay(Grid board, int startRow, int startCol, const std::vector<MoveDir>& moves) {
   if (!board.Valid(startRow, startCol)) return false;
   Pose p = StartPose(board, startRow, startCol);
   for (MoveDir d : moves)

@@ -16,7 +16,7 @@ struct SolveResult {
 };
 
 // The board as loaded (the start not yet covered) and the start cell.
-SolveResult Solve(const Board& board, int startRow, int startCol, size_t stateLimit = 4'000'000);
-bool Replay(Board board, int startRow, int startCol, const std::vector<MoveDir>& moves);
+SolveResult Solve(const Grid& board, int startRow, int startCol, size_t stateLimit = 4'000'000);
+bool Replay(Grid board, int startRow, int startCol, const std::vector<MoveDir>& moves);
 
 }  // namespace popcan

@@ -17,8 +17,8 @@ using common::IndexPair;
 namespace {
 
 // Rows of text, the first string is row 0 (Up increases the row): '#' blocked, '.' floor.
-Board FromRows(const std::vector<std::string>& rows) {
-  Board b;
+Grid FromRows(const std::vector<std::string>& rows) {
+  Grid b;
   b.rows = static_cast<int>(rows.size());
   b.cols = static_cast<int>(rows[0].size());
   b.cells.assign(b.rows * b.cols, kBlocked);
@@ -86,7 +86,7 @@ TEST(PopcanParse, BadFilesAreRejectedWithAReason) {
 }
 
 TEST(PopcanRules, TipsStandUpsAndRollsFollowTheLayDirection) {
-  Board b = FromRows({
+  Grid b = FromRows({
       ".....",
       ".#...",
       ".....",
@@ -100,7 +100,7 @@ TEST(PopcanRules, TipsStandUpsAndRollsFollowTheLayDirection) {
   EXPECT_EQ(p, (Pose{LayDir::LayHor, 0, 1, 0, 2}));
   // Lying along the swipe: stands on the cell beyond its end.
   Pose standUp = p;
-  Board b2 = b;
+  Grid b2 = b;
   ASSERT_TRUE(ApplyMove(b2, standUp, MoveDir::Right));
   EXPECT_EQ(standUp, (Pose{LayDir::Stand, 0, 3, 0, 3}));
   // Lying across: rolls as far as the floor goes (the blocked cell at (1,1) stops it at once).
@@ -115,14 +115,14 @@ TEST(PopcanRules, TipsStandUpsAndRollsFollowTheLayDirection) {
   EXPECT_EQ(r.covered[0], (IndexPair{1, 2}));
   EXPECT_EQ(r.covered[3], (IndexPair{2, 3}));
   // A standing can cannot tip over a one-cell gap; lying along it can stand on one cell.
-  Board gap = FromRows({".#."});
+  Grid gap = FromRows({".#."});
   Pose s = StartPose(gap, 0, 2);
   EXPECT_EQ(MoveCount(gap, s, MoveDir::Left), 0);
-  Board single = FromRows({"...#"});
+  Grid single = FromRows({"...#"});
   Pose l{LayDir::LayHor, 0, 0, 0, 1};
   EXPECT_EQ(MoveCount(single, l, MoveDir::Right), 1);
   // Tip cell order: Up puts cell 0 on the far row.
-  Board col = FromRows({".", ".", "."});
+  Grid col = FromRows({".", ".", "."});
   Pose u = StartPose(col, 0, 0);
   ASSERT_TRUE(ApplyMove(col, u, MoveDir::Up));
   EXPECT_EQ(u, (Pose{LayDir::LayVert, 2, 0, 1, 0}));
@@ -132,11 +132,11 @@ TEST(PopcanRules, TipsStandUpsAndRollsFollowTheLayDirection) {
 }
 
 TEST(PopcanSolver, FindsShortestWinsAndRejectsUnwinnableBoards) {
-  Board b = FromRows({"...", "..."});
+  Grid b = FromRows({"...", "..."});
   SolveResult s = Solve(b, 0, 0);
   ASSERT_TRUE(s.solved);
   EXPECT_TRUE(Replay(b, 0, 0, s.moves));
-  Board island = FromRows({".#."});  // the far cell is never reachable
+  Grid island = FromRows({".#."});  // the far cell is never reachable
   EXPECT_FALSE(Solve(island, 0, 0).solved);
 }
 

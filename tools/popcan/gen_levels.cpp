@@ -29,7 +29,7 @@ constexpr int kMaxCols = 8, kMaxRows = 10;
 constexpr int U = -1, F = 1, B = 0;
 
 struct Candidate {
-  Board board;
+  Grid board;
   int startRow = 0, startCol = 0;
   int minMoves = 0;
   std::vector<MoveDir> solution;
@@ -119,7 +119,7 @@ bool Carve(int w, int h, int moves, std::mt19937_64& rng, Candidate& out) {
         maxR = std::max(maxR, r);
         maxC = std::max(maxC, c);
       }
-  Board b;
+  Grid b;
   b.rows = maxR - minR + 1;
   b.cols = maxC - minC + 1;
   b.cells.assign(b.rows * b.cols, kBlocked);
