@@ -131,23 +131,36 @@ ENGINE_REGISTER(FerruleSoundMgr, "ferrule::FerruleSoundMgr") {
       .Field("m_FxUp", &FerruleSoundMgr::m_FxUp)
       .Field("m_FxMove", &FerruleSoundMgr::m_FxMove)
       .Field("m_FxMoveEnd", &FerruleSoundMgr::m_FxMoveEnd)
+      .Field("m_Music", &FerruleSoundMgr::m_Music)
       .Field("m_Played", &FerruleSoundMgr::m_Played)
       .Property("MusicPlaying", [](const FerruleSoundMgr* s) {
         return s->m_MusicPlayer && s->m_MusicPlayer->isPlaying();
       });
 }
 
-void FerruleSoundMgr::PlaySound(const engine::AssetRef<engine::AudioClip>& ac, float volumn) {
+std::shared_ptr<engine::AudioClip> FerruleSoundMgr::Clip(const std::string& key) {
+  if (key.empty()) return nullptr;
+  if (auto it = clips_.find(key); it != clips_.end()) return it->second;
+  std::string err;
+  auto c = engine::LoadAudioClip(key, err);
+  if (!c) engine::Log::Warn("FerruleSoundMgr: clip \"" + key + "\": " + err);
+  clips_[key] = c;
+  return c;
+}
+
+void FerruleSoundMgr::PlaySound(const std::string& ac, float volumn) {
   auto* g = common::GameData::GlobalData();
-  if (!g || !g->SoundEnable() || !m_SoundPlayer || !ac) return;
-  m_SoundPlayer->PlayOneShot(ac.asset, volumn);
+  if (!g || !g->SoundEnable() || !m_SoundPlayer) return;
   ++m_Played;
+  if (auto c = Clip(ac)) m_SoundPlayer->PlayOneShot(c, volumn);
 }
 
 void FerruleSoundMgr::UpdateMusicState() {
   if (!m_MusicPlayer) return;
   auto* g = common::GameData::GlobalData();
   if (g && g->SoundEnable()) {
+    if (!m_MusicPlayer->clip)
+      if (auto c = Clip(m_Music)) m_MusicPlayer->SetClip(c);
     if (!m_MusicPlayer->isPlaying()) m_MusicPlayer->Play();
   } else {
     m_MusicPlayer->Stop();

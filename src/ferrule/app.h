@@ -1,6 +1,8 @@
 #pragma once
 // The Ferrule scene's root: the save record, the resource table, the sound
 // manager and the three-state machine (home, game, skin shop).
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,10 +67,12 @@ class FerruleSoundMgr : public engine::Component {
  public:
   engine::AudioSource* m_MusicPlayer = nullptr;
   engine::AudioSource* m_SoundPlayer = nullptr;
-  engine::AssetRef<engine::AudioClip> m_FxBtn, m_FxWin, m_FxDown, m_FxUp, m_FxMove, m_FxMoveEnd;
+  // Clip keys, loaded when first played: a missing clip is logged once and
+  // the game plays on silently.
+  std::string m_FxBtn, m_FxWin, m_FxDown, m_FxUp, m_FxMove, m_FxMoveEnd, m_Music;
 
   void Start() override { UpdateMusicState(); }
-  void PlaySound(const engine::AssetRef<engine::AudioClip>& ac, float volumn = 1);
+  void PlaySound(const std::string& ac, float volumn = 1);
   void BtnSound() { PlaySound(m_FxBtn); }
   void WinSound() { PlaySound(m_FxWin); }
   void DownSound() { PlaySound(m_FxDown); }
@@ -78,6 +82,10 @@ class FerruleSoundMgr : public engine::Component {
   void UpdateMusicState();
   // Counts what was played, for scripts.
   int m_Played = 0;
+
+ private:
+  std::shared_ptr<engine::AudioClip> Clip(const std::string& key);
+  std::map<std::string, std::shared_ptr<engine::AudioClip>> clips_;
 };
 
 class FerruleState : public common::FSMState {

@@ -13,6 +13,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/components.h"
 #include "engine/render/effects.h"
+#include "engine/render/mesh.h"
 #include "engine/runtime.h"
 #include "engine/tween/tween.h"
 #include "ferrule/app.h"
@@ -473,4 +474,14 @@ void Game::mergeLevelData(int add) {
   m_LevelData.resize(cylinderNum, Post{0, 0, 0, 0});
 }
 
+}  // namespace ferrule
+
+namespace ferrule {
+ENGINE_REGISTER(BuiltinMesh, "ferrule::BuiltinMesh") { t.Field("mesh", &BuiltinMesh::mesh); }
+void BuiltinMesh::OnCreate() {
+  auto* f = GetComponent<engine::MeshFilter>();
+  if (!f) f = gameObject()->AddComponent<engine::MeshFilter>();
+  f->mesh = engine::Mesh::Builtin(mesh);
+  if (!f->mesh) engine::Log::Error("BuiltinMesh: no built-in mesh \"" + mesh + "\"");
+}
 }  // namespace ferrule

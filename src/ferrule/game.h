@@ -118,3 +118,14 @@ class GameInput : public engine::Component, public engine::PointerHandler {
 };
 
 }  // namespace ferrule
+
+namespace ferrule {
+// Gives the object's mesh filter a built-in mesh by name when created, so the
+// board's pieces build the same with or without a renderer.
+class BuiltinMesh : public engine::Component {
+  ENGINE_TYPE(BuiltinMesh)
+ public:
+  std::string mesh;
+  void OnCreate() override;
+};
+}  // namespace ferrule
