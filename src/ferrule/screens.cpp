@@ -340,6 +340,20 @@ void Skin::ChooseSkin(int item) {
   UpdateTab(item);
 }
 
+namespace {
+// Without the shop's sprites (art not loaded) the states still read: each
+// look falls back to a plain colour.
+void Look(engine::UiImage* img, const engine::AssetRef<engine::Sprite>& sp, const char* fallback) {
+  if (!img) return;
+  img->sprite = sp;
+  img->color = sp ? engine::Color{1, 1, 1, 1} : Game::getColor(fallback);
+}
+const char* const kPictureColors[3][Skin::kSkinNum] = {
+    {"#00c6d8", "#de00de", "#dda500", "#70c600", "#e20002", "#0077e2"},
+    {"#E8D6BE", "#BFDCEB", "#CFE6C2", "#EBC9D6", "#D3CBEB", "#E6E2BE"},
+    {"#C8945A", "#3E7FD8", "#E0709A", "#A07050", "#5A9AE8", "#F08AB0"}};
+}  // namespace
+
 void Skin::UpdateTab(int selectIdx) {
   if (m_TabIdx < 0 || m_TabIdx > 2) {
     engine::Log::Error(Fmt("m_TabIdx:{0} error!", m_TabIdx));
@@ -350,7 +364,9 @@ void Skin::UpdateTab(int selectIdx) {
   engine::UiImage* tabs[3] = {m_ImgFerrule, m_ImgBg, m_ImgBase};
   std::vector<engine::AssetRef<engine::Sprite>>* pairs[3] = {&ferruleArr, &bgArr, &baseArr};
   for (int i = 0; i < 3; ++i)
-    if (tabs[i] && pairs[i]->size() >= 2) tabs[i]->sprite = (*pairs[i])[i == m_TabIdx ? 0 : 1];
+    if (tabs[i])
+      Look(tabs[i], pairs[i]->size() >= 2 ? (*pairs[i])[i == m_TabIdx ? 0 : 1] : engine::AssetRef<engine::Sprite>{},
+           i == m_TabIdx ? "#9A6BF0" : "#AEB6BF");
   std::vector<int>* lst = TabList();
   if (!lst) return;
   const int* cost = TabCost();
@@ -370,19 +386,23 @@ void Skin::UpdateTab(int selectIdx) {
     bool using_ = state == FerrulePsData::kUsing;
     if (flag) flag->sprite = state == FerrulePsData::kLocked ? m_spItemFlag_Locked : m_spItemFlag_Unlock;
     if (flag) flag->gameObject()->SetActive(state == FerrulePsData::kLocked);
-    if (bg) bg->sprite = using_ ? m_spItemBg_Using : m_spItemBg_NotUsing;
+    Look(bg, using_ ? m_spItemBg_Using : m_spItemBg_NotUsing, using_ ? "#9BE870" : "#F3EEE4");
     int picIdx = using_ ? i : i + 6;
-    if (pic && picIdx < static_cast<int>(pics->size())) pic->sprite = (*pics)[picIdx];
+    if (pic)
+      Look(pic, picIdx < static_cast<int>(pics->size()) ? (*pics)[picIdx] : engine::AssetRef<engine::Sprite>{},
+           kPictureColors[m_TabIdx][i]);
   }
   int state = selectIdx < static_cast<int>(lst->size()) ? (*lst)[selectIdx] : 0;
   engine::Button* sel = selectIdx < static_cast<int>(m_Items.size()) ? m_Items[selectIdx] : nullptr;
   auto* selBg = sel ? sel->GetComponent<engine::UiImage>() : nullptr;
-  if (m_imgBtnBuy) m_imgBtnBuy->sprite = state == FerrulePsData::kLocked ? m_spBtnLocked : m_spBtnUnlock;
+  if (m_imgBtnBuy)
+    Look(m_imgBtnBuy, state == FerrulePsData::kLocked ? m_spBtnLocked : m_spBtnUnlock,
+         state == FerrulePsData::kLocked ? "#FF9A2E" : "#AEB6BF");
   if (m_lbPrice) {
     m_lbPrice->gameObject()->SetActive(state == FerrulePsData::kLocked);
     m_lbPrice->text = std::to_string(cost[selectIdx]);
   }
-  if (selBg && state != FerrulePsData::kUsing) selBg->sprite = m_spItemBg_Selected;
+  if (selBg && state != FerrulePsData::kUsing) Look(selBg, m_spItemBg_Selected, "#FFCB66");
   if (m_imgBtnUse) m_imgBtnUse->interactable = state == FerrulePsData::kUnlockNotUse;
 }
 
