@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "common/dialog_mgr.h"
 #include "common/game_data.h"
 #include "common/global_ps_data.h"
 #include "common/my_behaviour_ext.h"
 #include "common/my_data_utils.h"
 #include "common/my_log.h"
+#include "common/scene_navi.h"
+#include "common/toast_mgr.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "engine/ui/text.h"
@@ -16,12 +19,15 @@ namespace ferrule {
 
 using common::MyDataUtils;
 
-void GoHome() {
-  if (auto* rt = engine::Runtime::Current()) rt->LoadScene("NewLaunch");
-}
+void GoHome() { common::SceneNavi::NaviHome(); }
 
 void Toast(const std::string& text) {
   common::MyLog::Warn("toast: " + text);
+  if (common::ToastMgr::instance) {
+    common::ToastMgr::instance->Tip(text);
+    return;
+  }
+  // Started without the launcher (tests, tools): a notice of our own.
   FerruleApp* app = FerruleApp::instance;
   if (!app || !app->m_tUiRoot) return;
   engine::Runtime* rt = app->runtime();
@@ -241,12 +247,17 @@ engine::GameObject* FerruleApp::Spawn(const engine::AssetRef<engine::Template>& 
 }
 
 engine::GameObject* FerruleApp::ShowDialog(const engine::AssetRef<engine::Template>& t) {
+  if (common::DialogMgr::instance) return common::DialogMgr::instance->ShowDialog(t);
   engine::GameObject* d = Spawn(t, m_tUiRoot ? m_tUiRoot : &transform());
   if (d) dialogs_.emplace_back(d);
   return d;
 }
 
 void FerruleApp::CloseDialog() {
+  if (common::DialogMgr::instance) {
+    common::DialogMgr::instance->CloseDialog();
+    return;
+  }
   while (!dialogs_.empty() && !dialogs_.back()) dialogs_.pop_back();
   if (dialogs_.empty()) return;
   runtime()->Destroy(dialogs_.back().get());
@@ -254,6 +265,7 @@ void FerruleApp::CloseDialog() {
 }
 
 int FerruleApp::DialogCount() const {
+  if (common::DialogMgr::instance) return common::DialogMgr::instance->DialogCount();
   return static_cast<int>(std::count_if(dialogs_.begin(), dialogs_.end(), [](auto& r) { return r.get() != nullptr; }));
 }
 

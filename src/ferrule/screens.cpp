@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/dialog_mgr.h"
 #include "common/game_data.h"
 #include "common/global_ps_data.h"
 #include "common/my_android.h"
@@ -38,8 +39,8 @@ void CloseAds() {
 
 void PopIn(engine::Transform* content) {
   if (!content) return;
-  content->SetLocalScale({0, 0, 1});
-  tw::Scale(*content, engine::Vec3{1, 1, 1}, 0.3f).SetEase(engine::Ease::OutBack);
+  common::DialogMgr::PreparePopIn(content);
+  common::DialogMgr::PopIn(content);
 }
 
 // ---------------- Guide ----------------
