@@ -37,6 +37,13 @@ void CloseAds() {
 }
 }  // namespace
 
+bool VideoDebounce::Take(engine::Component* host) {
+  if (busy) return false;
+  busy = true;
+  common::MyBehaviourExt::DelayRun(host, kSeconds, [this] { busy = false; });
+  return true;
+}
+
 void PopIn(engine::Transform* content) {
   if (!content) return;
   common::DialogMgr::PreparePopIn(content);
@@ -197,6 +204,7 @@ void InfoLayer::Btn_Pause() {
   if (App() && App()->Res()) App()->ShowDialog(App()->Res()->pf_PauseDialog);
 }
 void InfoLayer::Btn_Add() {
+  if (!m_Video.Take(this)) return;
   Click();
   engine::Ref<Game> g(m_Game);
   MyAndroid::PlayVideoAd("video", [g] {
@@ -477,6 +485,7 @@ void FerruleWin::Start() {
 void FerruleWin::OnDestroy() { CloseAds(); }
 
 void FerruleWin::Btn_Video() {
+  if (!m_Video.Take(this)) return;
   Click();
   engine::Ref<engine::GameObject> btn(m_BtnVideo);
   MyAndroid::PlayVideoAd("x10", [btn] {
@@ -559,6 +568,7 @@ void FreeCoinDialog::Start() {
 }
 void FreeCoinDialog::OnDestroy() { CloseAds(); }
 void FreeCoinDialog::Btn_Video() {
+  if (!m_Video.Take(this)) return;
   Click();
   MyAndroid::PlayVideoAd("free_coin", [] {
     GameData::AddCoin(50);

@@ -18,6 +18,14 @@ class Game;
 // Opens with the pop-in every dialog of the game shares.
 void PopIn(engine::Transform* content);
 
+// A reward-by-video button takes no second tap for 0.7 s after a request.
+struct VideoDebounce {
+  static constexpr float kSeconds = 0.7f;
+  bool busy = false;
+  // False while a request is fresh; else marks one for the host component.
+  bool Take(engine::Component* host);
+};
+
 class Guide : public engine::Component {
   ENGINE_TYPE(Guide)
  public:
@@ -51,6 +59,7 @@ class InfoLayer : public engine::Component {
   engine::AssetRef<engine::Sprite> m_spEmptyBack, m_spVideoBack;
   Guide* m_Guide = nullptr;
   Game* m_Game = nullptr;
+  VideoDebounce m_Video;
 
   void InitLevel(int level);
   void UpdateBackInfo();
@@ -119,6 +128,7 @@ class FerruleWin : public engine::Component {
  public:
   engine::GameObject* m_BtnVideo = nullptr;
   engine::Transform* m_tFlash = nullptr;
+  VideoDebounce m_Video;
   void Start() override;
   void OnDestroy() override;
   void Btn_Video();
@@ -146,6 +156,7 @@ class FreeCoinDialog : public engine::Component {
   ENGINE_TYPE(FreeCoinDialog)
  public:
   engine::Transform* m_tContent = nullptr;
+  VideoDebounce m_Video;
   void Start() override;
   void OnDestroy() override;
   void Btn_Video();
