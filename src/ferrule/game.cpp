@@ -60,6 +60,11 @@ ENGINE_REGISTER(Game, "ferrule::Game") {
       .Property("LevelText", &Game::LevelText)
       .Property("History", [](const Game* g) { return static_cast<int>(g->m_BackDataLst.size()); })
       .Property("Lifted", [](const Game* g) { return g->clickName.value_or(""); })
+      .Property("RingTemplate", [](const Game* g) {
+        auto* d = FerruleApp::FerruleData();
+        int i = d ? d->FerruleSkinIdx : 0;
+        return i >= 0 && i < static_cast<int>(g->ferrule.size()) ? g->ferrule[i].key : std::string();
+      })
       .StaticProperty("colorCount", [] { return kColorCount; });
 }
 
