@@ -66,8 +66,10 @@ static void BM_DialogOpenClose(benchmark::State& state) {
   engine::Runtime rt;
   engine::TweenSystem tweens(rt);
   std::string err;
-  auto mgr = engine::Template::Parse(*engine::Resources::ReadText("templates/pf_DialogMgr.json"), "mgr", &err);
-  auto dlg = engine::Template::Parse(*engine::Resources::ReadText("templates/pf_SettingDialog.json"), "dlg", &err);
+  auto mgr =
+      engine::Template::Parse(*engine::Resources::ReadText("templates/pf_DialogMgr.json"), "mgr", &err);
+  auto dlg =
+      engine::Template::Parse(*engine::Resources::ReadText("templates/pf_SettingDialog.json"), "dlg", &err);
   mgr->Instantiate(rt);
   for (auto _ : state) {
     DialogMgr::instance->ShowDialog(*dlg);

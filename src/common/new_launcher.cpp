@@ -45,11 +45,12 @@ ENGINE_REGISTER(NewLauncher, "common::NewLauncher") {
 
 void NewLauncher::Start() {
   MyAndroid::InitAds();
-  if (!m_SoundMgr) m_SoundMgr.reset(gameObject()->GetComponentInChildren<CommonSoundMgr>(true));
+  m_SoundMgr.reset(gameObject()->GetComponentInChildren<CommonSoundMgr>(true));
   MyBehaviourExt::RepeatRun(this, 0.5f, [this] { UpdateCoinLabel(); });
   CheckSignTip();
 
-  for (GameItem* always : {m_ItemPopcan.get(), m_ItemFerrule.get(), m_ItemLetPop.get(), m_ItemHousePaint.get()})
+  for (GameItem* always :
+       {m_ItemPopcan.get(), m_ItemFerrule.get(), m_ItemLetPop.get(), m_ItemHousePaint.get()})
     if (always) always->SetItemState(GameItem::State::Loaded);
   GlobalPsData* g = GameData::GlobalData();
   auto fetched = [](bool loaded) { return loaded ? GameItem::State::Loaded : GameItem::State::UnLoad; };

@@ -20,7 +20,8 @@ class NewLauncher : public engine::Component, public IHost {
   static constexpr const char* Msg_CheckSignTip = "check_signtip";
   // One asset of each downloadable game's group: loading it brings the group.
   static constexpr const char* kMazeResKey = "Assets/GameMain/Maze/Res/mazeLevels/level_1.prefab";
-  static constexpr const char* kQOMBIResKey = "Assets/GameMain/QOMBI/RunGame/rungame_levels/run_level_1.prefab";
+  static constexpr const char* kQOMBIResKey =
+      "Assets/GameMain/QOMBI/RunGame/rungame_levels/run_level_1.prefab";
 
   engine::AssetRef<engine::Template> pf_SettingDialog;
   engine::AssetRef<engine::Template> pf_CoinDialog;
@@ -37,6 +38,7 @@ class NewLauncher : public engine::Component, public IHost {
   // The review-mode HousePaint button: shown only while the two downloadable
   // games are hidden, in the room they leave.
   engine::Ref<engine::GameObject> m_ObjExamine;
+  // Found among the launcher's children when it starts.
   engine::Ref<CommonSoundMgr> m_SoundMgr;
 
   void UpdateCoinLabel();

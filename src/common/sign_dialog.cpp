@@ -47,8 +47,9 @@ void SignDialog::ShowDay(int day, DayLook look) {
   if (day >= static_cast<int>(m_DayItems.size())) return;
   engine::UiImage* img = m_DayItems[day];
   if (!img) return;
-  const engine::AssetRef<engine::Sprite>& sp =
-      look == DayLook::Getted ? m_spGetted : look == DayLook::Cur ? m_spCur : m_spUnGet;
+  const engine::AssetRef<engine::Sprite>& sp = look == DayLook::Getted ? m_spGetted
+                                               : look == DayLook::Cur  ? m_spCur
+                                                                       : m_spUnGet;
   if (sp) img->SetSprite(sp.asset);
   if (engine::Text* t = RewardText(img)) {
     t->gameObject()->SetActive(look != DayLook::Getted);

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "common/base_dialog.h"
+#include "engine/tween/tween.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/sprite.h"
-#include "engine/tween/tween.h"
 
 namespace common {
 

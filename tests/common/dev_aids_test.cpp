@@ -1,8 +1,9 @@
 // Sprite animation and the developer aids.
+#include "common/dev_aids.h"
+
 #include <gtest/gtest.h>
 
 #include "common/animation_sprite.h"
-#include "common/dev_aids.h"
 #include "common/game_data.h"
 #include "engine/log.h"
 #include "engine/physics/components.h"

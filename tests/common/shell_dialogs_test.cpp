@@ -138,12 +138,11 @@ TEST(SignDays, TheStripFollowsTheCountOfSignIns) {
     bool canSign;
     const char* looks;
   } cases[] = {
-      {0, true, "CUUUUUU"},   // never signed
-      {1, false, "GUUUUUU"},  // signed day 1 today
-      {3, true, "GGGCUUU"},
-      {6, true, "GGGGGGC"},   // the last day of the week
-      {7, false, "GGGGGGG"},  // the week finished today
-      {7, true, "CUUUUUU"},   // the eighth sign-in starts over
+      {0, true, "CUUUUUU"},                          // never signed
+      {1, false, "GUUUUUU"},                         // signed day 1 today
+      {3, true, "GGGCUUU"},   {6, true, "GGGGGGC"},  // the last day of the week
+      {7, false, "GGGGGGG"},                         // the week finished today
+      {7, true, "CUUUUUU"},                          // the eighth sign-in starts over
       {15, false, "GUUUUUU"},
   };
   for (auto& c : cases) EXPECT_EQ(Looks(c.total, c.canSign), c.looks) << c.total << " " << c.canSign;
