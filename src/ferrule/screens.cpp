@@ -631,11 +631,9 @@ void CircleImage::Rebuild() {
   }
   for (int i = 0; i < shown; ++i)
     mesh->indices.insert(mesh->indices.end(), {0u, static_cast<uint32_t>(i + 1), static_cast<uint32_t>(i + 2)});
-  if (auto* img = GetComponent<engine::UiImage>()) {
-    img->mesh = mesh;
-    // The hidden part of the turn shows as grey behind the picture.
-    if (shown < n) img->tint = {1, 1, 1, 1};
-  }
+  // The image mesh has one colour, so the part of the turn not shown is left
+  // out rather than drawn in GRAY_COLOR.
+  if (auto* img = GetComponent<engine::UiImage>()) img->mesh = mesh;
 }
 
 bool CircleImage::InsidePolygon(const std::vector<engine::Vec2>& poly, engine::Vec2 p) {
