@@ -1,0 +1,492 @@
+#include "ferrule/game.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/game_data.h"
+#include "common/global_ps_data.h"
+#include "common/my_android.h"
+#include "common/my_behaviour_ext.h"
+#include "common/my_log.h"
+#include "engine/assets/resources.h"
+#include "engine/log.h"
+#include "engine/physics/physics.h"
+#include "engine/render/components.h"
+#include "engine/render/effects.h"
+#include "engine/render/mesh.h"
+#include "engine/runtime.h"
+#include "engine/tween/tween.h"
+#include "ferrule/app.h"
+#include "ferrule/screens.h"
+
+namespace ferrule {
+
+using engine::GameObject;
+using engine::Vec3;
+namespace tw = engine::tween;
+
+Game* Game::instance = nullptr;
+const char* const Game::colorStr[kColorCount] = {"#00c6d8", "#0077e2", "#de00de", "#8500dc", "#dda500",
+                                                 "#70c600", "#ff88bd", "#e20002", "#03cd00", "#1c1c1c",
+                                                 "#bb0062", "#cdcf00", "#B70049"};
+
+namespace {
+constexpr float kLiftY = 5.1f;
+float RestY(int slot) { return 3.8f - 0.85f * slot; }
+}  // namespace
+
+ENGINE_REGISTER(Game, "ferrule::Game") {
+  t.Field("m_InfoLayer", &Game::m_InfoLayer)
+      .Field("m_tCylinderBox", &Game::m_tCylinderBox)
+      .Field("m_tCircleBox", &Game::m_tCircleBox)
+      .Field("cover", &Game::cover)
+      .Field("ferrule", &Game::ferrule)
+      .Field("baseArr", &Game::baseArr)
+      .Field("bgArr", &Game::bgArr)
+      .Field("m_ObjPlane", &Game::m_ObjPlane)
+      .Field("BackTimes", &Game::BackTimes)
+      .Field("CurLevel", &Game::CurLevel)
+      .Field("m_HowManyType", &Game::m_HowManyType)
+      .Field("m_CompleteNum", &Game::m_CompleteNum)
+      .Field("m_CompleteIndexLst", &Game::m_CompleteIndexLst)
+      .Field("operateList", &Game::operateList)
+      .Field("nowType", &Game::nowType)
+      .Field("m_NowState", &Game::m_NowState)
+      .Field("cylinderNum", &Game::cylinderNum)
+      .Field("m_CanMove", &Game::m_CanMove)
+      .Field("m_LastError", &Game::m_LastError)
+      .Property("PostCount", &Game::Posts)
+      .Property("HasWinLayer", &Game::HasWinLayer)
+      .Property("LevelText", &Game::LevelText)
+      .Property("History", [](const Game* g) { return static_cast<int>(g->m_BackDataLst.size()); })
+      .Property("Lifted", [](const Game* g) { return g->clickName.value_or(""); })
+      .Property("RingTemplate", [](const Game* g) {
+        auto* d = FerruleApp::FerruleData();
+        int i = d ? d->FerruleSkinIdx : 0;
+        return i >= 0 && i < static_cast<int>(g->ferrule.size()) ? g->ferrule[i].key : std::string();
+      })
+      .StaticProperty("colorCount", [] { return kColorCount; });
+}
+
+ENGINE_REGISTER(GameInput, "ferrule::GameInput") { t.Field("m_Game", &GameInput::m_Game); }
+
+void GameInput::OnPointerDown(const engine::PointerEvent& e) {
+  if (m_Game) m_Game->ClickAt(e.position);
+}
+
+engine::Color Game::getColor(const std::string& text) {
+  engine::Color c{1, 1, 1, 1};
+  if (text.size() != 7 || text[0] != '#') return c;
+  auto hex = [&](int i) { return std::stoi(text.substr(i, 2), nullptr, 16) / 255.f; };
+  return {hex(1), hex(3), hex(5), 1};
+}
+
+void Game::OnCreate() {
+  instance = this;
+  // Lit plastic rings; the two pale colours get a duller finish so they do
+  // not wash out under the light.
+  auto glossy = std::make_shared<engine::Material>();
+  glossy->name = "ring_glossy";
+  auto soft = std::make_shared<engine::Material>();
+  soft->name = "ring_soft";
+  circleArr = {glossy, soft};
+}
+
+void Game::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+bool Game::LoadTxt(int level) {
+  int real = CalculateRealLevel(level);
+  auto text = engine::Resources::ReadText("ferruleLevels/levels");
+  if (!text) {
+    m_LastError = "ferruleLevels/levels: the level text is missing";
+    engine::Log::Error(m_LastError);
+    return false;
+  }
+  Grid g;
+  std::string err;
+  if (!GetLevelData(*text, real, g, err)) {
+    m_LastError = "ferruleLevels/levels: level " + std::to_string(real) + ": " + err;
+    engine::Log::Error(m_LastError);
+    return false;
+  }
+  m_LevelData = std::move(g);
+  return true;
+}
+
+bool Game::StartLevel(int level) {
+  CurLevel = level;
+  if (auto* w = m_ObjWin.get()) runtime()->Destroy(w);
+  m_ObjWin.reset();
+  m_LastError.clear();
+  if (!LoadTxt(level)) {
+    m_CanMove = false;
+    return false;
+  }
+  m_HowManyType = CalculateTypeCount(m_LevelData);
+  m_CompleteNum = 0;
+  BackTimes = 3;
+  m_CompleteIndexLst.clear();
+  m_BackDataLst.clear();
+  operateList.clear();
+  cylinderNum = 0;
+  m_Iscomplete = false;
+  CreateObjects();
+  if (m_ObjPlane && !bgArr.empty()) {
+    auto* data = FerruleApp::FerruleData();
+    int idx = data ? std::clamp(data->BgSkinIdx, 0, static_cast<int>(bgArr.size()) - 1) : 0;
+    if (auto* r = m_ObjPlane->GetComponent<engine::MeshRenderer>()) r->material()->color = bgArr[idx];
+  }
+  m_CanMove = true;
+  if (m_InfoLayer) m_InfoLayer->InitLevel(CurLevel);
+  common::MyLog::Info("start level ok!");
+  return true;
+}
+
+void Game::clearNode() {
+  for (engine::Transform* box : {m_tCylinderBox, m_tCircleBox}) {
+    if (!box) continue;
+    auto kids = box->children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) runtime()->Destroy((*it)->gameObject());
+  }
+}
+
+void Game::CreateObjects() {
+  clearNode();
+  tw::Kill(this);
+  int n = PostCount();
+  m_LevelObjs.assign(n, {});
+  int rows = (n + 4) / 5;
+  float z0 = n <= 5 ? -8.f : n <= 10 ? -4.5f : -1.f;
+  for (int row = 0; row < rows; ++row) {
+    int c = std::min(5, n - 5 * row);
+    float z = z0 - 7.f * row;
+    for (int j = 0; j < c; ++j) {
+      int index = 5 * row + j;
+      float x = 2.8f * j - 1.4f * (c - 1);
+      Vec3 pos{x, 2.5f, z};
+      createCylinder(pos, std::to_string(index));
+      addCover(pos, index);
+      for (int k = 0; k < kSlots; ++k) {
+        int v = m_LevelData[index][k];
+        if (v == 0) continue;
+        if (GameObject* ring = createCircle({x, RestY(k), z}, v)) m_LevelObjs[index][k].reset(ring);
+      }
+    }
+  }
+  m_NowState = State::DOWN;
+  clickName.reset();
+}
+
+GameObject* Game::createCylinder(Vec3 pos, const std::string& name) {
+  auto* data = FerruleApp::FerruleData();
+  int idx = data ? data->BaseSkinIdx : 0;
+  if (baseArr.empty()) return nullptr;
+  const auto& t = baseArr[std::clamp(idx, 0, static_cast<int>(baseArr.size()) - 1)];
+  if (!t) return nullptr;
+  GameObject* o = t->Instantiate(*runtime(), m_tCylinderBox);
+  if (!o) return nullptr;
+  o->transform().SetPosition(pos);
+  o->transform().SetEulerAngles({-90, 0, 0});
+  o->name = name;
+  return o;
+}
+
+GameObject* Game::createCircle(Vec3 pos, int color) {
+  auto* data = FerruleApp::FerruleData();
+  int idx = data ? data->FerruleSkinIdx : 0;
+  if (ferrule.empty()) return nullptr;
+  const auto& t = ferrule[std::clamp(idx, 0, static_cast<int>(ferrule.size()) - 1)];
+  if (!t) return nullptr;
+  GameObject* o = t->Instantiate(*runtime(), m_tCircleBox);
+  if (!o) return nullptr;
+  o->transform().SetPosition(pos);
+  o->name = "circle";
+  const auto& base = circleArr[(color == 5 || color == 7) ? 1 : 0];
+  for (auto* r : o->GetComponentsInChildren<engine::MeshRenderer>()) {
+    // Skins with a textured ring keep their texture; the colour always follows the ring.
+    auto own = base->Clone();
+    if (auto tex = r->sharedMaterial() ? r->sharedMaterial()->mainTexture : nullptr) own->mainTexture = tex;
+    own->color = getColor(colorStr[color - 1]);
+    r->SetSharedMaterial(own);
+  }
+  return o;
+}
+
+GameObject* Game::createCover(Vec3 pos) {
+  if (!cover) return nullptr;
+  GameObject* o = cover->Instantiate(*runtime(), m_tCylinderBox);
+  if (!o) return nullptr;
+  o->transform().SetPosition(pos);
+  o->name = "cover";
+  return o;
+}
+
+void Game::addCover(Vec3 pos, int index) {
+  std::string key = std::to_string(index);
+  if (std::find(m_CompleteIndexLst.begin(), m_CompleteIndexLst.end(), key) == m_CompleteIndexLst.end()) return;
+  createCover({pos.x, 4.5f, pos.z});
+}
+
+std::optional<int> Game::PostIndex(const std::string& name) {
+  if (name.empty() || name.size() > 3) return std::nullopt;
+  for (char ch : name)
+    if (ch < '0' || ch > '9') return std::nullopt;
+  return std::stoi(name);
+}
+
+GameObject* Game::PostObject(int index) const {
+  if (!m_tCylinderBox) return nullptr;
+  std::string key = std::to_string(index);
+  for (engine::Transform* c : m_tCylinderBox->children())
+    if (!c->gameObject()->destroyed() && c->gameObject()->name == key) return c->gameObject();
+  return nullptr;
+}
+
+void Game::ClickEvent() { ClickAt(runtime()->input.mousePosition()); }
+
+void Game::ClickAt(engine::Vec2 screen) {
+  engine::Camera* cam = engine::Camera::main();
+  if (!cam) return;
+  engine::Ray ray = cam->ScreenPointToRay(screen);
+  engine::RaycastHit hit;
+  if (!engine::Physics::Raycast(ray.origin, ray.direction, &hit) || !hit.gameObject) return;
+  // The collider may sit on a child of the post.
+  GameObject* obj = hit.gameObject;
+  while (obj && !PostIndex(obj->name) && obj->name != "Plane" && obj->transform().parent() &&
+         obj->transform().parent() != m_tCylinderBox)
+    obj = obj->transform().parent()->gameObject();
+  const std::string& name = obj->name;
+  if (name == "Plane") return;
+  if (std::find(operateList.begin(), operateList.end(), name) != operateList.end()) return;
+  auto idx = PostIndex(name);
+  if (!idx || *idx >= PostCount()) return;
+  selectObj.reset(obj);
+  activity(name);
+}
+
+std::vector<engine::Ref<GameObject>> Game::checkHaveSame(int post) {
+  std::vector<engine::Ref<GameObject>> out;
+  Run r = TopRun(m_LevelData[post]);
+  nowType = r.color;
+  for (int k = r.topSlot; k < r.topSlot + r.count; ++k) out.push_back(m_LevelObjs[post][k]);
+  newObjArr = out;
+  return out;
+}
+
+int Game::checkCanGo(const std::string& name) const {
+  if (name == "Plane") return 0;
+  auto idx = PostIndex(name);
+  if (!idx || *idx >= PostCount()) return 0;
+  return CanGo(m_LevelData[*idx], nowType);
+}
+
+void Game::activity(const std::string& name) {
+  if (!m_CanMove) return;
+  int tapped = *PostIndex(name);
+  int source = (m_NowState == State::DOWN || !clickName) ? tapped : *PostIndex(*clickName);
+  auto run = checkHaveSame(source);
+  if (run.size() == static_cast<size_t>(kSlots)) return;
+  if (!clickName) {
+    if (run.empty()) return;
+    clickName = name;
+    m_NowState = State::UP;
+    move(State::UP, run, 0);
+    return;
+  }
+  if (*clickName == name) {
+    clickName.reset();
+    m_NowState = State::DOWN;
+    move(State::DOWN, run, 0);
+    return;
+  }
+  int vacancy = checkCanGo(name);
+  if (vacancy <= 0) {
+    m_NowState = State::DOWN;
+    move(State::DOWN, run, 0);
+    clickName.reset();
+    return;
+  }
+  int a = source, b = tapped;
+  int n = std::min<int>(vacancy, static_cast<int>(run.size()));
+  int i = RingCount(m_LevelData[b]);
+  sequenceLen = i;
+  m_BackDataLst.push_back(deepCopy(m_LevelData));
+  Run r = TopRun(m_LevelData[a]);
+  for (int j = 0; j < n; ++j) {
+    int from = r.topSlot + j, to = kSlots - 1 - i - j;
+    m_LevelData[b][to] = m_LevelData[a][from];
+    m_LevelData[a][from] = 0;
+    m_LevelObjs[b][to] = m_LevelObjs[a][from];
+    m_LevelObjs[a][from].reset();
+  }
+  if (IsComplete(m_LevelData[b])) {
+    m_Iscomplete = true;
+    ++m_CompleteNum;
+  }
+  operateList.push_back(name);
+  move(State::MOVE, run, vacancy);
+  m_NowState = State::DOWN;
+  clickName.reset();
+}
+
+void Game::move(State state, const std::vector<engine::Ref<GameObject>>& run, int vacancy) {
+  m_CanMove = false;
+  if (run.empty() || !run[0]) {
+    m_CanMove = true;
+    return;
+  }
+  GameObject* top = run[0].get();
+  Vec3 before = top->transform().position();
+  auto* snd = FerruleApp::SoundMgr();
+  if (state == State::UP) {
+    if (snd) snd->UpSound();
+    m_ObjLast.reset(top);
+    m_PosLast = before;
+    tw::MoveY(top->transform(), kLiftY, 0.2f).SetLink(this).OnComplete([this] { m_CanMove = true; });
+  } else if (state == State::DOWN) {
+    if (snd) snd->DownSound();
+    GameObject* last = m_ObjLast.get() ? m_ObjLast.get() : top;
+    Vec3 rest = m_PosLast;
+    float h = 5.f - static_cast<float>(static_cast<int>(rest.y - 0.52941173f));
+    auto seq = tw::NewSequence();
+    seq.Append(tw::Move(last->transform(), rest, 0.15f))
+        .Append(tw::MoveY(last->transform(), rest.y + 0.1f * h, 0.015f * h).SetEase(engine::Ease::OutSine))
+        .Append(tw::MoveY(last->transform(), rest.y, 0.015f * h))
+        .SetEase(engine::Ease::InSine)
+        .SetLink(this)
+        .OnComplete([this] { m_CanMove = true; });
+    m_ObjLast.reset(top);
+    m_PosLast = before;
+  } else {
+    if (snd) snd->MoveSound();
+    m_ObjLast.reset(top);
+    m_PosLast = before;
+    sequenceIndex = 0;
+    selectCylinder = selectObj;
+    if (auto* s = selectCylinder.get()) selectPos = s->transform().position();
+    int n = std::min<int>(vacancy, static_cast<int>(run.size()));
+    for (int s = 0; s < n; ++s) common::MyBehaviourExt::DelayRun(this, 0.1f * s, [this] { sequenceMove(); });
+    common::MyBehaviourExt::DelayRun(this, 0.1f * (n - 1) + 0.4f, [this] { moveEnd(); });
+  }
+}
+
+void Game::sequenceMove() {
+  int s = sequenceIndex;
+  ++sequenceIndex;
+  if (s >= static_cast<int>(newObjArr.size()) || !newObjArr[s]) return;
+  engine::Transform& t = newObjArr[s]->transform();
+  int slotsFilled = sequenceLen + s;
+  float yt = 4.65f - 0.85f * (4 - slotsFilled);
+  float bounce = 5.f - slotsFilled;
+  auto seq = tw::NewSequence();
+  if (s > 0) seq.Append(tw::MoveY(t, kLiftY, 0.1f));
+  seq.Append(tw::Move(t, {selectPos.x, kLiftY, selectPos.z}, 0.2f))
+      .Append(tw::MoveY(t, yt, 0.15f))
+      .Append(tw::MoveY(t, yt + 0.1f * bounce, 0.015f * bounce).SetEase(engine::Ease::OutSine))
+      .Append(tw::MoveY(t, yt, 0.015f * bounce).SetEase(engine::Ease::InSine))
+      .SetLink(this);
+}
+
+void Game::moveEnd() {
+  m_CanMove = true;
+  operateList.clear();
+  if (!m_Iscomplete) return;
+  checkWin();
+  m_Iscomplete = false;
+  if (auto* snd = FerruleApp::SoundMgr()) snd->MoveEndSound();
+  GameObject* cap = createCover({selectPos.x, 10.f, selectPos.z});
+  if (!cap) return;
+  engine::Ref<GameObject> post = selectCylinder;
+  tw::MoveY(cap->transform(), 4.5f, 0.2f).OnComplete([post] {
+    GameObject* p = post.get();
+    if (!p) return;
+    if (engine::Transform* fx = p->transform().Find("lizi"))
+      if (auto* ps = fx->gameObject()->GetComponent<engine::ParticleSystem>()) ps->Play();
+  });
+}
+
+void Game::checkWin() {
+  if (m_CompleteNum < m_HowManyType) return;
+  auto* g = common::GameData::GlobalData();
+  if (g && g->VibrateEnable()) common::MyAndroid::Vibrate(100);
+  m_CanMove = false;
+  common::MyBehaviourExt::DelayRun(this, 1.2f, [this] { win(); });
+}
+
+void Game::win() {
+  common::MyLog::Info("win called!");
+  common::GameData::AddCoin(10);
+  ShowWinLayer();
+}
+
+void Game::ShowWinLayer() {
+  if (m_InfoLayer && m_InfoLayer->m_Guide) m_InfoLayer->m_Guide->Hide();
+  auto* res = FerruleApp::Res();
+  if (!res || !res->pf_Win) return;
+  engine::Transform* parent = m_InfoLayer ? &m_InfoLayer->transform() : &transform();
+  if (GameObject* w = res->pf_Win->Instantiate(*runtime(), parent)) m_ObjWin.reset(w);
+}
+
+int Game::getCompleteNum() {
+  m_CompleteIndexLst.clear();
+  for (int i = 0; i < PostCount(); ++i)
+    if (IsComplete(m_LevelData[i])) m_CompleteIndexLst.push_back(std::to_string(i));
+  return static_cast<int>(m_CompleteIndexLst.size());
+}
+
+void Game::BackStep() {
+  if (!m_CanMove) return;
+  if (m_BackDataLst.empty()) {
+    common::MyLog::Info("还没有移动过, 没有数据");
+    return;
+  }
+  if (BackTimes <= 0) {
+    engine::Ref<Game> self(this);
+    common::MyAndroid::PlayVideoAd("video", [self] {
+      Game* g = self.get();
+      if (!g) return;
+      g->BackTimes = 3;
+      if (g->m_InfoLayer) g->m_InfoLayer->UpdateBackInfo();
+    });
+    return;
+  }
+  m_LevelData = deepCopy(m_BackDataLst.back());
+  m_BackDataLst.pop_back();
+  m_CompleteNum = getCompleteNum();
+  mergeLevelData(0);
+  --BackTimes;
+  CreateObjects();
+  if (m_InfoLayer) m_InfoLayer->UpdateBackInfo();
+}
+
+void Game::AddCylinder() {
+  if (!m_CanMove) return;
+  if (PostCount() > kMaxPosts - 1) {
+    common::MyLog::Info("太多了,加不了");
+    return;
+  }
+  m_CompleteNum = getCompleteNum();
+  mergeLevelData(1);
+  CreateObjects();
+}
+
+void Game::mergeLevelData(int add) {
+  int m = PostCount() + add;
+  if (m == cylinderNum) return;
+  cylinderNum = std::max(cylinderNum, m);
+  m_LevelData.resize(cylinderNum, Post{0, 0, 0, 0});
+}
+
+}  // namespace ferrule
+
+namespace ferrule {
+ENGINE_REGISTER(BuiltinMesh, "ferrule::BuiltinMesh") { t.Field("mesh", &BuiltinMesh::mesh); }
+void BuiltinMesh::OnCreate() {
+  auto* f = GetComponent<engine::MeshFilter>();
+  if (!f) f = gameObject()->AddComponent<engine::MeshFilter>();
+  f->mesh = engine::Mesh::Builtin(mesh);
+  if (!f->mesh) engine::Log::Error("BuiltinMesh: no built-in mesh \"" + mesh + "\"");
+}
+}  // namespace ferrule
