@@ -16,6 +16,7 @@
 #include "engine/audio/audio.h"
 #include "engine/log.h"
 #include "engine/physics/physics.h"
+#include "engine/render/texture.h"
 #include "engine/scenario/autoplay.h"
 #include "engine/scenario/scenario.h"
 #include "engine/template.h"
@@ -143,6 +144,7 @@ int RunApp(const Options& o) {
   for (const std::string& d : o.resourceDirs) resourceDirs.push_back(d);
 
   engine::Layers::HookTemplates();
+  engine::RenderAssets::RegisterResolvers();  // built-in meshes and materials named by templates
   if (o.checkContent) return CheckContent(resourceDirs, std::cout) == 0 ? 0 : 1;
 
   engine::Runtime rt;
