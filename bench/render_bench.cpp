@@ -40,11 +40,13 @@ void BuildScene(Runtime& rt, bool shadows, int count) {
   }
 }
 
-void Scene3D(benchmark::State& state, bool shadows) {
+void Scene3D(benchmark::State& state, bool shadows, bool fullDetail) {
   if (!g_window || !g_window->hasGL()) {
     state.SkipWithError("no GL context");
     return;
   }
+  // Full detail: as if every piece were close enough to need its fine mesh.
+  for (const char* n : {"sphere", "roundedbox"}) Mesh::Builtin(n)->lowDetailPixels = fullDetail ? 0.f : 64.f;
   Runtime rt;
   Renderer r(rt, true);
   r.SetFrameSize(450, 800);
@@ -60,8 +62,9 @@ void Scene3D(benchmark::State& state, bool shadows) {
   state.counters["triangles"] = r.stats().triangles;
   state.counters["renderers"] = r.stats().renderers;
 }
-BENCHMARK_CAPTURE(Scene3D, shadowed, true)->Arg(500)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Scene3D, unshadowed, false)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Scene3D, shadowed, true, false)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Scene3D, unshadowed, false, false)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Scene3D, shadowed_full_detail, true, true)->Arg(500)->Unit(benchmark::kMillisecond);
 
 // The CPU side alone: gathering and sorting 500 renderers (a null renderer).
 void Scene3DGather(benchmark::State& state) {

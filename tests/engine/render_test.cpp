@@ -512,19 +512,22 @@ TEST(Mesh, BuiltinsAreClosedOutwardFacingAndOfTheDocumentedSize) {
       {"plane", {10, 0, 10}, false}, {"torus", {1.3f, 0.3f, 1.3f}, false},
   };
   for (const Case& c : cases) {
-    auto m = Mesh::Builtin(c.name);
-    ASSERT_TRUE(m) << c.name;
-    EXPECT_GT(m->triangleCount(), 0);
-    EXPECT_NEAR(glm::length(m->bounds().size() - c.size), 0, 0.02f) << c.name;
-    ASSERT_EQ(m->normals.size(), m->positions.size());
-    Vec3 centre = m->bounds().center();
-    for (size_t i = 0; i + 2 < m->subMeshes[0].size(); i += 3) {
+    auto full = Mesh::Builtin(c.name);
+    ASSERT_TRUE(full) << c.name;
+    for (auto m : {full, full->lowDetail}) {
+      if (!m) continue;
+      EXPECT_GT(m->triangleCount(), 0);
+      EXPECT_NEAR(glm::length(m->bounds().size() - c.size), 0, 0.02f) << m->name;
+      ASSERT_EQ(m->normals.size(), m->positions.size());
+      Vec3 centre = m->bounds().center();
       const auto& t = m->subMeshes[0];
-      Vec3 a = m->positions[t[i]], b = m->positions[t[i + 1]], d = m->positions[t[i + 2]];
-      Vec3 face = glm::cross(b - a, d - a);
-      ASSERT_GT(glm::dot(face, m->normals[t[i]] + m->normals[t[i + 1]] + m->normals[t[i + 2]]), 0) << c.name;
-      if (c.convex) {
-        ASSERT_GT(glm::dot(face, (a + b + d) / 3.f - centre), 0) << c.name << " faces out";
+      for (size_t i = 0; i + 2 < t.size(); i += 3) {
+        Vec3 a = m->positions[t[i]], b = m->positions[t[i + 1]], d = m->positions[t[i + 2]];
+        Vec3 face = glm::cross(b - a, d - a);
+        ASSERT_GT(glm::dot(face, m->normals[t[i]] + m->normals[t[i + 1]] + m->normals[t[i + 2]]), 0) << m->name;
+        if (c.convex) {
+          ASSERT_GT(glm::dot(face, (a + b + d) / 3.f - centre), 0) << m->name << " faces out";
+        }
       }
     }
   }
@@ -589,6 +592,16 @@ TEST(Renderer, TextureOffsetAndScaleRepeatAcrossTheSurface) {
   EXPECT_TRUE(Near(v.r.ReadPixel(12, 50), {1, 0, 0}));
   EXPECT_TRUE(Near(v.r.ReadPixel(37, 50), {0, 1, 0}));
   EXPECT_TRUE(Near(v.r.ReadPixel(62, 50), {1, 0, 0}));
+}
+
+TEST(Renderer, MirroredObjectsStillShowTheirFront) {
+  ASSERT_TRUE(Offscreen::ok);
+  QuadView v;
+  v.quad->material()->lit = false;
+  v.quad->material()->color = {1, 0, 0, 1};
+  v.quad->transform().SetLocalScale({-1, 1, 1});
+  v.rt.Frame(1 / 60.f);
+  EXPECT_TRUE(Near(v.r.ReadPixel(50, 50), {1, 0, 0}));
 }
 
 TEST(Renderer, TransparentMaterialsBlendAndDisabledRenderersVanish) {
@@ -688,6 +701,28 @@ TEST(Renderer, ManyRenderersOfOneMeshDrawInOneCall) {
   EXPECT_EQ(r.stats().sceneDrawCalls, 1);
   EXPECT_EQ(r.stats().shadowDrawCalls, 1);
   EXPECT_EQ(r.stats().culled, 0);
+}
+
+TEST(Renderer, SmallOnScreenMeansTheLowDetailMesh) {
+  ASSERT_TRUE(Offscreen::ok);
+  auto sphere = Mesh::Builtin("sphere");
+  ASSERT_TRUE(sphere->lowDetail);
+  EXPECT_LT(sphere->lowDetail->triangleCount(), sphere->triangleCount() / 2);
+  struct Case {
+    float distance;
+    bool low;
+  } cases[] = {{2, false}, {40, true}};
+  for (const Case& c : cases) {
+    Runtime rt;
+    Renderer r(rt, true);
+    rt.CreateObject("cam")->AddComponent<Camera>();
+    auto* o = rt.CreateObject("ball");
+    o->transform().SetPosition({0, 0, c.distance});
+    o->AddComponent<MeshFilter>()->mesh = sphere;
+    o->AddComponent<MeshRenderer>();
+    rt.Frame(1 / 60.f);
+    EXPECT_EQ(r.stats().triangles, (c.low ? sphere->lowDetail : sphere)->triangleCount()) << c.distance;
+  }
 }
 
 TEST(Renderer, CamerasSkipWhatIsOutsideTheirViewButItStillCastsShadows) {

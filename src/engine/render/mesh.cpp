@@ -347,7 +347,17 @@ std::shared_ptr<Mesh> Mesh::Builtin(const std::string& name) {
     m = RoundedBox();
   else if (name == "torus")
     m = Torus();
-  if (m) cache[name] = m;
+  // Coarse twins for small on-screen sizes: a board of pieces a few dozen
+  // pixels wide needs a fraction of the triangles.
+  if (m) {
+    if (name == "sphere") m->lowDetail = Sphere(12);
+    else if (name == "capsule") m->lowDetail = Capsule(12);
+    else if (name == "cylinder") m->lowDetail = Cylinder(12);
+    else if (name == "roundedbox") m->lowDetail = RoundedBox({1, 1, 1}, 0.15f, 1);
+    else if (name == "torus") m->lowDetail = Torus(0.5f, 0.15f, 16, 8);
+    if (m->lowDetail) m->lowDetail->name = name + " (low detail)";
+    cache[name] = m;
+  }
   return m;
 }
 

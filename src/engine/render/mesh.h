@@ -32,6 +32,17 @@ class Mesh {
   std::vector<Vec2> uvs;                         // one per position, or empty
   std::vector<std::vector<uint32_t>> subMeshes;  // triangles, three indices each
 
+  // A coarser version drawn instead when the mesh covers fewer than
+  // lowDetailPixels across on screen (or in the shadow map). It needs the
+  // same sub-meshes. The round built-ins come with one.
+  std::shared_ptr<Mesh> lowDetail;
+  float lowDetailPixels = 64;
+  // The mesh to draw at a size of `pixels` across.
+  Mesh* ForSize(float pixels) {
+    return lowDetail && pixels < lowDetailPixels && lowDetail->subMeshCount() == subMeshCount() ? lowDetail.get()
+                                                                                                 : this;
+  }
+
   int subMeshCount() const { return static_cast<int>(subMeshes.size()); }
   void SetTriangles(std::vector<uint32_t> tris, int subMesh = 0);
   // Smooth normals from the triangles (shared vertices average their faces).

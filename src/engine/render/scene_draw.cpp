@@ -14,6 +14,7 @@
 namespace engine {
 
 namespace {
+using Mat3 = glm::mat3;
 
 // Per instance: model matrix, colour, texture scale and offset, flags.
 struct Instance {
@@ -152,6 +153,7 @@ struct Item {
   float depth;  // view depth, for sorting transparent items
   Vec3 centre;  // bounding sphere in world space
   float radius;
+  bool mirrored;  // a negative scale turns the winding over
 };
 
 // The six planes of a view-projection (x·n + d >= 0 inside), for culling.
@@ -348,7 +350,7 @@ void Fill(Instance& in, const Item& it) {
 // Items that can share one instanced draw.
 bool SameBatch(const Item& a, const Item& b) {
   return a.mesh == b.mesh && a.sub == b.sub && TexOf(a.mat) == TexOf(b.mat) && a.mat->lit == b.mat->lit &&
-         a.mat->blend == b.mat->blend;
+         a.mat->blend == b.mat->blend && a.mirrored == b.mirrored;
 }
 
 // Draws items [0, n) as instanced runs of equal batches; the instance data
@@ -391,6 +393,7 @@ int DrawRuns(SceneDraw::Gpu& g, const std::vector<Item>& items, bool litPass, st
             blendSet = true;
           }
         }
+        glFrontFace(it.mirrored ? GL_CCW : GL_CW);
         glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, (void*)offset, GLsizei(j - i));
         triangles += count / 3 * int(j - i);
         ++calls;
@@ -440,7 +443,7 @@ void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
     float radius = glm::length(b.size()) * 0.5f;
     for (int sub = 0; sub < f->mesh->subMeshCount(); ++sub)
       items.push_back({f->mesh.get(), sub, r->MaterialFor(sub), model, r->castShadows, r->receiveShadows,
-                       r->gameObject()->layer(), 0, centre, radius});
+                       r->gameObject()->layer(), 0, centre, radius, glm::determinant(Mat3(*model)) < 0});
     if (!anyBounds) world = b;
     world.min = glm::min(world.min, b.min);
     world.max = glm::max(world.max, b.max);
@@ -530,6 +533,7 @@ void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
             c.y - it.radius > hi.y)
           continue;
         casters.push_back(it);
+        casters.back().mesh = it.mesh->ForSize(2 * it.radius / texelWorld);
       }
     std::sort(casters.begin(), casters.end(), [](const Item& a, const Item& b) {
       return a.mesh != b.mesh ? a.mesh < b.mesh : a.sub < b.sub;
@@ -566,6 +570,7 @@ void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
     }
     glDisable(GL_SCISSOR_TEST);
 
+    float tanHalfFov = std::tan(std::clamp(cam->fieldOfView, 0.01f, 179.f) * kDeg2Rad * 0.5f);
     Mat4 view = cam->worldToCameraMatrix();
     Mat4 viewProj = cam->projectionMatrix() * view;
     Vec3 eye = cam->transform().position();
@@ -585,6 +590,13 @@ void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
       Item c = it;
       Vec3 centre = Vec3((*it.model)[3]);
       c.depth = glm::dot(centre - eye, fwd);
+      if (it.mesh->lowDetail) {
+        // The bounding sphere's diameter on screen, in frame pixels.
+        float across = cam->orthographic
+                           ? it.radius / std::max(1e-4f, cam->orthographicSize) * vh
+                           : it.radius / (std::max(c.depth, 1e-3f) * tanHalfFov) * vh;
+        c.mesh = it.mesh->ForSize(across);
+      }
       (it.mat->transparent() ? transparent : opaque).push_back(c);
     }
     std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
@@ -592,7 +604,8 @@ void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
       if (a.sub != b.sub) return a.sub < b.sub;
       Texture *ta = TexOf(a.mat), *tb = TexOf(b.mat);
       if (ta != tb) return ta < tb;
-      return a.mat->lit < b.mat->lit;
+      if (a.mat->lit != b.mat->lit) return a.mat->lit < b.mat->lit;
+      return a.mirrored < b.mirrored;
     });
     std::stable_sort(transparent.begin(), transparent.end(),
                      [](const Item& a, const Item& b) { return a.depth > b.depth; });
