@@ -39,6 +39,7 @@ Vec3 LetPopGame::CellPosition(int i, int j, float y) { return {0.6f * j - 4.5f, 
 
 void LetPopGame::OnCreate() {
   instance = this;
+  common::LevelGames::Set(common::LevelGameKey::LetsPop, this);
   // The camera, the light and the canvas are roots of their own in the scene.
   if (!m_Camera) m_Camera = engine::Camera::main();
   if (!m_Light) m_Light = runtime()->FindFirst<engine::Light>();
@@ -72,10 +73,11 @@ void LetPopGame::Start() { StartLevel(m_LetPopData ? m_LetPopData->m_VirtualLeve
 
 void LetPopGame::OnDestroy() {
   if (instance == this) instance = nullptr;
+  common::LevelGames::Clear(common::LevelGameKey::LetsPop, this);
 }
 
 void LetPopGame::StartLevel(int vLevel, int skinIdx) {
-  CurLevel = vLevel;
+  m_CurLevel = vLevel;
   if (auto* w = m_ObjWinOrFailLayer.get()) runtime()->Destroy(w);
   m_ObjWinOrFailLayer.reset();
   if (m_WinRoutine) StopRoutine(m_WinRoutine);
@@ -92,7 +94,7 @@ void LetPopGame::StartLevel(int vLevel, int skinIdx) {
       mr->SetSharedMaterial(GetSkin()->filledMat);
   }
   if (m_Ball) m_Ball->HideTail();
-  if (m_InfoLayer) m_InfoLayer->Init(CurLevel);
+  if (m_InfoLayer) m_InfoLayer->Init(m_CurLevel);
 
   RealLevel = CalculateRealLevel(vLevel);
   InitMap(RealLevel, [this] {
@@ -353,7 +355,7 @@ ENGINE_REGISTER(LetPopGame, "letspop::LetPopGame") {
       .Field("Moving", &LetPopGame::Moving)
       .Field("GameStarted", &LetPopGame::GameStarted)
       .Field("HasWin", &LetPopGame::HasWin)
-      .Field("CurLevel", &LetPopGame::CurLevel)
+      .Field("CurLevel", &LetPopGame::m_CurLevel)
       .Field("RealLevel", &LetPopGame::RealLevel)
       .Field("mapX", &LetPopGame::mapX)
       .Field("mapY", &LetPopGame::mapY)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/base_data.h"
+#include "common/level_kit.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio.h"
 #include "engine/input.h"
@@ -188,7 +189,7 @@ class TestAnim : public engine::Component {
   void Update() override;
 };
 
-class LetPopGame : public engine::Component {
+class LetPopGame : public engine::Component, public common::ILevelGame {
   ENGINE_TYPE(LetPopGame)
  public:
   static LetPopGame* instance;
@@ -216,7 +217,7 @@ class LetPopGame : public engine::Component {
   bool Moving = false;
   bool GameStarted = false;
   bool HasWin = false;
-  int CurLevel = 1;
+  int m_CurLevel = 1;
   int RealLevel = 1;
   Grid m_LevelData;
   int mapX = 0;
@@ -225,7 +226,25 @@ class LetPopGame : public engine::Component {
   int UserMoveStep = 0;
   std::vector<Road*> m_EmptyLst;
 
-  int SkinIdx() const { return m_SkinIdx; }
+  // The shared level screens' view of the game.
+  int CurLevel() const override { return m_CurLevel; }
+  int SkinIdx() const override { return m_SkinIdx; }
+  int RecordVirtualLevel() const override { return m_LetPopData ? m_LetPopData->m_VirtualLevel : 1; }
+  void SetRecordVirtualLevel(int v) override {
+    if (m_LetPopData) m_LetPopData->SetVirtualLevel(v);
+  }
+  void SaveRecord() override {
+    if (m_LetPopData) m_LetPopData->SaveData();
+  }
+  void PlayBtnSound() override {
+    if (m_LetPopSoundMgr) m_LetPopSoundMgr->BtnSound();
+  }
+  void PlayCoinSound() override {
+    if (m_LetPopSoundMgr) m_LetPopSoundMgr->GetCoinSound();
+  }
+  void UpdateMusicState() override {
+    if (m_LetPopSoundMgr) m_LetPopSoundMgr->UpdateMusicState();
+  }
   int SkinCount() const { return static_cast<int>(m_Skins.size()); }
   const LetPopSkin* GetSkin() const;
 
@@ -233,7 +252,7 @@ class LetPopGame : public engine::Component {
   void Start() override;
   void OnDestroy() override;
 
-  void StartLevel(int vLevel, int skinIdx);
+  void StartLevel(int vLevel, int skinIdx) override;
   // Loads and builds; false (logged) when the level file is missing or bad.
   bool InitMap(int realLevel, std::function<void()> callback);
   // Parses a level file into m_LevelData and the extents.

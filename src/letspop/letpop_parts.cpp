@@ -277,7 +277,7 @@ void LetPopInfoLayer::Btn_Reset() {
   if (!g || g->HasWin || !g->GameStarted) return;
   common::MyAndroid::Report("refresh_game");
   if (auto* gd = common::GameData::instance) gd->ShowRefreshAd();
-  g->StartLevel(g->CurLevel, g->m_SkinIdx);
+  g->StartLevel(g->m_CurLevel, g->m_SkinIdx);
 }
 
 void LetPopInfoLayer::Btn_Skip() {
