@@ -16,7 +16,8 @@
 #include "engine/audio/audio.h"
 #include "engine/log.h"
 #include "engine/physics/physics.h"
-#include "engine/render/texture.h"
+#include "engine/platform/display.h"
+#include "engine/render/components.h"
 #include "engine/scenario/autoplay.h"
 #include "engine/scenario/scenario.h"
 #include "engine/template.h"
@@ -144,14 +145,12 @@ int RunApp(const Options& o) {
   for (const std::string& d : o.resourceDirs) resourceDirs.push_back(d);
 
   engine::Layers::HookTemplates();
-  engine::RenderAssets::RegisterResolvers();  // built-in meshes and materials named by templates
-  if (o.checkContent) return CheckContent(resourceDirs, std::cout) == 0 ? 0 : 1;
 
   engine::Runtime rt;
   engine::TweenSystem tweens(rt);
   engine::AnimationSystem animation(rt);
   // Headless runs have no sound device; the audio runs silently on the frame clock.
-  engine::AudioSystem audio(rt, !o.headless);
+  engine::AudioSystem audio(rt, !o.headless && !o.checkContent);
 
   // Stored settings, with --set applied before anything reads them.
   engine::SettingsStore::Open(o.dataDir);
@@ -186,6 +185,44 @@ int RunApp(const Options& o) {
   if (!o.font.empty()) engine::Font::SetOverridePath(o.font);
   engine::UiSystem ui(rt);
 
+  // The window and renderer. Headless means no window and no GPU, unless a
+  // screenshot is asked for (by --screenshot or a script's screenshot
+  // command): then frames render offscreen.
+  bool wantsPictures = !o.screenshot.empty();
+  std::vector<engine::ScenarioCommand> commands;
+  std::vector<std::string> scriptErrors;
+  std::optional<std::string> scriptText;
+  if (!o.script.empty()) {
+    scriptText = ReadFile(o.script);
+    if (scriptText) {
+      engine::ParseScenario(*scriptText, commands, scriptErrors);
+      for (auto& c : commands) wantsPictures = wantsPictures || c.verb == "screenshot";
+    }
+  }
+  engine::Display display;
+  engine::DisplayOptions dopt;
+  dopt.window.width = o.windowW;
+  dopt.window.height = o.windowH;
+  dopt.window.fullscreen = o.fullscreen;
+  dopt.headless = (o.headless && !wantsPictures) || o.checkContent;
+  dopt.offscreen = o.headless && wantsPictures;
+  dopt.dev = o.dev;
+  display.Open(rt, dopt);
+  // The content check runs with every subsystem's asset loaders in place.
+  if (o.checkContent) return CheckContent(resourceDirs, std::cout) == 0 ? 0 : 1;
+  physics.SetScreenRay([](engine::Vec2 p, engine::Vec3& origin, engine::Vec3& dir) {
+    engine::Camera* cam = engine::Camera::main();
+    if (!cam) return false;
+    engine::Ray r = cam->ScreenPointToRay(p);
+    origin = r.origin;
+    dir = r.direction;
+    return true;
+  });
+  auto pictureHooks = [&display](engine::ScenarioHooks& h) {
+    h.screenshot = [&display](const std::string& path, std::string& err) { return display.Screenshot(path, err); };
+    h.worldToScreen = [](const engine::Vec3& w) { return engine::Display::WorldToScreen(w); };
+  };
+
   // Scripts and headless runs use the fixed clock, so runs repeat exactly.
   bool fixedClock = !o.script.empty() || !o.autoplay.empty() || o.headless || o.fixedDt.has_value();
   float fixedDt = o.fixedDt.value_or(1.f / 60);
@@ -202,16 +239,13 @@ int RunApp(const Options& o) {
   FrameStats stats;
   int exitCode = 0;
   if (!o.script.empty()) {
-    auto text = ReadFile(o.script);
-    if (!text) {
+    if (!scriptText) {
       std::fprintf(stderr, "pastime: cannot read script %s\n", o.script.c_str());
       return 2;
     }
-    std::vector<engine::ScenarioCommand> commands;
-    std::vector<std::string> errors;
-    if (!engine::ParseScenario(*text, commands, errors)) {
-      for (auto& e : errors) std::fprintf(stdout, "%s: %s\n", o.script.c_str(), e.c_str());
-      std::fprintf(stdout, "0 passed, %zu failed\n", errors.size());
+    if (!scriptErrors.empty()) {
+      for (auto& e : scriptErrors) std::fprintf(stdout, "%s: %s\n", o.script.c_str(), e.c_str());
+      std::fprintf(stdout, "0 passed, %zu failed\n", scriptErrors.size());
       return 1;
     }
     // A script that starts by choosing its scene does not load the start one first.
@@ -224,7 +258,10 @@ int RunApp(const Options& o) {
       if (!v) return std::nullopt;
       return std::visit([](auto&& x) { return nlohmann::json(x); }, *v);
     };
+    pictureHooks(hooks);
     engine::ScenarioRunner runner(rt, hooks, fixedDt, std::cout);
+    runner.beforeFrame = [&display, &rt] { display.BeginFrame(rt); };
+    runner.afterFrame = [&display] { display.EndFrame(); };
     exitCode = runner.Run(commands) == 0 ? 0 : 1;
   } else if (!o.autoplay.empty()) {
     // GAME or GAME:FROM-TO.
@@ -250,7 +287,10 @@ int RunApp(const Options& o) {
     engine::ScenarioHooks hooks;
     hooks.settleWorkers = [&assets] { assets.WaitForWorkers(); };
     hooks.screenRectOf = [](engine::GameObject* obj) { return engine::ui::ScreenRect(obj); };
+    pictureHooks(hooks);
     engine::ScenarioRunner runner(rt, hooks, fixedDt, std::cout);
+    runner.beforeFrame = [&display, &rt] { display.BeginFrame(rt); };
+    runner.afterFrame = [&display] { display.EndFrame(); };
     engine::AutoplayResult r = ap->play(rt, runner, from, to);
     std::printf("%s: %d won, %d failed\n", game.c_str(), r.won, r.failed);
     exitCode = r.failed == 0 ? 0 : 1;
@@ -262,8 +302,17 @@ int RunApp(const Options& o) {
       auto t0 = std::chrono::steady_clock::now();
       float dt = fixedClock ? fixedDt : std::chrono::duration<float>(t0 - last).count();
       last = t0;
+      display.BeginFrame(rt);
       rt.Frame(dt);
+      display.EndFrame();
       stats.ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+  }
+  if (!o.screenshot.empty()) {
+    std::string err;
+    if (!display.Screenshot(o.screenshot, err)) {
+      std::fprintf(stderr, "pastime: --screenshot: %s\n", err.c_str());
+      exitCode = exitCode ? exitCode : 1;
     }
   }
   // Closing pauses first, so records save, then the store is flushed.

@@ -12,6 +12,11 @@ void BindContext::Error(const std::string& what, const std::string& path) {
 }
 
 GameObject* BindContext::ResolvePath(const std::string& path) const {
+  // "/Root/Path": from the scene's roots (another root of a scene document).
+  if (!path.empty() && path[0] == '/') {
+    Runtime* rt = root ? root->runtime() : Runtime::Current();
+    return rt ? rt->Find(path.substr(1)) : nullptr;
+  }
   if (!root) return nullptr;
   if (path.empty() || path == ".") return root;
   if (path.rfind("../", 0) == 0 || path == "..") {

@@ -107,12 +107,23 @@ class TemplateBuild {
 
   GameObject* BuildDocumentNode(const Template& t, const Json& node, Transform* parent, const std::string& path) {
     BindContext ctx;
+    GameObject* root = BuildUnbound(t, node, parent, path, ctx);
+    Bind(ctx);
+    return root;
+  }
+
+  // Builds a tree whose references are bound later by Bind (a scene binds
+  // once all its roots exist, so a "/Root/Path" may name any of them).
+  GameObject* BuildUnbound(const Template& t, const Json& node, Transform* parent, const std::string& path,
+                           BindContext& ctx) {
     ctx.file = t.file();
-    GameObject* root = BuildNode(node, parent, path, ctx, /*isRoot=*/true);
-    // References resolve once the whole tree exists.
+    return BuildNode(node, parent, path, ctx, /*isRoot=*/true);
+  }
+
+  void Bind(BindContext& ctx) {
     for (size_t i = 0; i < ctx.deferred.size(); ++i) ctx.deferred[i]();
     for (auto& e : ctx.errors) errors_.push_back(e);
-    return root;
+    ctx.errors.clear();
   }
 
  private:
@@ -277,9 +288,13 @@ GameObject* Template::Instantiate(Runtime& rt, Transform* parent, std::vector<st
     TemplateBuild b(rt, errors, 0);
     if (isScene_) {
       const Json& rs = doc_["roots"];
-      for (size_t i = 0; i < rs.size(); ++i)
-        if (GameObject* r = b.BuildDocumentNode(*this, rs[i], parent, "$.roots[" + std::to_string(i) + "]"))
+      std::vector<std::unique_ptr<BindContext>> contexts;
+      for (size_t i = 0; i < rs.size(); ++i) {
+        contexts.push_back(std::make_unique<BindContext>());
+        if (GameObject* r = b.BuildUnbound(*this, rs[i], parent, "$.roots[" + std::to_string(i) + "]", *contexts.back()))
           roots.push_back(r);
+      }
+      for (auto& c : contexts) b.Bind(*c);
     } else if (GameObject* r = b.BuildDocumentNode(*this, doc_, parent, "$")) {
       roots.push_back(r);
     }
@@ -305,7 +320,12 @@ std::vector<std::string> Template::Validate() const {
     TemplateBuild b(scratch, errors, 0);
     if (isScene_) {
       const Json& rs = doc_["roots"];
-      for (size_t i = 0; i < rs.size(); ++i) b.BuildDocumentNode(*this, rs[i], nullptr, "$.roots[" + std::to_string(i) + "]");
+      std::vector<std::unique_ptr<BindContext>> contexts;
+      for (size_t i = 0; i < rs.size(); ++i) {
+        contexts.push_back(std::make_unique<BindContext>());
+        b.BuildUnbound(*this, rs[i], nullptr, "$.roots[" + std::to_string(i) + "]", *contexts.back());
+      }
+      for (auto& c : contexts) b.Bind(*c);
     } else {
       b.BuildDocumentNode(*this, doc_, nullptr, "$");
     }

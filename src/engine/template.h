@@ -17,7 +17,8 @@
 //
 // Field values go through the reflection registry. An object reference is a
 // path from the template root ("" is the root; "../X" climbs from the object
-// that holds the field); an asset reference is a key. An unknown component
+// that holds the field; "/Root/X" starts at the scene's roots, so a scene's
+// roots can name each other); an asset reference is a key. An unknown component
 // type, field or path, or a value of the wrong kind, is an error naming the
 // file and the JSON path; the instantiation is then abandoned and nothing of
 // it stays in the scene.

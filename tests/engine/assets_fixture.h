@@ -143,11 +143,15 @@ class ContentRoot {
 };
 
 // A scratch directory removed at the end.
+// The directory sits inside a private one, so a test can check that nothing
+// escaped next to it without meeting other programs' files in /tmp.
 struct TempDir {
-  std::string path = MakeTempDir("cache");
+  std::string root = MakeTempDir("cache");
+  std::string path = root + "/cache";
+  TempDir() { fs::create_directories(path); }
   ~TempDir() {
     std::error_code ec;
-    fs::remove_all(path, ec);
+    fs::remove_all(root, ec);
   }
   // Names in the directory, sorted.
   std::vector<std::string> List() const {

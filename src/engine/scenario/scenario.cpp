@@ -144,7 +144,9 @@ ScenarioRunner::ScenarioRunner(Runtime& rt, ScenarioHooks hooks, float dt, std::
 void ScenarioRunner::Step(int frames) {
   for (int i = 0; i < frames && !rt_.quitRequested(); ++i) {
     if (hooks_.settleWorkers) hooks_.settleWorkers();
+    if (beforeFrame) beforeFrame();
     rt_.Frame(dt_);
+    if (afterFrame) afterFrame();
   }
 }
 

@@ -77,6 +77,8 @@ class ScenarioRunner {
   nlohmann::json DumpTree() const;
 
   void Step(int frames = 1);
+  // Around every frame the runner steps (the app's window events and present).
+  std::function<void()> beforeFrame, afterFrame;
   // Real input, for autoplayers too: a drag from one window point to another
   // over `frames` frames (down, moves, up), and a tap on an object.
   void Gesture(Vec2 from, Vec2 to, int frames);
