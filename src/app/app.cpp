@@ -10,6 +10,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "common/game_data.h"
 #include "engine/anim/animator.h"
 #include "engine/assets/assets.h"
 #include "engine/assets/resources.h"
@@ -182,6 +183,7 @@ int RunApp(const Options& o) {
   rt.input.screenSize = {static_cast<float>(o.windowW), static_cast<float>(o.windowH)};
   engine::PhysicsSystem physics(rt);
   physics.debugDraw = o.dev;
+  common::GameData::s_ForceDevMode = o.dev;  // the shell's developer switch follows --dev
   if (!o.font.empty()) engine::Font::SetOverridePath(o.font);
   engine::UiSystem ui(rt);
 
