@@ -188,6 +188,15 @@ void LetPopGame::BuildBoard() {
   const std::string wallKey = m_LetPopRes ? m_LetPopRes->pf_LetPopWall : "pf_LetPopWall";
   engine::Transform* layer = m_tGameBoxLayer ? &m_tGameBoxLayer->transform() : nullptr;
   const Vec3 boxOffset{10, 0, 0};
+  // A board is a few hundred pieces of two templates: look them up once.
+  auto resolve = [](const std::string& key) {
+    std::string err;
+    auto t = std::static_pointer_cast<engine::Template>(engine::AssetResolvers::Resolve("template", key, err));
+    if (!t) engine::Log::Error("LetPopGame: cannot load template \"" + key + "\": " + err);
+    return t;
+  };
+  std::shared_ptr<engine::Template> roadT = resolve(roadKey), wallT = resolve(wallKey);
+  if (!roadT || !wallT) return;
   for (int i = 0; i < kRowCount + 2; ++i) {
     for (int j = 0; j < kColumnCount + 2; ++j) {
       const bool inner = i >= 1 && i <= kRowCount && j >= 1 && j <= kColumnCount;
@@ -197,7 +206,7 @@ void LetPopGame::BuildBoard() {
         if (m_Ball) m_Ball->SetIndex(i - 1, j - 1);
       }
       if (v != kWall) {
-        engine::GameObject* obj = engine::InstantiateByKey(rt, roadKey, layer);
+        engine::GameObject* obj = roadT->Instantiate(rt, layer);
         if (!obj) continue;
         obj->transform().SetPosition(CellPosition(i, j, -0.2f) + boxOffset);
         obj->transform().SetEulerAngles({-90, 0, 0});
@@ -206,7 +215,7 @@ void LetPopGame::BuildBoard() {
           m_EmptyLst.push_back(road);
         }
       } else {
-        engine::GameObject* obj = engine::InstantiateByKey(rt, wallKey, layer);
+        engine::GameObject* obj = wallT->Instantiate(rt, layer);
         if (!obj) continue;
         obj->transform().SetPosition(CellPosition(i, j, 0) + boxOffset);
         obj->transform().SetEulerAngles({-90, 0, 0});
