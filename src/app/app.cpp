@@ -19,6 +19,7 @@
 #include "engine/physics/physics.h"
 #include "engine/platform/display.h"
 #include "engine/render/components.h"
+#include "engine/render/texture.h"
 #include "engine/scenario/autoplay.h"
 #include "engine/scenario/scenario.h"
 #include "engine/template.h"
@@ -74,6 +75,33 @@ struct FrameStats {
 };
 
 }  // namespace
+
+void UseResourceReaders() {
+  engine::RenderAssets::SetReader([](const std::string& key, std::vector<uint8_t>& out, std::string& err) {
+    auto b = engine::Resources::ReadBytes(key);
+    if (!b) {
+      err = "cannot open " + key;
+      return false;
+    }
+    out = std::move(*b);
+    return true;
+  });
+  engine::SetAudioByteReader([](const std::string& key, std::vector<uint8_t>& bytes, std::string& err) {
+    std::string path = key;
+    if (auto manifest = engine::Resources::ReadText("sounds/sounds.json")) {
+      auto j = nlohmann::json::parse(*manifest, nullptr, false);
+      if (j.is_object() && j.contains(key) && j[key].is_object() && j[key].value("file", "") != "")
+        path = j[key]["file"].get<std::string>();
+    }
+    auto b = engine::Resources::ReadBytes(path);
+    if (!b) {
+      err = "no sound \"" + key + "\" among the resources";
+      return false;
+    }
+    bytes = std::move(*b);
+    return true;
+  });
+}
 
 std::string DefaultResourceDir() {
   if (const char* env = std::getenv("PASTIME_RES_DIR"); env && *env) return env;
@@ -145,7 +173,12 @@ int RunApp(const Options& o) {
   std::vector<std::string> resourceDirs{DefaultResourceDir()};
   for (const std::string& d : o.resourceDirs) resourceDirs.push_back(d);
 
+  // Built-in resources with the --resource-dir overlays; the content check
+  // needs them too (sprites and sounds resolve through them).
+  engine::Resources::SetRoot(resourceDirs.front());
+  for (const std::string& d : o.resourceDirs) engine::Resources::AddOverlay(d);
   engine::Layers::HookTemplates();
+  UseResourceReaders();
 
   engine::Runtime rt;
   engine::TweenSystem tweens(rt);
@@ -171,10 +204,7 @@ int RunApp(const Options& o) {
     host.Attach(std::move(desktop));
   }
 
-  // Built-in resources with the --resource-dir overlays, and the addressable
-  // assets with their download cache in the data dir.
-  engine::Resources::SetRoot(resourceDirs.front());
-  for (const std::string& d : o.resourceDirs) engine::Resources::AddOverlay(d);
+  // The addressable assets with their download cache in the data dir.
   engine::Assets assets(rt);
   std::string dataDir = o.dataDir.empty() ? engine::SettingsStore::DefaultDataDir().string() : o.dataDir;
   assets.SetCacheDir(dataDir + "/content-cache");
@@ -183,7 +213,7 @@ int RunApp(const Options& o) {
   rt.input.screenSize = {static_cast<float>(o.windowW), static_cast<float>(o.windowH)};
   engine::PhysicsSystem physics(rt);
   physics.debugDraw = o.dev;
-  common::GameData::s_ForceDevMode = o.dev;  // the shell's developer switch follows --dev
+  common::GameData::s_ForceDevMode = o.dev;
   if (!o.font.empty()) engine::Font::SetOverridePath(o.font);
   engine::UiSystem ui(rt);
 
@@ -232,7 +262,6 @@ int RunApp(const Options& o) {
 
   RegisterSceneFiles(rt, resourceDirs);
   std::string scene = o.scene;
-  if (!o.sceneGiven && !rt.HasScene(scene)) scene = "EngineDemo";
   if (!rt.HasScene(scene)) {
     std::fprintf(stderr, "pastime: no scene named \"%s\"\n", scene.c_str());
     return 2;

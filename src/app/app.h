@@ -20,6 +20,11 @@ int RegisterSceneFiles(engine::Runtime& rt, const std::vector<std::string>& reso
 // "file: json-path: what is wrong" lines; returns the number of bad files.
 int CheckContent(const std::vector<std::string>& resourceDirs, std::ostream& out);
 
+// Textures and sounds are read from the built-in resources (and overlays).
+// Sound keys go through the sound manifest (sounds/sounds.json: "click" is
+// sounds/click.wav); any other key is a resource path.
+void UseResourceReaders();
+
 // The built-in resource directory: $PASTIME_RES_DIR, else the build's.
 std::string DefaultResourceDir();
 

@@ -21,7 +21,7 @@ Opens the launcher of the Pastime games hub (or another scene).
   --fullscreen            full-screen window
   --host desktop|none     the host the app talks to (default desktop)
   --no-host               the same as --host none: every host call is skipped
-  --dev                   developer mode (overlays, debug drawing)
+  --dev                   developer mode (the shell's developer aids, overlays, debug drawing)
   --seed N                seed of the random source
   --log-level LEVEL       info, warn or error: the lowest level printed (default warn)
   --host-config K=V,...   answers and behaviour of the desktop host

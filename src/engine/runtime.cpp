@@ -8,6 +8,16 @@
 
 namespace engine {
 
+// Marks hook delivery outside a frame; when the outermost scope ends, what
+// the hooks destroyed is removed.
+struct HookScope {
+  Runtime& rt;
+  explicit HookScope(Runtime& r) : rt(r) { ++rt.hookDepth_; }
+  ~HookScope() {
+    if (--rt.hookDepth_ == 0 && !rt.inFrame_) rt.RemoveDestroyed();
+  }
+};
+
 namespace {
 thread_local Runtime* g_current = nullptr;
 // Routine lists whose host died while one of them was running: freed once
@@ -119,6 +129,7 @@ void Runtime::ComponentAttached(Component* c) {
   all_.push_back(c);
   pendingStart_.push_back(c);
   if (buildDepth == 0 && c->owner_->activeInHierarchy_) {
+    HookScope scope(*this);
     c->owner_->activatedOnce_ = true;
     CallCreate(c);
     CallEnable(c, true);
@@ -146,6 +157,7 @@ void Runtime::CreateSubtree(GameObject* obj) {
 
 void Runtime::Activate(GameObject* root) {
   if (!root) return;
+  HookScope scope(*this);
   Transform* p = root->transform_.parent_;
   root->activeInHierarchy_ = (p ? p->gameObject()->activeInHierarchy_ : true) && root->activeSelf_;
   // Recompute below: the build may have set active flags in any order.
@@ -177,6 +189,7 @@ void Runtime::SetActiveInHierarchy(GameObject* obj, bool active) {
   (void)active;
   walk(obj, parentActive);
   if (buildDepth > 0) return;
+  HookScope scope(*this);
   for (GameObject* o : changed) {
     if (o->destroyed_) continue;
     if (o->activeInHierarchy_) {
@@ -215,14 +228,14 @@ void Runtime::Destroy(GameObject* obj) {
   if (!obj || obj->destroyed_) return;
   MarkDestroyed(obj);
   pendingDestroyObjects_.push_back(obj);
-  if (!inFrame_) RemoveDestroyed();
+  if (!inFrame_ && hookDepth_ == 0 && !removing_) RemoveDestroyed();
 }
 
 void Runtime::Destroy(Component* c) {
   if (!c || c->destroyed_) return;
   MarkDestroyed(c);
   pendingDestroyComponents_.push_back(c);
-  if (!inFrame_) RemoveDestroyed();
+  if (!inFrame_ && hookDepth_ == 0 && !removing_) RemoveDestroyed();
 }
 
 static void NullOut(std::vector<Component*>& v, const std::vector<Component*>& gone) {
@@ -314,6 +327,8 @@ void Runtime::FinishDestroy(GameObject* obj) {
 }
 
 void Runtime::RemoveDestroyed() {
+  if (removing_) return;  // the running removal picks up what is added
+  removing_ = true;
   // Destroy hooks may destroy more; go until nothing is left.
   for (int guard = 0; guard < 64 && (!pendingDestroyObjects_.empty() || !pendingDestroyComponents_.empty());
        ++guard) {
@@ -344,6 +359,7 @@ void Runtime::RemoveDestroyed() {
     }
     for (GameObject* o : tops) FinishDestroy(o);
   }
+  removing_ = false;
   if (compactAll_) {
     all_.erase(std::remove(all_.begin(), all_.end(), nullptr), all_.end());
     pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), nullptr), pendingStart_.end());
@@ -473,6 +489,7 @@ void Runtime::SwitchScene() {
       pendingDestroyObjects_.push_back(r.get());
     }
   RemoveDestroyed();
+  HookScope scope(*this);
   sceneName_ = name;
   physicsAccumulator_ = 0;
   if (!it->second(*this)) Log::Error("LoadScene: scene \"" + name + "\" failed to build");
@@ -596,6 +613,7 @@ void Runtime::Frame(float realDt) {
 }
 
 void Runtime::SetPaused(bool paused) {
+  HookScope scope(*this);
   paused_ = paused;
   for (size_t i = 0; i < all_.size(); ++i) {
     Component* c = all_[i];

@@ -185,6 +185,11 @@ class Runtime {
   bool paused_ = false;
   bool quitRequested_ = false;
   bool compactAll_ = false;
+  // Hooks being delivered outside a frame (activation, a scene build): a
+  // Destroy then waits until they return, like one inside a frame.
+  int hookDepth_ = 0;
+  bool removing_ = false;
+  friend struct HookScope;
   double physicsAccumulator_ = 0;
   uint64_t nextId_ = 1;
   Runtime* previous_ = nullptr;

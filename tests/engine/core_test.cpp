@@ -303,3 +303,23 @@ TEST(Transform, PathsPickSiblingsByIndexAndNamesMayHoldAnyCharacter) {
   EXPECT_EQ(rt.Find("Canvas/格子[3]"), nullptr);
   EXPECT_EQ(PathOf(second), "Canvas/格子[1]");
 }
+
+TEST(Destroy, AnObjectThatDestroysItselfWhenCreatedOutsideAFrameGoesAfterTheHooksReturn) {
+  // A duplicate singleton removes itself in OnCreate; its siblings' hooks
+  // still run on live objects, and it is gone once the build returns.
+  struct SelfDestruct : Component {
+    void OnCreate() override { runtime()->Destroy(gameObject()); }
+  };
+  Runtime rt;
+  TraceScope tr;
+  rt.buildDepth++;
+  GameObject* o = rt.CreateObject("Dup");
+  o->AddComponent<SelfDestruct>();
+  o->AddComponent<Probe>()->label = "after";
+  rt.CreateObject("Child", &o->transform())->AddComponent<Probe>()->label = "child";
+  rt.buildDepth--;
+  rt.Activate(o);
+  EXPECT_TRUE(rt.Roots().empty());
+  EXPECT_FALSE(tr.Has("create after"));  // destroyed objects get no more hooks
+  EXPECT_FALSE(tr.Has("create child"));
+}
