@@ -8,6 +8,8 @@
 #include "common/game_data.h"
 #include "common/my_android.h"
 #include "common/my_log.h"
+#include "common/scene_navi.h"
+#include "common/toast_mgr.h"
 #include "engine/assets/resources.h"
 #include "engine/log.h"
 #include "engine/physics/components.h"
@@ -22,9 +24,7 @@ namespace tween = engine::tween;
 
 LetPopGame* LetPopGame::instance = nullptr;
 
-void GoHome() {
-  if (auto* rt = engine::Runtime::Current()) rt->LoadScene("NewLaunch");
-}
+void GoHome() { common::SceneNavi::NaviHome(); }
 
 LetPopRes* LetPopGame::Res() { return instance ? instance->m_LetPopRes : nullptr; }
 LetPopSoundMgr* LetPopGame::SoundMgr() { return instance ? instance->m_LetPopSoundMgr : nullptr; }
@@ -342,7 +342,7 @@ void LetPopGame::OnPickCoin3d() {
   if (HasWin) {
     common::GameData::AddCoin(25);
     if (m_LetPopSoundMgr) m_LetPopSoundMgr->GetCoinSound();
-    common::MyLog::Info("coin toast 25");
+    if (auto* toast = common::ToastMgr::instance) toast->CoinToast(25);
   } else {
     OpenDialog(m_LetPopRes ? m_LetPopRes->pf_LetPopCoin3dDialog : "pf_LetPopCoin3dDialog");
   }
