@@ -250,6 +250,21 @@ int RunApp(const Options& o) {
     dir = r.direction;
     return true;
   });
+  // --dev: what the physics sees, as lines over the scene.
+  if (o.dev && display.renderer())
+    display.renderer()->AddPass(150, [&physics](const engine::FrameInfo& f) {
+      if (!f.batch) return;
+      for (const engine::DebugLine& l : physics.DebugLines()) {
+        auto a = engine::Display::WorldToScreen(l.from), b = engine::Display::WorldToScreen(l.to);
+        if (!a || !b) continue;
+        engine::Vec2 d = *b - *a;
+        float len = glm::length(d);
+        if (len < 1e-3f) continue;
+        engine::Vec2 n = engine::Vec2(-d.y, d.x) / len;  // half a pixel either side
+        engine::Vec2 q[4] = {*a - n * 0.75f, *b - n * 0.75f, *b + n * 0.75f, *a + n * 0.75f};
+        f.batch->Quad(q, l.color);
+      }
+    });
   auto pictureHooks = [&display](engine::ScenarioHooks& h) {
     h.screenshot = [&display](const std::string& path, std::string& err) { return display.Screenshot(path, err); };
     h.worldToScreen = [](const engine::Vec3& w) { return engine::Display::WorldToScreen(w); };
