@@ -53,6 +53,8 @@ std::string PlayLevel(engine::Runtime& rt, engine::ScenarioRunner& runner, int v
   auto game = [] { return LetPopGame::instance; };
   if (!StepUntil(runner, 600, [&] { return game() && game()->GameStarted && game()->CurLevel() == vLevel; }))
     return "the level did not start";
+  if (int stored = common::MyDataUtils::GetInt(LetPopPsData::Pref_VirtualLevel, 1); stored != vLevel)
+    return "letpop_virtual_level is " + std::to_string(stored);
   if (solution.empty()) return "no recorded solution";
   const float scale = runner.DesignScale();
   const engine::Vec2 centre = rt.input.screenSize * 0.5f;
@@ -74,6 +76,23 @@ std::string PlayLevel(engine::Runtime& rt, engine::ScenarioRunner& runner, int v
   return {};
 }
 
+// The win layer opens after the fireworks; its next button stores and
+// starts the following level.
+bool NextFromWinLayer(engine::ScenarioRunner& runner, int vLevel) {
+  auto layer = [] { return LetPopGame::instance ? LetPopGame::instance->m_ObjWinOrFailLayer.get() : nullptr; };
+  if (!StepUntil(runner, 600, [&] { return layer() != nullptr; })) {
+    engine::Log::Error("letspop: level " + std::to_string(vLevel) + ": no win layer");
+    return false;
+  }
+  runner.Step(30);  // the panel pops in
+  std::string err;
+  if (!runner.RunLine("tap LetPopWin.Btn_Next", err)) {
+    engine::Log::Error("letspop: level " + std::to_string(vLevel) + ": the win layer's next button: " + err);
+    return false;
+  }
+  return true;
+}
+
 engine::AutoplayResult Play(engine::Runtime& rt, engine::ScenarioRunner& runner, int from, int to) {
   engine::AutoplayResult result;
   const auto solutions = LoadSolutions();
@@ -90,10 +109,9 @@ engine::AutoplayResult Play(engine::Runtime& rt, engine::ScenarioRunner& runner,
       engine::Log::Error("letspop: level " + std::to_string(v) + " (real " + std::to_string(real) + ") failed: " + why);
     }
     LetPopGame* g = LetPopGame::instance;
-    if (!g) break;
-    if (v == to) break;
-    // The win layer stores the next level and starts it; without it the
-    // player's progress is kept the same way here.
+    if (!g || v == to) break;
+    if (why.empty() && NextFromWinLayer(runner, v)) continue;
+    // A failed level has no win layer: go on as its skip would.
     g->SetRecordVirtualLevel(v + 1);
     g->SaveRecord();
     g->StartLevel(v + 1, -1);

@@ -7,6 +7,7 @@
 
 #include "common/game_data.h"
 #include "common/my_android.h"
+#include "common/level_ui_kit.h"
 #include "common/my_log.h"
 #include "common/scene_navi.h"
 #include "common/toast_mgr.h"
@@ -321,20 +322,30 @@ void LetPopGame::CheckWin() {
 engine::Routine LetPopGame::WinRoutine() {
   while (Moving) co_await engine::NextFrame{};
   if (m_LetPopSoundMgr) m_LetPopSoundMgr->FireworksSound();
-  if (m_PsWin) m_PsWin->Play();
+  if (m_PsWin) {
+    // Over the middle of what the camera sees, whatever the board's size.
+    if (m_Camera) {
+      engine::Transform& cam = m_Camera->transform();
+      Vec3 f = cam.forward();
+      float t = f.y < -0.01f ? (cam.position().y - 1.5f) / -f.y : 10.f;
+      m_PsWin->transform().SetPosition(cam.position() + f * t);
+    }
+    m_PsWin->Play();
+  }
   co_await engine::Seconds{1.6f};
   m_WinRoutine = 0;
   ShowWinLayer();
 }
 
 engine::GameObject* LetPopGame::OpenDialog(const std::string& key) {
-  engine::GameObject* obj = engine::InstantiateByKey(*runtime(), key, &transform());
-  if (!obj) engine::Log::Error("LetPopGame: template " + key + " could not be opened");
-  return obj;
+  return common::level_kit::ShowDialog(key.c_str());
 }
 
 void LetPopGame::ShowWinLayer() {
-  m_ObjWinOrFailLayer.reset(OpenDialog(m_LetPopRes ? m_LetPopRes->pf_LetPopWin : "pf_LetPopWin"));
+  const std::string key = m_LetPopRes ? m_LetPopRes->pf_LetPopWin : common::LetPopKit::pf_Win;
+  engine::GameObject* layer = engine::InstantiateByKey(*runtime(), key, &transform());
+  if (!layer) engine::Log::Error("LetPopGame: the win layer " + key + " could not be opened");
+  m_ObjWinOrFailLayer.reset(layer);
 }
 
 void LetPopGame::OnPickCoin3d() {
@@ -372,6 +383,7 @@ ENGINE_REGISTER(LetPopGame, "letspop::LetPopGame") {
       .Field("UserMoveStep", &LetPopGame::UserMoveStep)
       .Property("SkinCount", [](const LetPopGame* g) { return g->SkinCount(); })
       .Property("RoadCount", [](const LetPopGame* g) { return static_cast<int>(g->m_EmptyLst.size()); })
+      .Property("m_ObjWinOrFailLayer", [](const LetPopGame* g) { return g->m_ObjWinOrFailLayer.get(); })
       .Property("HasCoin", [](const LetPopGame* g) { return static_cast<bool>(g->m_ObjCoin); });
 }
 

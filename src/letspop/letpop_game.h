@@ -274,7 +274,7 @@ class LetPopGame : public engine::Component, public common::ILevelGame {
   void ShowWinLayer();
   Road* RandomRoad();
   void OnPickCoin3d();
-  // Opens one of the kit's templates under the controller (logged when missing).
+  // Opens one of the shared dialogs through the dialog stack (null, logged, without it).
   engine::GameObject* OpenDialog(const std::string& key);
 
   // The world x, z of display cell (row i, column J) with the box at its home.

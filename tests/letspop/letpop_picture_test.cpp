@@ -1,5 +1,5 @@
-// The LetsPop scene drawn by the real app offscreen at 9:16: a level start
-// and the same level after a slide. The pictures stay in the build tree
+// The LetsPop scene drawn by the real app offscreen at 9:16: a level start,
+// the same level after a slide, the fireworks and the win layer. The pictures stay in the build tree
 // under screenshots/ for a person to look at.
 #include <gtest/gtest.h>
 
@@ -54,7 +54,7 @@ Mass Find(const Picture& pic, bool (*pred)(const unsigned char*), int y0, int y1
   return m;
 }
 
-TEST(LetPopPicture, ALevelStartsCentredAndASlideColoursTheRoadsItCovers) {
+TEST(LetPopPicture, ALevelStartsCentredSlidesColourRoadsAndAWinShowsFireworksAndTheWinLayer) {
   fs::path dir = fs::path(PASTIME_BINARY_DIR) / "screenshots";
   fs::create_directories(dir);
   fs::path data = dir / "letspop-data";
@@ -83,6 +83,24 @@ TEST(LetPopPicture, ALevelStartsCentredAndASlideColoursTheRoadsItCovers) {
   Mass covered = Find(b, Saturated, y0, y1);
   EXPECT_GT(covered.count, coloured.count + 1500) << "covered roads take the skin's colour";
   EXPECT_LT(Find(b, RoadWhite, y0, y1).count, roads.count) << "popped bubbles are gone";
+
+  // Level 1 won: fireworks, then the shared win layer over the board.
+  fs::path winScript = dir / "letspop_win.scn";
+  fs::path fireworks = dir / "letspop_fireworks.png";
+  std::ofstream(winScript) << "scene LetPopGame\nwait 1.6\nswipe left\nwait 0.3\nswipe down\nwait 0.8\nscreenshot "
+                           << fireworks.string() << "\nwait 1.6\nscreenshot " << win.string() << "\n";
+  fs::remove_all(data);
+  cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ") + PASTIME_BINARY_DIR +
+        "/pastime --headless --seed 7 --data-dir " + data.string() + " --script " + winScript.string();
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  Picture f = Load(fireworks), w = Load(win);
+  ASSERT_GT(f.w, 0) << fireworks;
+  ASSERT_GT(w.w, 0) << win;
+  auto sparks = [](const unsigned char* p) { return p[0] > 200 && p[1] < 120 && p[2] > 60 && p[2] < 180; };
+  EXPECT_GT(Find(f, sparks, 0, f.h).count, 2000) << "the fireworks burst over the board";
+  // The win panel is a light card across the middle of the screen.
+  auto card = [](const unsigned char* p) { return p[0] > 235 && p[1] > 230 && p[2] > 220; };
+  EXPECT_GT(Find(w, card, w.h / 3, w.h * 2 / 3).count, w.w * (w.h / 3) / 3) << "the win layer shows";
 }
 
 }  // namespace
