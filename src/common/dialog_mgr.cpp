@@ -17,7 +17,6 @@ ENGINE_REGISTER(DialogMgr, "common::DialogMgr") {
 
 void DialogMgr::OnCreate() {
   if (instance && instance != this) {
-    m_IsDuplicate = true;
     runtime()->Destroy(gameObject());
     return;
   }
@@ -25,8 +24,7 @@ void DialogMgr::OnCreate() {
   engine::GameObject* go = gameObject();
   // Only roots outlive a scene (pf_DialogMgr is one, with its own canvas);
   // moving it out here would upset the creation walk of its siblings.
-  if (go->transform().parent())
-    MyLog::Warn("DialogMgr 不是根节点, 保留的是它的根: " + go->name);
+  if (go->transform().parent()) MyLog::Warn("DialogMgr 不是根节点, 保留的是它的根: " + go->name);
   if (!go->GetComponent<engine::Canvas>() && !engine::ui::CanvasOf(go))
     go->AddComponent<engine::Canvas>()->sortingOrder = kSortingOrder;
   runtime()->DontDestroyOnLoad(go);

@@ -50,7 +50,6 @@ class DialogMgr : public engine::Component {
 
  private:
   engine::GameObject* Push(engine::GameObject* dialog);
-  bool m_IsDuplicate = false;
 };
 
 }  // namespace common

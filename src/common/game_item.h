@@ -48,7 +48,8 @@ class GameItem : public engine::Component {
   void Start() override;
 
  private:
-  engine::Routine DownloadRoutine(std::string sceneName, std::string anyResKey, std::function<void()> loadCallback);
+  engine::Routine DownloadRoutine(std::string sceneName, std::string anyResKey,
+                                  std::function<void()> loadCallback);
   engine::Routine SwitchRoutine(std::string sceneName, std::string anyResKey);
   void ShowCover(bool shown);
 };

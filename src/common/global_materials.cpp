@@ -5,7 +5,9 @@
 
 namespace common {
 
-ENGINE_REGISTER(GlobalMaterials, "common::GlobalMaterials") { t.Field("m_MtUIGray", &GlobalMaterials::m_MtUIGray); }
+ENGINE_REGISTER(GlobalMaterials, "common::GlobalMaterials") {
+  t.Field("m_MtUIGray", &GlobalMaterials::m_MtUIGray);
+}
 
 GlobalMaterials* GlobalMaterials::Get() {
   if (GameData::instance && GameData::instance->gameObject())

@@ -24,8 +24,10 @@ void LvCache::OnDestroy() {
 
 std::string LvCache::CalKey(GameName gameName, int realLevel) {
   switch (gameName) {
-    case GameName::HousePaint: return "hp_level_" + std::to_string(realLevel);
-    case GameName::Maze: return "maze_level_" + std::to_string(realLevel);
+    case GameName::HousePaint:
+      return "hp_level_" + std::to_string(realLevel);
+    case GameName::Maze:
+      return "maze_level_" + std::to_string(realLevel);
   }
   MyLog::Error("未定义的游戏类型");
   return {};
@@ -33,8 +35,10 @@ std::string LvCache::CalKey(GameName gameName, int realLevel) {
 
 std::string LvCache::CalLevelPath(GameName gameName, int realLevel) {
   switch (gameName) {
-    case GameName::HousePaint: return "Assets/AllRes/hpLevels/level_" + std::to_string(realLevel) + ".prefab";
-    case GameName::Maze: return "Assets/AllRes/mazeLevels/level_" + std::to_string(realLevel) + ".prefab";
+    case GameName::HousePaint:
+      return "Assets/AllRes/hpLevels/level_" + std::to_string(realLevel) + ".prefab";
+    case GameName::Maze:
+      return "Assets/AllRes/mazeLevels/level_" + std::to_string(realLevel) + ".prefab";
   }
   MyLog::Error("未定义的游戏类型");
   return {};

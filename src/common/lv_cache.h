@@ -36,7 +36,8 @@ class LvCache : public engine::Component {
   static std::string CalLevelPath(GameName gameName, int realLevel);
   // The template, from the cache one frame later, else once loaded; nothing
   // when the load fails.
-  void LoadLevel(GameName gameName, int realLevel, std::function<void(std::shared_ptr<engine::Template>)> callback);
+  void LoadLevel(GameName gameName, int realLevel,
+                 std::function<void(std::shared_ptr<engine::Template>)> callback);
   void RemoveOldest();
 
   void OnCreate() override;

@@ -27,7 +27,8 @@ struct CachedItem {
   engine::AssetHandle m_Handle;
 
   CachedItem() = default;
-  explicit CachedItem(engine::AssetHandle handle) : m_TimeMs(MyTimeUtils::Now()), m_Handle(std::move(handle)) {}
+  explicit CachedItem(engine::AssetHandle handle)
+      : m_TimeMs(MyTimeUtils::Now()), m_Handle(std::move(handle)) {}
   void UpdateUsedTime() { m_TimeMs = MyTimeUtils::Now(); }
   void Release() { m_Handle.Release(); }
   // The loaded asset (a template, a texture), or null.
@@ -125,8 +126,8 @@ class MyCache {
   // controller), so this is safe to keep.
   engine::Routine LoadRoutine(engine::Component* host, int realLevel, std::vector<std::string> keys,
                               std::function<void(engine::AssetHandle&)> callback) {
-    engine::AssetHandle h =
-        keys.size() == 1 ? engine::Assets::Current()->Load(keys[0]) : engine::Assets::Current()->LoadList(keys);
+    engine::AssetHandle h = keys.size() == 1 ? engine::Assets::Current()->Load(keys[0])
+                                             : engine::Assets::Current()->LoadList(keys);
     co_await h;
     if (h.Status() != engine::AssetStatus::Succeeded) {
       MyLog::Warn("加载关卡失败: " + keys[0] + " " + h.Error());

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "common/my_cache.h"
 #include "engine/log.h"
 #include "engine/store/settings_store.h"
 
@@ -62,11 +63,17 @@ std::string MyDataUtils::GetString(const std::string& key, const std::string& de
 }
 
 std::string MyDataUtils::JoinList(const std::vector<int>& list) {
-  std::string s;
+  // Saves write lists on every win; a pooled builder keeps its capacity
+  // from one save to the next.
+  std::string* b = MyCache<>::s_StringBuilders.Get();
+  char digits[16];
   for (size_t i = 0; i < list.size(); ++i) {
-    if (i) s += ',';
-    s += std::to_string(list[i]);
+    if (i) *b += ',';
+    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, list[i]);
+    b->append(digits, end);
   }
+  std::string s = *b;
+  MyCache<>::s_StringBuilders.Release(b);
   return s;
 }
 

@@ -1,11 +1,16 @@
 #include "common/new_launcher.h"
 
+#include "common/coin_dialog.h"
+#include "common/dialog_mgr.h"
 #include "common/game_data.h"
 #include "common/my_android.h"
 #include "common/my_behaviour_ext.h"
 #include "common/my_log.h"
 #include "common/my_time_utils.h"
+#include "common/my_utils.h"
 #include "common/scene_navi.h"
+#include "common/setting_dialog.h"
+#include "common/sign_dialog.h"
 
 namespace common {
 
@@ -41,11 +46,12 @@ ENGINE_REGISTER(NewLauncher, "common::NewLauncher") {
 
 void NewLauncher::Start() {
   MyAndroid::InitAds();
-  if (!m_SoundMgr) m_SoundMgr.reset(gameObject()->GetComponentInChildren<CommonSoundMgr>(true));
+  m_SoundMgr.reset(gameObject()->GetComponentInChildren<CommonSoundMgr>(true));
   MyBehaviourExt::RepeatRun(this, 0.5f, [this] { UpdateCoinLabel(); });
   CheckSignTip();
 
-  for (GameItem* always : {m_ItemPopcan.get(), m_ItemFerrule.get(), m_ItemLetPop.get(), m_ItemHousePaint.get()})
+  for (GameItem* always :
+       {m_ItemPopcan.get(), m_ItemFerrule.get(), m_ItemLetPop.get(), m_ItemHousePaint.get()})
     if (always) always->SetItemState(GameItem::State::Loaded);
   GlobalPsData* g = GameData::GlobalData();
   auto fetched = [](bool loaded) { return loaded ? GameItem::State::Loaded : GameItem::State::UnLoad; };
@@ -75,12 +81,7 @@ void NewLauncher::CommonBtnSound() {
   if (auto* s = m_SoundMgr.get()) s->CommonBtnSound();
 }
 
-bool NewLauncher::CanSign() {
-  GlobalPsData* g = GameData::GlobalData();
-  if (!g) return true;
-  // The date part of the stored form ("yyyy-MM-dd HH:mm:ss").
-  return FormatDateTime(LocalNow()).substr(0, 10) != FormatDateTime(g->LastSignDateTime).substr(0, 10);
-}
+bool NewLauncher::CanSign() { return MyUtils::CanSign(); }
 
 void NewLauncher::CheckSignTip() {
   if (auto* tip = m_ObjTip.get()) tip->SetActive(CanSign());
@@ -152,8 +153,31 @@ void NewLauncher::Btn_HousePaintForExamine() {
 }
 
 // The three dialogs are not in the app yet; their buttons only say so.
-void NewLauncher::Btn_Sign() { MyLog::Info("Btn_Sign: the sign-in dialog is not built yet"); }
-void NewLauncher::Btn_Setting() { MyLog::Info("Btn_Setting: the settings dialog is not built yet"); }
-void NewLauncher::Btn_Coin() { MyLog::Info("Btn_Coin: the coin dialog is not built yet"); }
+// The three dialogs open through the shared stack and speak back through Call.
+template <class D>
+static void OpenDialog(NewLauncher* host, const engine::AssetRef<engine::Template>& pf) {
+  if (!DialogMgr::instance) {
+    MyLog::Error("没有 DialogMgr, 无法打开对话框");
+    return;
+  }
+  if (engine::GameObject* d = DialogMgr::instance->ShowDialog(pf))
+    if (auto* dlg = d->GetComponent<D>()) dlg->SetHost(host);
+}
+
+void NewLauncher::Btn_Sign() {
+  MyAndroid::Report("daily_sign");
+  CommonBtnSound();
+  OpenDialog<SignDialog>(this, pf_SignDialog);
+}
+
+void NewLauncher::Btn_Setting() {
+  CommonBtnSound();
+  OpenDialog<SettingDialog>(this, pf_SettingDialog);
+}
+
+void NewLauncher::Btn_Coin() {
+  CommonBtnSound();
+  OpenDialog<CoinDialog>(this, pf_CoinDialog);
+}
 
 }  // namespace common

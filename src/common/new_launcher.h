@@ -6,20 +6,22 @@
 
 #include "common/common_sound_mgr.h"
 #include "common/game_item.h"
+#include "common/i_host.h"
 #include "engine/reflect.h"
 #include "engine/template.h"
 #include "engine/ui/text.h"
 
 namespace common {
 
-class NewLauncher : public engine::Component {
+class NewLauncher : public engine::Component, public IHost {
   ENGINE_TYPE(NewLauncher)
  public:
   static constexpr const char* Msg_BtnSound = "btn_sound";
   static constexpr const char* Msg_CheckSignTip = "check_signtip";
   // One asset of each downloadable game's group: loading it brings the group.
   static constexpr const char* kMazeResKey = "Assets/GameMain/Maze/Res/mazeLevels/level_1.prefab";
-  static constexpr const char* kQOMBIResKey = "Assets/GameMain/QOMBI/RunGame/rungame_levels/run_level_1.prefab";
+  static constexpr const char* kQOMBIResKey =
+      "Assets/GameMain/QOMBI/RunGame/rungame_levels/run_level_1.prefab";
 
   engine::AssetRef<engine::Template> pf_SettingDialog;
   engine::AssetRef<engine::Template> pf_CoinDialog;
@@ -36,6 +38,7 @@ class NewLauncher : public engine::Component {
   // The review-mode HousePaint button: shown only while the two downloadable
   // games are hidden, in the room they leave.
   engine::Ref<engine::GameObject> m_ObjExamine;
+  // Found among the launcher's children when it starts.
   engine::Ref<CommonSoundMgr> m_SoundMgr;
 
   void UpdateCoinLabel();
@@ -47,6 +50,7 @@ class NewLauncher : public engine::Component {
   static bool CanSign();
   // What the launcher's dialogs say back: "btn_sound" and "check_signtip".
   void Call(const std::string& msg);
+  void Call(const std::string& msg, const std::any& state) override { Call(msg); }
 
   void Btn_LetPop();
   void Btn_Maze();

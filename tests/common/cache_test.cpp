@@ -146,8 +146,8 @@ TEST_F(Loads, LvCacheAnswersFromItselfOnTheNextFrameAndDropsWithoutReleasing) {
   std::map<int, AssetHandle> copies;
   for (int lv = 1; lv <= 5; ++lv) {
     copies[lv] = Loaded(kPrefab);
-    lc->mMaps[LvCache::CalKey(GameName::Maze, lv)] = {static_cast<double>(lv), copies[lv].Get<engine::Template>(),
-                                                       copies[lv]};
+    lc->mMaps[LvCache::CalKey(GameName::Maze, lv)] = {static_cast<double>(lv),
+                                                      copies[lv].Get<engine::Template>(), copies[lv]};
   }
   int calls = 0;
   lc->LoadLevel(GameName::Maze, 1, [&](std::shared_ptr<engine::Template> t) { calls += t ? 1 : 100; });
@@ -169,7 +169,8 @@ TEST_F(Loads, LvCacheAnswersFromItselfOnTheNextFrameAndDropsWithoutReleasing) {
 
 TEST(ResLoadPath, EveryKeyTheControllersAskFor) {
   EXPECT_EQ(ResLoadPath::QOMBILevelKey(12), "Assets/GameMain/QOMBI/RescueGame/levels_v2/new_lv_12.prefab");
-  EXPECT_EQ(ResLoadPath::QOMBIRunGameLevelKey(6), "Assets/GameMain/QOMBI/RunGame/rungame_levels/run_level_6.prefab");
+  EXPECT_EQ(ResLoadPath::QOMBIRunGameLevelKey(6),
+            "Assets/GameMain/QOMBI/RunGame/rungame_levels/run_level_6.prefab");
   EXPECT_EQ(ResLoadPath::MazeLevelKey(100), "Assets/GameMain/Maze/Res/mazeLevels/level_100.prefab");
   EXPECT_EQ(ResLoadPath::HousePaintLevelKey(1), "Assets/GameMain/HousePaint/Res/hpLevels/level_1.prefab");
   EXPECT_EQ(ResLoadPath::QOMBISkinKeys(0),
@@ -184,7 +185,8 @@ TEST(ResLoadPath, EveryKeyTheControllersAskFor) {
 
 TEST(Pools, CountsFollowGetsAndReleasesAndADoubleReleaseIsReported) {
   int got = 0;
-  MyObjectPool<std::vector<int>> pool([&](std::vector<int>&) { ++got; }, [](std::vector<int>& v) { v.clear(); });
+  MyObjectPool<std::vector<int>> pool([&](std::vector<int>&) { ++got; },
+                                      [](std::vector<int>& v) { v.clear(); });
   auto* a = pool.Get();
   EXPECT_EQ(pool.countAll(), 1);
   EXPECT_EQ(pool.countActive(), 1);
@@ -201,7 +203,8 @@ TEST(Pools, CountsFollowGetsAndReleasesAndADoubleReleaseIsReported) {
   pool.Release(a);
   EXPECT_FALSE(engine::Log::Contains("already released"));
   pool.Release(a);
-  EXPECT_TRUE(engine::Log::Contains("Internal error. Trying to destroy object that is already released to pool."));
+  EXPECT_TRUE(
+      engine::Log::Contains("Internal error. Trying to destroy object that is already released to pool."));
 
   auto* sb = MyCache<>::s_StringBuilders.Get();
   *sb += "1,2";

@@ -26,11 +26,13 @@ std::shared_ptr<engine::Template> Parse(const std::string& text) {
   return t;
 }
 
-const char* kMgr = R"({"name": "DialogMgr", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
+const char* kMgr =
+    R"({"name": "DialogMgr", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
   "components": [{"type": "DialogMgr"}]})";
 
 std::shared_ptr<engine::Template> Dialog(const std::string& name) {
-  return Parse(R"({"name": ")" + name + R"(", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
+  return Parse(R"({"name": ")" + name +
+               R"(", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
     "children": [{"name": "Content", "rect": {"size": [500, 600]}, "components": [{"type": "Image"}]}]})");
 }
 
@@ -81,7 +83,8 @@ TEST_F(Shell, DialogsCloseTopmostFirstAndAnEmptyStackOnlyLogs) {
 TEST_F(Shell, TheFirstManagerLivesAcrossScenesAndASecondOneDestroysItself) {
   auto mgrT = Parse(kMgr);
   auto scene = Parse(R"({"scene": "Launch", "roots": [{"name": "Canvas", "components": [{"type": "Canvas"}]},
-    )" + std::string(kMgr) + "]}");
+    )" + std::string(kMgr) +
+                     "]}");
   rt.RegisterScene("Launch", [scene](engine::Runtime& r) { return scene->Instantiate(r) != nullptr; });
   rt.RegisterScene("Other", [](engine::Runtime&) { return true; });
   rt.LoadScene("Launch");
@@ -127,11 +130,14 @@ struct Burst : Shell {
   void Make(int coins) {
     std::string kids;
     for (int i = 0; i < coins; ++i)
-      kids += std::string(i ? "," : "") + R"({"name": "coin", "rect": {"size": [40, 40]}, "components": [{"type": "Image"}]})";
+      kids += std::string(i ? "," : "") +
+              R"({"name": "coin", "rect": {"size": [40, 40]}, "components": [{"type": "Image"}]})";
     auto t = Parse(R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
-      {"name": "Counter", "rect": {"anchorMin": [0, 1], "anchorMax": [0, 1], "pos": [100, -60], "size": [80, 40]}},
+      {"name": "Counter",
+       "rect": {"anchorMin": [0, 1], "anchorMax": [0, 1], "pos": [100, -60], "size": [80, 40]}},
       {"name": "Burst", "rect": {"pos": [0, -200], "size": [300, 300]}, "components": [{"type": "CoinAnim"}],
-       "children": [)" + kids + "]}]}");
+       "children": [)" +
+                   kids + "]}]}");
     canvas = t->Instantiate(rt);
     anim = canvas->transform().Find("Burst")->gameObject()->GetComponent<CoinAnim>();
     counter = canvas->transform().Find("Counter")->gameObject();
@@ -232,7 +238,8 @@ TEST(MyUtilsSign, TheSignInOpensOnceEachCalendarDay) {
       {"2025-12-23 10:00:00", "2026-12-23 10:00:00", true},   // same day, other year
   };
   for (const auto& c : cases)
-    EXPECT_EQ(MyUtils::CanSign(*ParseDateTime(c.last), *ParseDateTime(c.now)), c.open) << c.last << " " << c.now;
+    EXPECT_EQ(MyUtils::CanSign(*ParseDateTime(c.last), *ParseDateTime(c.now)), c.open)
+        << c.last << " " << c.now;
   EXPECT_EQ(MyUtils::FormatDate(*ParseDateTime("2026-02-03 04:05:06")), "2026-02-03");
 }
 

@@ -21,7 +21,9 @@ class StubGame : public engine::Component {
 };
 
 ENGINE_REGISTER(StubGame, "demo::StubGame") {
-  t.Field("m_Gift", &StubGame::m_Gift).Handler("Btn_Gift", &StubGame::Btn_Gift).Handler("Btn_Home", &StubGame::Btn_Home);
+  t.Field("m_Gift", &StubGame::m_Gift)
+      .Handler("Btn_Gift", &StubGame::Btn_Gift)
+      .Handler("Btn_Home", &StubGame::Btn_Home);
 }
 
 }  // namespace demo

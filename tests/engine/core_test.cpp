@@ -130,9 +130,9 @@ TEST(Destroy, IsDeferredToFrameEndAndHooksStopAtOnce) {
 
 TEST(Destroy, ObjectDestroyingItselfInsideOnDestroyChainIsSafe) {
   struct Chain : Component {
-    GameObject* next = nullptr;
+    Ref<GameObject> next;  // weak: the target may be gone already
     void OnDestroy() override {
-      if (next) runtime()->Destroy(next);
+      if (next) runtime()->Destroy(next.get());
     }
   };
   Runtime rt;

@@ -637,3 +637,20 @@ TEST_F(TweenTest, DelayedCallsFireOnceAndDieWithTheirHost) {
 
 }  // namespace
 }  // namespace engine
+
+// A callback appended at the very end fires, whatever the float rounding of
+// the sequence's length (sums of 0.1 s steps round differently).
+TEST(TweenSequenceEnd, ACallbackAppendedAtTheEndAlwaysFires) {
+  for (int steps = 1; steps <= 12; ++steps) {
+    engine::Runtime rt;
+    engine::TweenSystem tweens(rt);
+    auto* o = rt.CreateObject("O");
+    int fired = 0;
+    auto seq = engine::tween::NewSequence();
+    for (int i = 0; i < steps; ++i) seq.AppendInterval(0.1f);
+    seq.Append(engine::tween::LocalMove(o->transform(), {1, 0, 0}, 0.07f));
+    seq.AppendCallback([&] { ++fired; });
+    for (int f = 0; f < 120; ++f) rt.Frame(1.f / 60);
+    EXPECT_EQ(fired, 1) << steps << " intervals";
+  }
+}

@@ -3,7 +3,6 @@
 // the coin balance and the top buttons. The picture stays in the build tree
 // (screenshots/launcher.png) for a person to look at.
 #include <gtest/gtest.h>
-
 #include <stb_image.h>
 
 #include <cmath>
@@ -46,8 +45,8 @@ Picture Shoot(const std::string& name, const std::string& extra) {
   fs::remove_all(data);
   fs::remove(png);
   std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ") + PASTIME_BINARY_DIR +
-                    "/pastime --headless --frames 120 --data-dir " + data.string() + " --screenshot " + png.string() +
-                    " " + extra;
+                    "/pastime --headless --frames 120 --data-dir " + data.string() + " --screenshot " +
+                    png.string() + " " + extra;
   EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
   fs::remove_all(data);
   Picture pic;
@@ -87,13 +86,16 @@ TEST(LauncherPicture, SixDistinctTilesOnLightCardsWithTitleCoinsAndButtons) {
       EXPECT_GT(d, 20) << "tiles " << i << " and " << j << " look alike";
     }
   // The title in orange.
-  int orange = p.Count(40, 150, 410, 250, [](const unsigned char* c) { return c[0] > 220 && c[1] > 110 && c[1] < 190 && c[2] < 110; });
+  int orange = p.Count(40, 150, 410, 250, [](const unsigned char* c) {
+    return c[0] > 220 && c[1] > 110 && c[1] < 190 && c[2] < 110;
+  });
   EXPECT_GT(orange, 1500);
   // The coin bar: a gold coin at the top-left, a dark pill with the white "0".
   auto coin = p.Mean(36, 46, 6);
   EXPECT_GT(coin[0], 200);
   EXPECT_GT(coin[0] - coin[2], 60);
-  int white = p.Count(60, 30, 120, 62, [](const unsigned char* c) { return c[0] > 230 && c[1] > 230 && c[2] > 230; });
+  int white =
+      p.Count(60, 30, 120, 62, [](const unsigned char* c) { return c[0] > 230 && c[1] > 230 && c[2] > 230; });
   EXPECT_GT(white, 20);
   // The settings button's blue at the top-right.
   auto settings = p.Mean(400, 48, 4);
@@ -105,7 +107,8 @@ TEST(LauncherPicture, InReviewModeTheBottomRowIsTheHousePaintBanner) {
   Picture p = Shoot("launcher-review", "--no-host");
   ASSERT_EQ(p.w, 450);
   // Green banner across the bottom row, where the two downloadable games were.
-  int green = p.Count(X(-300), Y(-450), X(300), Y(-540), [](const unsigned char* c) { return c[1] > 150 && c[0] < 150 && c[2] < 150; });
+  int green = p.Count(X(-300), Y(-450), X(300), Y(-540),
+                      [](const unsigned char* c) { return c[1] > 150 && c[0] < 150 && c[2] < 150; });
   EXPECT_GT(green, 5000);
 }
 

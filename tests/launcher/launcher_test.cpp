@@ -26,15 +26,14 @@ TEST(GameItem, TheShownProgressEasesTowardTheLoadNeverBackAndJumpsFromNinetyPerc
   struct Case {
     float shown, progress, expected;
   } cases[] = {
-      {0.3f, 0.2f, 0.3f},    // behind the shown value: it stays
-      {0.3f, 0.3f, 0.3f},
-      {0.2f, 0.9f, 0.9f},    // from 0.9 on the real value is shown
-      {0.5f, 0.95f, 0.95f},
-      {0.97f, 0.92f, 0.92f},  // ... even below what was shown
+      {0.3f, 0.2f, 0.3f},                           // behind the shown value: it stays
+      {0.3f, 0.3f, 0.3f},   {0.2f, 0.9f, 0.9f},     // from 0.9 on the real value is shown
+      {0.5f, 0.95f, 0.95f}, {0.97f, 0.92f, 0.92f},  // ... even below what was shown
       {0.0f, 1.0f, 1.0f},
   };
   for (const Case& c : cases)
-    EXPECT_NEAR(GameItem::EaseShownPercent(c.shown, c.progress), c.expected, 1e-6f) << c.shown << " " << c.progress;
+    EXPECT_NEAR(GameItem::EaseShownPercent(c.shown, c.progress), c.expected, 1e-6f)
+        << c.shown << " " << c.progress;
 }
 
 // A tile on its own: the cover and the download icon it drives.
@@ -106,7 +105,8 @@ void ServeSlowly(httplib::Server& svr, const std::string& file, std::vector<uint
     res.set_content_provider(bytes.size(), "application/octet-stream",
                              [bytes, piece](size_t offset, size_t length, httplib::DataSink& sink) {
                                std::this_thread::sleep_for(std::chrono::milliseconds(15));
-                               sink.write(reinterpret_cast<const char*>(bytes.data()) + offset, std::min(piece, length));
+                               sink.write(reinterpret_cast<const char*>(bytes.data()) + offset,
+                                          std::min(piece, length));
                                return true;
                              });
   });
@@ -263,7 +263,8 @@ TEST(ToastMgr, CoinToastsStackAndEachGoesAPointOneSecondAfterItCame) {
     ToastMgr* t = w.toasts();
     auto count = [&] {
       int n = 0;
-      for (engine::Transform* c : t->transform().children()) n += c->gameObject()->name == "CoinToast" && !c->gameObject()->destroyed();
+      for (engine::Transform* c : t->transform().children())
+        n += c->gameObject()->name == "CoinToast" && !c->gameObject()->destroyed();
       return n;
     };
     t->CoinToast(100);
@@ -308,6 +309,31 @@ TEST(Launcher, OnASmallphoneTheTitleMovesDownAndTheLoadingOverlayIsTheToastLayer
     w.Frames(2);
     EXPECT_TRUE(GameData::instance->Smallphone);
     EXPECT_EQ(w.launcher()->m_tTitle->transform().anchoredPosition, (engine::Vec2{0, 290}));
+  }
+  std::filesystem::remove_all(data);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CommonSoundMgr, TheButtonSoundPlaysOnlyWhileTheSoundSwitchIsOn) {
+  std::string data = launcher_test::ScratchDir("sound");
+  {
+    World w(data);
+    w.Open();
+    w.Frames(2);
+    CommonSoundMgr* s = w.launcher()->m_SoundMgr.get();
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(s->m_FxBtn) << "the click sound resolves by key";
+    w.launcher()->CommonBtnSound();
+    EXPECT_TRUE(s->m_SoundPlayer->isPlaying());
+    w.Seconds(0.5f);
+    EXPECT_FALSE(s->m_SoundPlayer->isPlaying());
+    GameData::GlobalData()->SetSoundState(false);
+    s->CommonCoinSound();
+    w.launcher()->CommonBtnSound();
+    EXPECT_FALSE(s->m_SoundPlayer->isPlaying());
   }
   std::filesystem::remove_all(data);
 }

@@ -57,7 +57,10 @@ void SequenceCore::Setup() {
 
 void SequenceCore::Apply(float frac, int loop) {
   // Linear timelines keep the exact time, so children meet their seams.
-  const double target = ease == Ease::Linear ? localTime : static_cast<double>(EaseAt(frac)) * duration;
+  double target = ease == Ease::Linear ? localTime : static_cast<double>(EaseAt(frac)) * duration;
+  // The end is the exact length: the float duration may round below it, and
+  // a callback appended at the very end must still be crossed.
+  if (frac >= 1.f || target >= duration) target = std::max(target, length);
   if (loop > loop_) {
     // Finish each loop passed over, so its callbacks fire and its tweens
     // land, then start the next one where the loop type says.
