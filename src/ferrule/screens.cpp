@@ -629,10 +629,23 @@ void CircleImage::Rebuild() {
     if (i < n) m_OutlineVertexList.push_back(p);
     mesh->points.push_back(p);
   }
+  // The shown part in the image's colour; the rest of the turn in GRAY_COLOR,
+  // on points of its own so the two parts do not blend at the seam.
+  mesh->colors.assign(mesh->points.size(), engine::Color{1, 1, 1, 1});
   for (int i = 0; i < shown; ++i)
     mesh->indices.insert(mesh->indices.end(), {0u, static_cast<uint32_t>(i + 1), static_cast<uint32_t>(i + 2)});
-  // The image mesh has one colour, so the part of the turn not shown is left
-  // out rather than drawn in GRAY_COLOR.
+  if (shown < n) {
+    const engine::Color gray = GRAY_COLOR;
+    uint32_t base = static_cast<uint32_t>(mesh->points.size());
+    mesh->points.push_back({0.5f, 0.5f});
+    mesh->colors.push_back(gray);
+    for (int i = shown; i <= n; ++i) {
+      mesh->points.push_back(mesh->points[i + 1]);
+      mesh->colors.push_back(gray);
+    }
+    for (int i = 0; i < n - shown; ++i)
+      mesh->indices.insert(mesh->indices.end(), {base, base + 1 + i, base + 2 + i});
+  }
   if (auto* img = GetComponent<engine::UiImage>()) img->mesh = mesh;
 }
 

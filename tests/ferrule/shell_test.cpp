@@ -106,3 +106,24 @@ TEST(CircleImage, TheRayTestHandlesAConcaveOutline) {
 }
 
 }  // namespace
+
+TEST(CircleImage, ThePartPastShowPercentIsGrey) {
+  engine::Runtime rt;
+  auto* o = rt.CreateObject("Round");
+  auto* img = o->AddComponent<engine::UiImage>();
+  auto* c = o->AddComponent<ferrule::CircleImage>();
+  c->segements = 100;
+  c->showPercent = 0.25f;
+  c->Rebuild();
+  ASSERT_TRUE(img->mesh);
+  const auto& m = *img->mesh;
+  ASSERT_EQ(m.colors.size(), m.points.size());
+  int shown = 0, grey = 0;
+  for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+    const engine::Color& col = m.colors[m.indices[t + 1]];
+    if (col == ferrule::CircleImage::GRAY_COLOR) ++grey;
+    else if (col == engine::Color{1, 1, 1, 1}) ++shown;
+  }
+  EXPECT_EQ(shown, 25);
+  EXPECT_EQ(grey, 75);
+}

@@ -264,7 +264,15 @@ void UiImage::Draw(UiDrawContext& ctx, const ui::Node& n) {
   ctx.idx.clear();
 
   if (mesh) {
-    for (Vec2 p : mesh->points) ctx.verts.push_back(map({r.x + p.x * r.w, r.y + p.y * r.h}));
+    for (size_t i = 0; i < mesh->points.size(); ++i) {
+      Vec2 p = mesh->points[i];
+      ctx.verts.push_back(map({r.x + p.x * r.w, r.y + p.y * r.h}));
+      if (i < mesh->colors.size()) {
+        const Color& m = mesh->colors[i];
+        Color& v = ctx.verts.back().color;
+        v = {v.r * m.r, v.g * m.g, v.b * m.b, v.a * m.a};
+      }
+    }
     for (uint32_t i : mesh->indices)
       if (i < mesh->points.size()) ctx.idx.push_back(i);
     ctx.idx.resize(ctx.idx.size() / 3 * 3);

@@ -58,6 +58,8 @@ class Graphic : public Component {
 struct UiMesh {
   std::vector<Vec2> points;
   std::vector<uint32_t> indices;
+  // One per point, multiplying the image's colour; empty means all white.
+  std::vector<Color> colors;
   static std::shared_ptr<UiMesh> Circle(int segments = 48);
 };
 
