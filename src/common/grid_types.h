@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace common {
 
@@ -12,6 +14,11 @@ namespace common {
 enum class MoveDir : uint8_t { Unknow = 0, Left = 1, Right = 2, Up = 3, Down = 4 };
 
 const char* ToString(MoveDir d);
+
+// A list of moves as letters L, R, U, D (the level manifests' solutions).
+std::string MovesToLetters(const std::vector<MoveDir>& moves);
+// The reverse; false when a letter is not one of the four.
+bool LettersToMoves(std::string_view letters, std::vector<MoveDir>& out);
 
 // The key of a grid cell: row, then column.
 struct IndexPair {

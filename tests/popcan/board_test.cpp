@@ -36,8 +36,7 @@ std::string ReadFile(const std::filesystem::path& p) {
 
 std::vector<MoveDir> FromLetters(const std::string& s) {
   std::vector<MoveDir> out;
-  for (char c : s)
-    out.push_back(c == 'L' ? MoveDir::Left : c == 'R' ? MoveDir::Right : c == 'U' ? MoveDir::Up : MoveDir::Down);
+  EXPECT_TRUE(common::LettersToMoves(s, out)) << s;
   return out;
 }
 

@@ -98,13 +98,6 @@ bool Carve(int w, int h, int slides, std::mt19937_64& rng, Level& out) {
   return true;
 }
 
-// The solution as letters: L, R, U, D.
-std::string SolutionText(const std::vector<MoveDir>& moves) {
-  std::string s;
-  for (MoveDir d : moves) s += common::ToString(d)[0];
-  return s;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -174,7 +167,7 @@ int main(int argc, char** argv) {
     manifest.push_back({{"level", i + 1},
                         {"file", "level_" + std::to_string(i)},
                         {"minMoves", lv.minMoves},
-                        {"solution", SolutionText(lv.solution)},
+                        {"solution", common::MovesToLetters(lv.solution)},
                         {"roads", lv.roads},
                         {"width", lv.width},
                         {"height", lv.height},

@@ -133,13 +133,6 @@ bool Carve(int w, int h, int moves, std::mt19937_64& rng, Candidate& out) {
   return true;
 }
 
-// The solution as letters: L, R, U, D.
-std::string SolutionText(const std::vector<MoveDir>& moves) {
-  std::string s;
-  for (MoveDir d : moves) s += common::ToString(d)[0];
-  return s;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -197,7 +190,7 @@ int main(int argc, char** argv) {
     manifest.push_back({{"level", i + 1},
                         {"file", "Level_" + std::to_string(i)},
                         {"minMoves", c.minMoves},
-                        {"solution", SolutionText(c.solution)},
+                        {"solution", common::MovesToLetters(c.solution)},
                         {"floor", c.floor},
                         {"rows", c.board.rows},
                         {"columns", c.board.cols},
