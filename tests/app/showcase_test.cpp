@@ -4,7 +4,7 @@
 // The pictures stay in the build tree under screenshots/.
 #include <gtest/gtest.h>
 
-#include <stb_image.h>
+#include "support/app_picture.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,52 +12,10 @@
 
 namespace {
 
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<unsigned char> px;
-  // (x, y) from the top-left corner, as an image viewer shows it.
-  const unsigned char* At(int x, int y) const { return &px[(static_cast<size_t>(y) * w + x) * 4]; }
-  double Luma(int x, int y) const {
-    const unsigned char* p = At(x, y);
-    return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
-  }
-  double MeanLuma(int x0, int y0, int x1, int y1) const {
-    double s = 0;
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x, ++n) s += Luma(x, y);
-    return s / n;
-  }
-  int Count(int x0, int y0, int x1, int y1, bool (*pred)(const unsigned char*)) const {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) n += pred(At(x, y));
-    return n;
-  }
-};
+using test_support::Picture;
 
 Picture Shoot(const std::string& name, const std::string& extra) {
-  namespace fs = std::filesystem;
-  fs::path dir = fs::path(PASTIME_BINARY_DIR) / "screenshots";
-  fs::create_directories(dir);
-  fs::path png = dir / (name + ".png");
-  fs::path data = dir / (name + "-data");
-  fs::remove_all(data);
-  fs::remove(png);
-  std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ") + PASTIME_BINARY_DIR +
-                    "/pastime --headless --scene Showcase --frames 30 --data-dir " + data.string() +
-                    " --screenshot " + png.string() + " " + extra;
-  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  Picture pic;
-  int n = 0;
-  unsigned char* d = stbi_load(png.string().c_str(), &pic.w, &pic.h, &n, 4);
-  if (!d) {
-    ADD_FAILURE() << "no picture at " << png;
-    return pic;
-  }
-  pic.px.assign(d, d + static_cast<size_t>(pic.w) * pic.h * 4);
-  stbi_image_free(d);
-  return pic;
+  return test_support::ShootApp(name, "--scene Showcase --frames 30 " + extra);
 }
 
 bool Dark(const unsigned char* p) { return p[0] < 90 && p[1] < 90 && p[2] < 90; }

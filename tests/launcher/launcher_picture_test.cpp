@@ -3,7 +3,8 @@
 // the coin balance and the top buttons. The picture stays in the build tree
 // (screenshots/launcher.png) for a person to look at.
 #include <gtest/gtest.h>
-#include <stb_image.h>
+
+#include "support/app_picture.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -13,52 +14,10 @@
 
 namespace {
 
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<unsigned char> px;
-  // (x, y) from the top-left corner, as an image viewer shows it.
-  const unsigned char* At(int x, int y) const { return &px[(static_cast<size_t>(y) * w + x) * 4]; }
-  std::array<double, 3> Mean(int cx, int cy, int r) const {
-    std::array<double, 3> s{0, 0, 0};
-    int n = 0;
-    for (int y = cy - r; y < cy + r; ++y)
-      for (int x = cx - r; x < cx + r; ++x, ++n)
-        for (int c = 0; c < 3; ++c) s[c] += At(x, y)[c];
-    for (double& v : s) v /= n;
-    return s;
-  }
-  template <class P>
-  int Count(int x0, int y0, int x1, int y1, P pred) const {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) n += pred(At(x, y));
-    return n;
-  }
-};
+using test_support::Picture;
 
 Picture Shoot(const std::string& name, const std::string& extra) {
-  namespace fs = std::filesystem;
-  fs::path dir = fs::path(PASTIME_BINARY_DIR) / "screenshots";
-  fs::create_directories(dir);
-  fs::path png = dir / (name + ".png");
-  fs::path data = dir / (name + "-data");
-  fs::remove_all(data);
-  fs::remove(png);
-  std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ") + PASTIME_BINARY_DIR +
-                    "/pastime --headless --frames 120 --data-dir " + data.string() + " --screenshot " +
-                    png.string() + " " + extra;
-  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  fs::remove_all(data);
-  Picture pic;
-  int n = 0;
-  unsigned char* d = stbi_load(png.string().c_str(), &pic.w, &pic.h, &n, 4);
-  if (!d) {
-    ADD_FAILURE() << "no picture at " << png;
-    return pic;
-  }
-  pic.px.assign(d, d + static_cast<size_t>(pic.w) * pic.h * 4);
-  stbi_image_free(d);
-  return pic;
+  return test_support::ShootApp(name, "--frames 120 " + extra);
 }
 
 // Window pixels from the top-left of a 450 x 800 window, from design pixels
