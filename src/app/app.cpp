@@ -86,13 +86,17 @@ void UseResourceReaders() {
     out = std::move(*b);
     return true;
   });
+  // Sound keys ("click") name files through the sound tool's manifest, read
+  // once at the first load.
   engine::SetAudioByteReader([](const std::string& key, std::vector<uint8_t>& bytes, std::string& err) {
+    static const nlohmann::json manifest = [] {
+      auto text = engine::Resources::ReadText("sounds/sounds.json");
+      auto j = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+      return j.is_object() ? j : nlohmann::json::object();
+    }();
     std::string path = key;
-    if (auto manifest = engine::Resources::ReadText("sounds/sounds.json")) {
-      auto j = nlohmann::json::parse(*manifest, nullptr, false);
-      if (j.is_object() && j.contains(key) && j[key].is_object() && j[key].value("file", "") != "")
-        path = j[key]["file"].get<std::string>();
-    }
+    if (auto it = manifest.find(key); it != manifest.end() && it->is_object() && it->value("file", "") != "")
+      path = (*it)["file"].get<std::string>();
     auto b = engine::Resources::ReadBytes(path);
     if (!b) {
       err = "no sound \"" + key + "\" among the resources";

@@ -118,6 +118,33 @@ bool ReadFloats(const Json& j, float* out, int n, BindContext& ctx, const char* 
   return true;
 }
 
+bool ReadNamedEnum(int& v, const Json& j, const char* const* names, int n, const char* what,
+                   BindContext& ctx) {
+  if (j.is_number_integer()) {
+    int i = j.get<int>();
+    if (i < 0 || i >= n) {
+      ctx.Error(std::string(what) + " " + std::to_string(i) + " is out of range");
+      return false;
+    }
+    v = i;
+    return true;
+  }
+  if (j.is_string()) {
+    std::string s = j.get<std::string>();
+    for (int i = 0; i < n; ++i)
+      if (s == names[i]) {
+        v = i;
+        return true;
+      }
+    std::string all;
+    for (int i = 0; i < n; ++i) all += (i ? ", " : "") + std::string(names[i]);
+    ctx.Error("unknown " + std::string(what) + " \"" + s + "\" (one of " + all + ")");
+    return false;
+  }
+  ctx.Error(std::string("expected a ") + what + " name, found " + JsonKind(j));
+  return false;
+}
+
 bool Codec<Color>::Read(Color& c, const Json& j, BindContext& ctx) {
   if (j.is_string()) {
     std::string s = j.get<std::string>();

@@ -141,6 +141,23 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
 
 bool ReadFloats(const Json& j, float* out, int n, BindContext& ctx, const char* what);
 
+// Reads an enum given as one of names[] or as its index (error lines name
+// the choices).
+bool ReadNamedEnum(int& v, const Json& j, const char* const* names, int n, const char* what, BindContext& ctx);
+
+// Defines Codec<E>::Write/Read (declared by the enum's header) so the enum
+// is written by name: ENGINE_NAMED_ENUM_CODEC(FillMethod, "Horizontal", "Vertical").
+#define ENGINE_NAMED_ENUM_CODEC(E, ...)                                                             \
+  static const char* const k##E##Names[] = {__VA_ARGS__};                                           \
+  ::engine::Json Codec<E>::Write(const E& v) { return ::engine::Json(k##E##Names[static_cast<int>(v)]); } \
+  bool Codec<E>::Read(E& v, const ::engine::Json& j, ::engine::BindContext& ctx) {                  \
+    int i = 0;                                                                                      \
+    if (!::engine::ReadNamedEnum(i, j, k##E##Names, static_cast<int>(std::size(k##E##Names)), #E, ctx)) \
+      return false;                                                                                 \
+    v = static_cast<E>(i);                                                                          \
+    return true;                                                                                    \
+  }
+
 template <>
 struct Codec<Vec2> {
   static const char* Name() { return "vec2"; }

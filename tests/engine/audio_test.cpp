@@ -100,7 +100,7 @@ TEST(AudioClip, ReadsWavAndRejectsWhatIsNot) {
   }
   std::string err;
   EXPECT_FALSE(AudioClip::FromFile("/nonexistent/x.wav", &err));
-  EXPECT_NE(err.find("no file"), std::string::npos);
+  EXPECT_NE(err.find("cannot open"), std::string::npos);
 }
 
 TEST(AudioSilent, AVoiceEndsWithItsClipAndALoopGoesOn) {

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "engine/assets/resources.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -524,16 +525,6 @@ namespace {
 AnimByteReader& Reader() {
   static AnimByteReader r;
   return r;
-}
-
-bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, std::string& err) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    err = "no file " + path;
-    return false;
-  }
-  out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-  return true;
 }
 
 // Depth of nested loads: a document that names itself as a clip must not

@@ -1,5 +1,7 @@
 #include "engine/assets/resources.h"
 
+#include <fstream>
+
 #include <SDL.h>
 
 #include <filesystem>
@@ -143,6 +145,16 @@ bool Resources::IsSafeRelativePath(std::string_view path) {
     if (part.empty() || part == "." || part == "..") return false;
     start = end + 1;
   }
+  return true;
+}
+
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, std::string& err) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) {
+    err = "cannot open " + path;
+    return false;
+  }
+  out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
   return true;
 }
 

@@ -41,4 +41,8 @@ class Resources {
   static bool IsSafeRelativePath(std::string_view path);
 };
 
+// The whole of a file the program names itself (not a resource path, so
+// not confined): false with err when it cannot be opened.
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, std::string& err);
+
 }  // namespace engine

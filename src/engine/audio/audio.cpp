@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 
+#include "engine/assets/resources.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -31,16 +32,6 @@ int g_nextVoice = 1;
 AudioByteReader& Reader() {
   static AudioByteReader r;
   return r;
-}
-
-bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, std::string& err) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    err = "no file " + path;
-    return false;
-  }
-  out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-  return true;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 
+#include "engine/assets/resources.h"
 #include "engine/log.h"
 #include "engine/render/gl.h"
 
@@ -135,14 +136,7 @@ bool ReadFromRoot(const std::string& key, std::vector<uint8_t>& out, std::string
     err = "not a resource path";
     return false;
   }
-  std::string path = g_root + "/" + key;
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    err = "cannot open " + path;
-    return false;
-  }
-  out.assign(std::istreambuf_iterator<char>(f), {});
-  return true;
+  return ReadFileBytes(g_root + "/" + key, out, err);
 }
 }  // namespace
 

@@ -17,48 +17,10 @@ ENGINE_REGISTER(Graphic, "Graphic") {
 
 // ---------------- enum names ----------------
 
-namespace ui {
-bool ReadNamedEnum(int& v, const Json& j, const char* const* names, int n, const char* what,
-                   BindContext& ctx) {
-  if (j.is_number_integer()) {
-    int i = j.get<int>();
-    if (i < 0 || i >= n) {
-      ctx.Error(std::string(what) + " " + std::to_string(i) + " is out of range");
-      return false;
-    }
-    v = i;
-    return true;
-  }
-  if (j.is_string()) {
-    std::string s = j.get<std::string>();
-    for (int i = 0; i < n; ++i)
-      if (s == names[i]) {
-        v = i;
-        return true;
-      }
-    std::string all;
-    for (int i = 0; i < n; ++i) all += (i ? ", " : "") + std::string(names[i]);
-    ctx.Error("unknown " + std::string(what) + " \"" + s + "\" (one of " + all + ")");
-    return false;
-  }
-  ctx.Error(std::string("expected a ") + what + " name, found " + JsonKind(j));
-  return false;
-}
-}  // namespace ui
 
-#define UI_ENUM_CODEC(E, ...)                                                                 \
-  static const char* const k##E##Names[] = {__VA_ARGS__};                                     \
-  Json Codec<E>::Write(const E& v) { return Json(k##E##Names[static_cast<int>(v)]); }         \
-  bool Codec<E>::Read(E& v, const Json& j, BindContext& ctx) {                                \
-    int i = 0;                                                                                \
-    if (!ui::ReadNamedEnum(i, j, k##E##Names, std::size(k##E##Names), #E, ctx)) return false; \
-    v = static_cast<E>(i);                                                                    \
-    return true;                                                                              \
-  }
-UI_ENUM_CODEC(ImageType, "Simple", "Sliced", "Filled")
-UI_ENUM_CODEC(FillMethod, "Horizontal", "Vertical", "Radial360")
-UI_ENUM_CODEC(ImageShape, "Rect", "Circle", "RoundedRect")
-#undef UI_ENUM_CODEC
+ENGINE_NAMED_ENUM_CODEC(ImageType, "Simple", "Sliced", "Filled")
+ENGINE_NAMED_ENUM_CODEC(FillMethod, "Horizontal", "Vertical", "Radial360")
+ENGINE_NAMED_ENUM_CODEC(ImageShape, "Rect", "Circle", "RoundedRect")
 
 ENGINE_REGISTER_DERIVED(UiImage, "Image", Graphic) {
   t.Field("sprite", &UiImage::sprite)

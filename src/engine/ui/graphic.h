@@ -132,10 +132,4 @@ struct Codec<ImageShape> {
   static bool Read(ImageShape& v, const Json& j, BindContext& ctx);
 };
 
-namespace ui {
-// Reads an enum given as a name from names[] or as its index.
-bool ReadNamedEnum(int& v, const Json& j, const char* const* names, int n, const char* what,
-                   BindContext& ctx);
-}  // namespace ui
-
 }  // namespace engine

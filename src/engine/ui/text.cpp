@@ -547,20 +547,10 @@ Vec2 ui::MeasureText(std::string_view s, int fontSize, float canvasScale) {
 
 // ---------------- reflection ----------------
 
-#define UI_ENUM_CODEC(E, ...)                                                                 \
-  static const char* const k##E##Names[] = {__VA_ARGS__};                                     \
-  Json Codec<E>::Write(const E& v) { return Json(k##E##Names[static_cast<int>(v)]); }         \
-  bool Codec<E>::Read(E& v, const Json& j, BindContext& ctx) {                                \
-    int i = 0;                                                                                \
-    if (!ui::ReadNamedEnum(i, j, k##E##Names, std::size(k##E##Names), #E, ctx)) return false; \
-    v = static_cast<E>(i);                                                                    \
-    return true;                                                                              \
-  }
-UI_ENUM_CODEC(TextAnchor, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
+ENGINE_NAMED_ENUM_CODEC(TextAnchor, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
               "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight")
-UI_ENUM_CODEC(HorizontalWrap, "Wrap", "Overflow")
-UI_ENUM_CODEC(VerticalWrap, "Truncate", "Overflow")
-#undef UI_ENUM_CODEC
+ENGINE_NAMED_ENUM_CODEC(HorizontalWrap, "Wrap", "Overflow")
+ENGINE_NAMED_ENUM_CODEC(VerticalWrap, "Truncate", "Overflow")
 
 ENGINE_REGISTER_DERIVED(Text, "Text", Graphic) {
   t.Field("text", &Text::text)
