@@ -1,6 +1,6 @@
 // Builds the content packs and their catalog.
 //
-//   pastime_packs DESCRIPTION.json OUTDIR [--depfile FILE]
+//   pastime_packs DESCRIPTION.json OUTDIR [--depfile FILE] [--generated DIR]
 //
 // The description lists the groups:
 //   { "groups": [ { "name": "maze", "remote": true, "dir": "maze",
@@ -10,6 +10,11 @@
 // entry's path in the pack. Each group becomes OUTDIR/<name>.tar.gz and
 // OUTDIR/catalog.json maps every key to its pack. The depfile lets the build
 // rerun this when a listed file changes.
+//
+// A group made by a generator names its files in a list of its own:
+//   { "name": "maze", "dir": "$GENERATED/packs/maze", "assetList": "assets.json" }
+// "$GENERATED" is the --generated directory (in the build tree) and the list
+// file, under "dir", holds { "assets": [ ... ] } in the form above.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -71,9 +76,11 @@ int main(int argc, char** argv) {
   if (argc < 3) return Fail("usage: pastime_packs DESCRIPTION.json OUTDIR [--depfile FILE]");
   fs::path descFile = fs::absolute(argv[1]);
   fs::path outDir = fs::absolute(argv[2]);
-  std::string depfile;
-  for (int i = 3; i + 1 < argc; i += 2)
+  std::string depfile, generated;
+  for (int i = 3; i + 1 < argc; i += 2) {
     if (std::string(argv[i]) == "--depfile") depfile = argv[i + 1];
+    if (std::string(argv[i]) == "--generated") generated = argv[i + 1];
+  }
 
   std::ifstream in(descFile);
   if (!in) return Fail("cannot read " + descFile.string());
@@ -100,14 +107,34 @@ int main(int argc, char** argv) {
     std::string name = grp["name"];
     if (catalog.FindPack(name)) return Fail(at + ".name: the group " + name + " is listed twice");
     bool remote = grp.value("remote", false);
-    fs::path dir = descFile.parent_path() / grp.value("dir", std::string("."));
-    if (!grp.contains("assets") || !grp["assets"].is_array()) return Fail(at + ".assets: expected a list");
+    std::string dirText = grp.value("dir", std::string("."));
+    fs::path dir = descFile.parent_path() / dirText;
+    const std::string kGen = "$GENERATED/";
+    if (dirText.rfind(kGen, 0) == 0) {
+      if (generated.empty()) return Fail(at + ".dir: names $GENERATED but no --generated directory was given");
+      dir = fs::path(generated) / dirText.substr(kGen.size());
+    }
+    json listed;
+    const json* assetsOf = &grp;
+    if (grp.contains("assetList")) {
+      if (!grp["assetList"].is_string()) return Fail(at + ".assetList: expected a file name");
+      fs::path lf = dir / grp["assetList"].get<std::string>();
+      std::ifstream lin(lf);
+      if (!lin) return Fail(at + ".assetList: cannot read " + lf.string());
+      listed = json::parse(lin, nullptr, false);
+      if (listed.is_discarded() || !listed.is_object()) return Fail(lf.string() + ": not a JSON object");
+      inputs.push_back(fs::absolute(lf).lexically_normal().string());
+      assetsOf = &listed;
+    }
+    const json& assetsHolder = *assetsOf;
+    if (!assetsHolder.contains("assets") || !assetsHolder["assets"].is_array())
+      return Fail(at + ".assets: expected a list");
 
     std::vector<engine::PackFile> files;
     std::set<std::string> paths;
-    for (size_t i = 0; i < grp["assets"].size(); ++i) {
+    for (size_t i = 0; i < assetsHolder["assets"].size(); ++i) {
       std::string aat = at + ".assets[" + std::to_string(i) + "]";
-      const json& a = grp["assets"][i];
+      const json& a = assetsHolder["assets"][i];
       if (!a.is_object()) return Fail(aat + ": expected an object");
       if (!a.contains("key") || !a["key"].is_string() || a["key"].get<std::string>().empty())
         return Fail(aat + ".key: expected a key");

@@ -1,0 +1,52 @@
+#pragma once
+// Proves a maze level by breadth-first search over the player's swipes.
+//
+// A state is the block, layer and cell (or bridge slot), the plates left on
+// the current block, the filled slots of its bridge, the plate count, the
+// raised posts with their remaining frames and the post stood on. A
+// transition is one swipe with the forced moves it sets off; a fall is a dead
+// end, and a move back to an earlier block is not offered (a restriction of
+// the player, so a win found is still a proof). A swipe is settled (made
+// after every post is down) or quick (made as soon as input reopens); a
+// quick plan that meets a post within 12 frames of its rise or fall is not
+// offered, since the outcome would hang on timing.
+//
+// The search explores every reachable state. The most plates any line brings
+// to the exit sets the award strip (AwardItemsFor); the line kept is the
+// shortest one that fills that strip, so it finishes perfect.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "maze/rules.h"
+
+namespace maze {
+
+struct SolveResult {
+  bool solved = false;
+  bool gaveUp = false;      // more states than the limit
+  bool forcedLoop = false;  // a reachable chain of forced moves does not end
+  std::vector<SolutionMove> moves;
+  int bestCount = 0;        // the most plates any line brings to the exit
+  int lineCount = 0;        // plates at the exit on the line kept
+  int forcedMoves = 0;      // forced moves along the best line
+  int fewestSwipes = 0;     // the shortest win of any plate count
+  size_t states = 0;
+  std::string why;          // for a level that is not proved
+};
+
+SolveResult Solve(const LevelShape& lv, size_t stateLimit = 600'000);
+
+// Plays a solution from a new play; the state it ends in.
+struct ReplayResult {
+  bool won = false;
+  int exitCount = 0;
+  bool perfect = false;
+  float awardTimes = 0;
+  int forcedMoves = 0;
+  int tightCrossings = 0;  // crossings with at most one plate to spare
+  std::string why;
+};
+ReplayResult Replay(const LevelShape& lv, const std::vector<SolutionMove>& moves);
+
+}  // namespace maze
