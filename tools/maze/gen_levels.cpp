@@ -221,7 +221,10 @@ std::string LevelTemplate(int level, const std::vector<GenBlock>& blocks, const 
   float exitX = 0, exitZ = 0;
   for (size_t bi = 0; bi < blocks.size(); ++bi) {
     const GenBlock& g = blocks[bi];
-    const BlockData& d = g.data;
+    BlockData d = g.data;
+    d.m_TotalRoadCount = 0;
+    for (const auto& row : d.m_FirstLayerData) d.m_TotalRoadCount += static_cast<int>(std::count(row.begin(), row.end(), R));
+    for (const auto& row : d.m_SecondLayerData) d.m_TotalRoadCount += static_cast<int>(std::count(row.begin(), row.end(), R));
     std::string bname = "Block_" + std::to_string(bi);
     // Cell (r, c) sits at x0 + c, z0 + (rows - 1 - r); the entry lines up with
     // the bridge coming in.
