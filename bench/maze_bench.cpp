@@ -19,12 +19,15 @@
 #include "engine/runtime.h"
 #include "engine/template.h"
 #include "engine/tween/tween.h"
+#include "common/grid_tools.h"
 #include "maze/rules.h"
 #include "maze/solver.h"
 #include "maze/stage.h"
 #include "maze/maze_fixture.h"
 
-// Counts allocations, so the move planning can show it makes none.
+// Counts allocations, so the move planning can show it makes none. The
+// replacement pairs malloc with free on both sides.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 static std::atomic<long> g_allocs{0};
 void* operator new(size_t n) {
   g_allocs.fetch_add(1, std::memory_order_relaxed);
@@ -109,9 +112,15 @@ BENCHMARK(BM_ProveAllLevels)->Arg(1)->Arg(4)->Iterations(1)->Unit(benchmark::kMi
 void BM_PlanMoveLargestBlock(benchmark::State& state) {
   auto [level, block] = LargestBlock();
   LevelShape lv = Shape(level);
-  auto manifest = nlohmann::json::parse(ReadAll(std::string(PASTIME_RES_DIR) + "/mazeLevels/manifest.json"));
+  std::vector<nlohmann::json> manifest;
+  std::string err;
+  common::ParseManifest(ReadAll(std::string(PASTIME_RES_DIR) + "/mazeLevels/manifest.json"), kMaxLevel, manifest, err);
+  if (manifest.size() <= static_cast<size_t>(level) || !manifest[level].is_object()) {
+    state.SkipWithError("no manifest");
+    return;
+  }
   std::vector<SolutionMove> moves;
-  SolutionFromText(manifest["levels"][level - 1]["solution"].get<std::string>(), moves);
+  SolutionFromText(manifest[level]["solution"].get<std::string>(), moves);
   std::vector<PlayState> states;
   PlayState st = NewPlay(lv);
   MovePlan plan;

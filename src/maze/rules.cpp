@@ -6,6 +6,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "common/grid_tools.h"
+
 namespace maze {
 
 using nlohmann::json;
@@ -47,34 +49,15 @@ std::string BlockData::ToJson() const {
 }
 
 bool ParseInt32(std::string_view text, int& out) {
-  if (text.empty()) return false;
-  size_t i = 0;
-  bool neg = false;
-  if (text[0] == '-' || text[0] == '+') {
-    neg = text[0] == '-';
-    i = 1;
-  }
-  if (i == text.size()) return false;
-  int64_t v = 0;
-  for (; i < text.size(); ++i) {
-    char ch = text[i];
-    if (ch < '0' || ch > '9') return false;
-    v = v * 10 + (ch - '0');
-    if (v > int64_t{std::numeric_limits<int32_t>::max()} + 1) return false;
-  }
-  if (neg) v = -v;
-  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return false;
-  out = static_cast<int>(v);
-  return true;
+  std::string why;
+  return common::ReadLevelInt(json(std::string(text)), common::LevelIntForm::IntegerOrDigitText, out, why);
 }
 
 namespace {
 
 // An integer read through its text: a JSON integer or a string of digits.
-bool JsonInt(const json& v, int& out) {
-  if (v.is_string()) return ParseInt32(v.get_ref<const std::string&>(), out);
-  if (v.is_number_integer()) return ParseInt32(v.dump(), out);
-  return false;
+bool JsonInt(const json& v, int& out, std::string& why) {
+  return common::ReadLevelInt(v, common::LevelIntForm::IntegerOrDigitText, out, why);
 }
 
 bool ReadKey(const json& j, const char* key, int& out, std::string& err) {
@@ -83,8 +66,9 @@ bool ReadKey(const json& j, const char* key, int& out, std::string& err) {
     err = std::string("missing key ") + key;
     return false;
   }
-  if (!JsonInt(*it, out)) {
-    err = std::string(key) + " is not a 32-bit integer";
+  std::string why;
+  if (!JsonInt(*it, out, why)) {
+    err = std::string(key) + " is not a 32-bit integer (" + why + ")";
     return false;
   }
   return true;
@@ -110,8 +94,9 @@ bool ReadGrid(const json& j, const char* key, int rows, int cols, std::vector<st
   out.assign(rows, std::vector<int>(cols, 0));
   for (size_t k = 0; k < want; ++k) {
     int v = 0;
-    if (!JsonInt((*it)[k], v)) {
-      err = std::string(key) + "[" + std::to_string(k) + "] is not a 32-bit integer";
+    std::string why;
+    if (!JsonInt((*it)[k], v, why)) {
+      err = std::string(key) + "[" + std::to_string(k) + "] is not a 32-bit integer (" + why + ")";
       return false;
     }
     out[k / cols][k % cols] = v;

@@ -89,7 +89,8 @@ struct BlockData {
   std::string ToJson() const;
 };
 
-// A 32-bit integer from its decimal text: optional sign, digits only.
+// A 32-bit integer from its decimal text (an optional '-', digits only), read
+// by the grid games' strict level-file integer reader.
 bool ParseInt32(std::string_view text, int& out);
 // Parses a block data file. Integers may be JSON numbers or digit strings.
 // False, with a reason, for anything that is not a whole, consistent block.

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "common/grid_tools.h"
 #include "maze/rules.h"
 #include "maze/solver.h"
 #include "maze/symmetry.h"
@@ -29,13 +30,16 @@ std::string ReadAll(const std::string& path) {
 
 struct Shipped {
   std::vector<LevelShape> levels;  // [0] is level 1
-  json manifest;
+  std::vector<json> manifest;  // [n] is level n's entry
+  std::string manifestError;
 };
 
 const Shipped& Load() {
   static Shipped s = [] {
     Shipped out;
-    out.manifest = json::parse(ReadAll(std::string(PASTIME_RES_DIR) + "/mazeLevels/manifest.json"), nullptr, false);
+    if (!common::ParseManifest(ReadAll(std::string(PASTIME_RES_DIR) + "/mazeLevels/manifest.json"), kMaxLevel,
+                               out.manifest, out.manifestError))
+      out.manifest.assign(kMaxLevel + 1, json());
     for (int n = 1; n <= kMaxLevel; ++n) {
       std::string file = std::string(PASTIME_BINARY_DIR) + "/generated/packs/maze/mazeLevels/level_" +
                          std::to_string(n) + ".prefab";
@@ -56,12 +60,11 @@ const Shipped& Load() {
 
 TEST(ShippedLevels, ManifestLinesWinPerfect) {
   const Shipped& s = Load();
-  ASSERT_FALSE(s.manifest.is_discarded());
-  ASSERT_EQ(s.manifest["levels"].size(), static_cast<size_t>(kMaxLevel));
+  ASSERT_TRUE(s.manifestError.empty()) << s.manifestError;
   for (int n = 1; n <= kMaxLevel; ++n) {
-    const json& e = s.manifest["levels"][n - 1];
+    const json& e = s.manifest[n];
     const LevelShape& lv = s.levels[n - 1];
-    ASSERT_EQ(e["level"], n);
+    ASSERT_TRUE(e.is_object()) << "no manifest entry for level " << n;
     ASSERT_FALSE(lv.blocks.empty()) << n;
     std::vector<SolutionMove> moves;
     ASSERT_TRUE(SolutionFromText(e["solution"].get<std::string>(), moves)) << n;
@@ -93,7 +96,7 @@ TEST(ShippedLevels, EveryLevelProves) {
   for (auto& t : threads) t.join();
   for (int n = 1; n <= kMaxLevel; ++n) {
     const SolveResult& r = results[n - 1];
-    const json& e = s.manifest["levels"][n - 1];
+    const json& e = s.manifest[n];
     EXPECT_TRUE(r.solved) << "level " << n << ": " << r.why;
     EXPECT_FALSE(r.gaveUp) << n;
     EXPECT_FALSE(r.forcedLoop) << n;
@@ -112,8 +115,8 @@ TEST(ShippedLevels, Lessons) {
   EXPECT_EQ(one.blocks[0].data.m_InColIdx, 1);
   EXPECT_EQ(one.blocks[0].data.m_OutRowIdx, 0);
   EXPECT_EQ(one.blocks[0].data.m_OutColIdx, 3);
-  EXPECT_EQ(s.manifest["levels"][0]["solution"], "URU");
-  EXPECT_EQ(s.manifest["levels"][0]["plates"], 7);
+  EXPECT_EQ(s.manifest[1]["solution"], "URU");
+  EXPECT_EQ(s.manifest[1]["plates"], 7);
   EXPECT_EQ(one.awardItems, 1);
 
   // Level 2: the first up leaves the player on the bridge with one plate.
@@ -188,7 +191,7 @@ TEST(ShippedLevels, OrderedByDifficulty) {
   for (int b = 0; b + 1 < 7; ++b) {
     double sum = 0, prev = -1;
     for (int n = starts[b]; n < starts[b + 1]; ++n) {
-      double d = s.manifest["levels"][n - 1]["difficulty"].get<double>();
+      double d = s.manifest[n]["difficulty"].get<double>();
       EXPECT_GE(d, prev) << "level " << n;
       prev = d;
       sum += d;

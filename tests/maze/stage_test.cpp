@@ -11,6 +11,7 @@
 #include "engine/runtime.h"
 #include "engine/template.h"
 #include "engine/tween/tween.h"
+#include "common/grid_tools.h"
 #include "maze/rules.h"
 #include "maze/solver.h"
 #include "maze/stage.h"
@@ -123,14 +124,16 @@ TEST_F(StageScene, RefusesABrokenBlockWithItsReason) {
 // Every tenth level's solution, played on the stage: after each move the
 // cell objects show the core's plates and slots, and the line wins perfect.
 TEST_F(StageScene, CellObjectsFollowTheCore) {
-  json manifest = json::parse(ReadAll(std::string(PASTIME_RES_DIR) + "/mazeLevels/manifest.json"));
+  std::vector<json> manifest;
+  std::string err;
+  ASSERT_TRUE(common::ParseManifest(ReadAll(std::string(PASTIME_RES_DIR) + "/mazeLevels/manifest.json"), kMaxLevel, manifest, err)) << err;
   for (int n : {1, 2, 3, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}) {
     rt.Shutdown();
     ASSERT_TRUE(Spawn(LevelText(n))) << n;
     Frames(8);
     ASSERT_TRUE(stage->AllInited()) << n;
     std::vector<SolutionMove> moves;
-    ASSERT_TRUE(SolutionFromText(manifest["levels"][n - 1]["solution"].get<std::string>(), moves));
+    ASSERT_TRUE(SolutionFromText(manifest[n]["solution"].get<std::string>(), moves));
     // The same line on a core of its own, independently of the stage.
     PlayState core = NewPlay(stage->Shape());
     MovePlan plan;
@@ -163,13 +166,15 @@ TEST_F(StageScene, CellObjectsFollowTheCore) {
 // A post passed rises at once on the stage's object and sinks after five
 // seconds of game time.
 TEST_F(StageScene, PostObjectsRiseAndSink) {
-  json manifest = json::parse(ReadAll(std::string(PASTIME_RES_DIR) + "/mazeLevels/manifest.json"));
+  std::vector<json> manifest;
+  std::string err;
+  ASSERT_TRUE(common::ParseManifest(ReadAll(std::string(PASTIME_RES_DIR) + "/mazeLevels/manifest.json"), kMaxLevel, manifest, err)) << err;
   for (int n = 40; n <= 100; ++n) {
     rt.Shutdown();
     ASSERT_TRUE(Spawn(LevelText(n)));
     Frames(8);
     std::vector<SolutionMove> moves;
-    ASSERT_TRUE(SolutionFromText(manifest["levels"][n - 1]["solution"].get<std::string>(), moves));
+    ASSERT_TRUE(SolutionFromText(manifest[n]["solution"].get<std::string>(), moves));
     PpPrevent* raised = nullptr;
     for (size_t i = 0; i < moves.size() && !raised; ++i) {
       stage->InitCountThisTurn = stage->State().count;

@@ -581,9 +581,9 @@ int main(int argc, char** argv) {
       chosen[level] = std::move(c);
     }
   }
-  json manifest;
-  manifest["comment"] = "Maze levels: the best line per level (lower case: a quick swipe, made as soon as input reopens)";
-  manifest["levels"] = json::array();
+  // One object per level; lower case in a solution marks a quick swipe, made
+  // as soon as input reopens.
+  json manifest = json::array();
   json assets = json::array();
   for (int level = 1; level <= kMaxLevel; ++level) {
     const Candidate& c = chosen[level];
@@ -606,7 +606,7 @@ int main(int argc, char** argv) {
     e["tightCrossings"] = c.replay.tightCrossings;
     e["states"] = c.proof.states;
     e["difficulty"] = std::round(c.difficulty * 100.0) / 100.0;
-    manifest["levels"].push_back(e);
+    manifest.push_back(e);
   }
   const std::pair<const char*, const char*> extras[] = {
       {"Prefabs/MazeWin.prefab", "MazeWin"},
