@@ -48,6 +48,18 @@ std::string BlockData::ToJson() const {
   return j.dump();
 }
 
+std::vector<std::string_view> SplitName(std::string_view s) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  while (true) {
+    size_t p = s.find('_', start);
+    parts.push_back(s.substr(start, p == std::string_view::npos ? std::string_view::npos : p - start));
+    if (p == std::string_view::npos) break;
+    start = p + 1;
+  }
+  return parts;
+}
+
 bool ParseInt32(std::string_view text, int& out) {
   std::string why;
   return common::ReadLevelInt(json(std::string(text)), common::LevelIntForm::IntegerOrDigitText, out, why);
@@ -302,18 +314,6 @@ bool SourceFromTemplateJson(std::string_view text, int level, LevelSource& out, 
 
 namespace {
 
-std::vector<std::string_view> Split(std::string_view s) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  while (true) {
-    size_t p = s.find('_', start);
-    parts.push_back(s.substr(start, p == std::string_view::npos ? std::string_view::npos : p - start));
-    if (p == std::string_view::npos) break;
-    start = p + 1;
-  }
-  return parts;
-}
-
 struct DirStep {
   int dr, dc;
   int foot;  // ramp foot climbed in this direction on layer 0
@@ -379,7 +379,7 @@ bool BuildLevel(const LevelSource& src, LevelShape& out, std::vector<std::string
     size_t faultsBefore = errors.size();
 
     auto cellName = [&](const std::string& name, size_t want, size_t first, int& r, int& c) {
-      auto parts = Split(name);
+      auto parts = SplitName(name);
       if (parts.size() != want || !ParseInt32(parts[first], r) || !ParseInt32(parts[first + 1], c)) {
         fault("cell name \"" + name + "\" is not " + (want == 3 ? "word_row_col" : "row_col"));
         return false;
@@ -473,7 +473,7 @@ bool BuildLevel(const LevelSource& src, LevelShape& out, std::vector<std::string
       b.objValue[0][b.Cell(r, c)] = MazeId::Bridge;
     }
     for (const auto& name : bs.bases) {
-      auto parts = Split(name);
+      auto parts = SplitName(name);
       if (parts.size() != 3 || parts[0] != "Tri") continue;
       int r = 0, c = 0;
       if (!cellName(name, 3, 1, r, c)) continue;

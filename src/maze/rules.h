@@ -92,6 +92,8 @@ struct BlockData {
 // A 32-bit integer from its decimal text (an optional '-', digits only), read
 // by the grid games' strict level-file integer reader.
 bool ParseInt32(std::string_view text, int& out);
+// A cell object's name split at "_" ("Road_3_4" gives "Road", "3", "4").
+std::vector<std::string_view> SplitName(std::string_view name);
 // Parses a block data file. Integers may be JSON numbers or digit strings.
 // False, with a reason, for anything that is not a whole, consistent block.
 bool ParseBlockData(std::string_view text, BlockData& out, std::string& err);

@@ -179,18 +179,6 @@ MazeMaterials& MazeMaterials::Get() {
 
 namespace {
 
-std::vector<std::string_view> SplitName(std::string_view s) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  while (true) {
-    size_t p = s.find('_', start);
-    parts.push_back(s.substr(start, p == std::string_view::npos ? std::string_view::npos : p - start));
-    if (p == std::string_view::npos) break;
-    start = p + 1;
-  }
-  return parts;
-}
-
 engine::GameObject* Piece(engine::Component* host, engine::Transform* parent, const char* name,
                           const std::shared_ptr<engine::Mesh>& mesh, const std::shared_ptr<engine::Material>& mat,
                           Vec3 localPos, Vec3 scale) {
