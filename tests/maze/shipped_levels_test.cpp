@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "common/grid_tools.h"
+#include "common/res_load_path.h"
 #include "maze/rules.h"
 #include "maze/solver.h"
 #include "maze/symmetry.h"
@@ -102,6 +103,29 @@ TEST(ShippedLevels, EveryLevelProves) {
     EXPECT_FALSE(r.forcedLoop) << n;
     EXPECT_EQ(r.bestCount, e["best"].get<int>()) << n;
     EXPECT_EQ(SolutionToText(r.moves), e["solution"].get<std::string>()) << n;
+  }
+}
+
+// The build's catalog lists every level and the preloaded templates in the
+// remote "maze" pack, whose size and hash are those of the file.
+TEST(ShippedLevels, CatalogListsThePack) {
+  json cat = json::parse(ReadAll(std::string(PASTIME_RES_DIR) + "/packs/catalog.json"), nullptr, false);
+  ASSERT_TRUE(cat.is_object());
+  const json& pack = cat["packs"]["maze"];
+  ASSERT_TRUE(pack.is_object());
+  EXPECT_TRUE(pack["remote"].get<bool>());
+  std::string bytes = ReadAll(std::string(PASTIME_RES_DIR) + "/packs/maze.tar.gz");
+  EXPECT_EQ(pack["size"].get<size_t>(), bytes.size());
+  EXPECT_EQ(pack["sha256"].get<std::string>().size(), 64u);
+  EXPECT_LE(bytes.size(), 4u << 20);
+  for (int n = 1; n <= kMaxLevel; ++n) {
+    std::string key = common::ResLoadPath::MazeLevelKey(n);
+    ASSERT_TRUE(cat["assets"].contains(key)) << key;
+    EXPECT_EQ(cat["assets"][key]["pack"], "maze") << key;
+  }
+  for (const std::string& key : common::ResLoadPath::PreloadMazeKeys()) {
+    ASSERT_TRUE(cat["assets"].contains(key)) << key;
+    EXPECT_EQ(cat["assets"][key]["pack"], "maze") << key;
   }
 }
 

@@ -121,13 +121,13 @@ TEST_F(StageScene, RefusesABrokenBlockWithItsReason) {
   EXPECT_EQ(stage->GetRoadItem(), nullptr);
 }
 
-// Every tenth level's solution, played on the stage: after each move the
+// Every shipped level's solution, played on the stage: after each move the
 // cell objects show the core's plates and slots, and the line wins perfect.
 TEST_F(StageScene, CellObjectsFollowTheCore) {
   std::vector<json> manifest;
   std::string err;
   ASSERT_TRUE(common::ParseManifest(ReadAll(std::string(PASTIME_RES_DIR) + "/mazeLevels/manifest.json"), kMaxLevel, manifest, err)) << err;
-  for (int n : {1, 2, 3, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}) {
+  for (int n = 1; n <= kMaxLevel; ++n) {
     rt.Shutdown();
     ASSERT_TRUE(Spawn(LevelText(n))) << n;
     Frames(8);
