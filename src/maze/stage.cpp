@@ -333,6 +333,7 @@ void MazeBlock::InitBlock(const BlockData& data) {
       RoadItem* item = c->gameObject()->AddComponent<RoadItem>();
       item->InitNormal(0, r, col, MazeId::Bridge);
       m_Dict1[{r, col}] = item;
+      for (float z : {-0.3f, 0.0f, 0.3f}) Piece(this, c, "Plank", cube, mats.bridge, {0, 0.02f, z}, {0.9f, 0.05f, 0.22f});
     }
   m_TriangleDict.clear();
   if (engine::Transform* bases = transform().Find("Decos/Bases"))

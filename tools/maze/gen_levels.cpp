@@ -185,6 +185,8 @@ GenBlock RandomBlock(std::mt19937_64& rng, const std::string& name, int rows, in
   if (f.hole && rng() % 3 != 0) place(MazeId::Hole, 2);
   if (f.post) place(MazeId::Prevent, Rand(rng, 1, 2));
   if (rng() % 4 == 0) place(MazeId::Blank, Rand(rng, 1, 3));
+  // Plank decorations: passable, no plate.
+  if (f.stop && rng() % 4 == 0) place(MazeId::Bridge, Rand(rng, 1, 2));
   if (f.sea) {
     for (int i = Rand(rng, 0, 2); i > 0; --i) {
       int r = Rand(rng, 1, rows - 2);
@@ -252,6 +254,11 @@ std::string LevelTemplate(int level, const std::vector<GenBlock>& blocks, const 
                          : v == MazeId::Prevent ? "Prevent" : MazeId::IsArrow(v) ? "Arrow"
                          : MazeId::IsTriangle(v) ? "Triangle" : v == MazeId::Blank ? "Blank" : "Bridge";
         json cell = Node(word + "_" + std::to_string(r) + "_" + std::to_string(c), px(c), 0, pz(r));
+        if (v == MazeId::Bridge) {
+          // A bridge cell's object is its decoration, which takes the cell's place.
+          bridges["children"].push_back(cell);
+          continue;
+        }
         if (v == MazeId::Prevent)
           cell["children"] = json::array({{{"name", "警示柱"}, {"children", json::array({{{"name", "Cylinder001"}}})}}});
         roads1["children"].push_back(cell);
@@ -513,6 +520,9 @@ int main(int argc, char** argv) {
   const Band bands[] = {{1, 1}, {2, 2}, {3, 3}, {4, 9}, {10, 19}, {20, 29}, {30, 39}, {40, 49}, {50, 100}};
   std::vector<Candidate> chosen(kMaxLevel + 1);
   std::set<std::string> canons;
+  // Each band is harder on average than the one before: its candidates
+  // must be above the previous band's mean.
+  double prevMean = 0;
   int fromBand = std::getenv("MAZE_GEN_FROM") ? std::atoi(std::getenv("MAZE_GEN_FROM")) : 0;
   for (const Band& band : bands) {
     if (band.last < fromBand) continue;
@@ -535,7 +545,7 @@ int main(int argc, char** argv) {
         Candidate c;
         if (MakeCandidate(level, 0x9e3779b97f4a7c15ULL * static_cast<uint64_t>(k + 1) + static_cast<uint64_t>(band.first),
                           c) &&
-            c.usesBand) {
+            c.usesBand && (band.first <= 4 || c.difficulty > prevMean)) {
           found[k] = std::move(c);
           ok[k] = 1;
           accepted.fetch_add(1);
@@ -566,6 +576,9 @@ int main(int argc, char** argv) {
       return a.difficulty < b.difficulty;
     });
     distinct.resize(want);
+    double sum = 0;
+    for (const Candidate& c : distinct) sum += c.difficulty;
+    prevMean = sum / want;
     for (int i = 0; i < want; ++i) {
       Candidate& c = distinct[i];
       int level = band.first + i;
