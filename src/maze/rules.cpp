@@ -175,11 +175,19 @@ bool ParseBlockData(std::string_view text, BlockData& out, std::string& err) {
 
 namespace {
 
+// A text field of a node, "" when it is missing or not a text (a template
+// from a download may hold anything).
+std::string TextOf(const json& node, const char* key) {
+  if (!node.is_object()) return {};
+  auto it = node.find(key);
+  return it != node.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 const json* Child(const json& node, std::string_view name) {
   auto it = node.find("children");
   if (it == node.end() || !it->is_array()) return nullptr;
   for (const auto& c : *it)
-    if (c.is_object() && c.value("name", std::string()) == name) return &c;
+    if (c.is_object() && TextOf(c, "name") == name) return &c;
   return nullptr;
 }
 
@@ -201,7 +209,7 @@ const json* Component(const json& node, std::string_view type) {
   auto it = node.find("components");
   if (it == node.end() || !it->is_array()) return nullptr;
   for (const auto& c : *it)
-    if (c.is_object() && c.value("type", std::string()) == type) return &c;
+    if (c.is_object() && TextOf(c, "type") == type) return &c;
   return nullptr;
 }
 
@@ -210,7 +218,7 @@ std::vector<std::string> ChildNames(const json* node) {
   if (!node) return names;
   auto it = node->find("children");
   if (it == node->end() || !it->is_array()) return names;
-  for (const auto& c : *it) names.push_back(c.is_object() ? c.value("name", std::string()) : std::string());
+  for (const auto& c : *it) names.push_back(TextOf(c, "name"));
   return names;
 }
 
@@ -260,10 +268,12 @@ bool SourceFromTemplateJson(std::string_view text, int level, LevelSource& out, 
       b.hasRoads2 = r2 && !TextField(mb, "m_TRoads2").empty();
       if (b.hasRoads1) {
         b.roads1 = ChildNames(r1);
-        for (const auto& c : (*r1)["children"]) {
-          const json* m = Child(c, "警示柱");
-          b.roads1PostModel.push_back(m && Child(*m, "Cylinder001"));
-        }
+        auto kids = r1->find("children");
+        if (kids != r1->end() && kids->is_array())
+          for (const auto& c : *kids) {
+            const json* m = c.is_object() ? Child(c, "警示柱") : nullptr;
+            b.roads1PostModel.push_back(m && Child(*m, "Cylinder001"));
+          }
       }
       if (b.hasRoads2) b.roads2 = ChildNames(r2);
       if (const json* slopes = Child(*node, "Slopes")) {

@@ -19,7 +19,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <set>
@@ -528,7 +527,6 @@ int main(int argc, char** argv) {
     if (band.last < fromBand) continue;
     int want = band.last - band.first + 1;
     std::vector<Candidate> pool;
-    std::mutex mu;
     // Seeds fixed per band: candidate k of a band draws from level first + k
     // mod the band's size, so the sizes and features follow the level.
     std::atomic<int> nextK{0};
