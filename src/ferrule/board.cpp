@@ -155,7 +155,19 @@ int Drop(Grid& g, int a, int b, bool* completed) {
   return n;
 }
 
-bool IsWon(const Grid& g) { return CompleteCount(g) >= CalculateTypeCount(g); }
+bool WinsAfterCompleting(int completedByMoves, int colours) { return completedByMoves >= colours; }
+
+Playthrough::Playthrough(Grid start) : grid(std::move(start)), colours(CalculateTypeCount(grid)) {}
+
+int Playthrough::Move(int from, int to) {
+  bool completed = false;
+  int n = Drop(grid, from, to, &completed);
+  if (completed) {
+    ++completedByMoves;
+    won = won || WinsAfterCompleting(completedByMoves, colours);
+  }
+  return n;
+}
 
 int CalculateRealLevel(int vLevel) {
   if (vLevel <= kMaxLevel) return vLevel;

@@ -107,7 +107,7 @@ bool Game::LoadTxt(int level) {
   Grid g;
   std::string err;
   if (!GetLevelData(*text, real, g, err)) {
-    m_LastError = "ferruleLevels/levels: level " + std::to_string(real) + ": " + err;
+    m_LastError = "ferruleLevels/levels: " + err;  // the reason names the level
     engine::Log::Error(m_LastError);
     return false;
   }
@@ -408,7 +408,7 @@ void Game::moveEnd() {
 }
 
 void Game::checkWin() {
-  if (m_CompleteNum < m_HowManyType) return;
+  if (!WinsAfterCompleting(m_CompleteNum, m_HowManyType)) return;
   auto* g = common::GameData::GlobalData();
   if (g && g->VibrateEnable()) common::MyAndroid::Vibrate(100);
   m_CanMove = false;

@@ -60,16 +60,17 @@ struct Search {
     return moves;
   }
 
-  bool Dfs(Grid& g) {
-    if (IsWon(g)) return true;
+  bool Dfs(const Playthrough& play) {
+    if (play.won) return true;
+    const Grid& g = play.grid;
     if (++nodes > limit) {
       gaveUp = true;
       return false;
     }
     if (!seen.insert(Key(g)).second) return false;
     for (const Move& m : Candidates(g)) {
-      Grid next = g;
-      if (Drop(next, m.from, m.to) == 0) continue;
+      Playthrough next = play;
+      if (next.Move(m.from, m.to) == 0) continue;
       path.push_back(m);
       if (Dfs(next)) return true;
       path.pop_back();
@@ -83,9 +84,8 @@ struct Search {
 
 SolveResult Solve(const Grid& start, size_t nodeLimit) {
   Search s{nodeLimit};
-  Grid g = start;
   SolveResult r;
-  r.solved = s.Dfs(g);
+  r.solved = s.Dfs(Playthrough(start));
   r.gaveUp = !r.solved && s.gaveUp;
   r.nodes = s.nodes;
   if (r.solved) r.moves = s.path;
@@ -93,9 +93,10 @@ SolveResult Solve(const Grid& start, size_t nodeLimit) {
 }
 
 bool Replay(Grid g, const std::vector<Move>& moves) {
+  Playthrough play(std::move(g));
   for (const Move& m : moves)
-    if (Drop(g, m.from, m.to) == 0) return false;
-  return IsWon(g);
+    if (play.won || play.Move(m.from, m.to) == 0) return false;
+  return play.won;
 }
 
 }  // namespace ferrule

@@ -250,7 +250,10 @@ void LetPopGame::PlaceCoin() {
   coin->transform().SetLocalScale({0.6f, 0.6f, 0.6f});
   coin->transform().SetLocalEulerAngles({60, 0, 0});
   if (auto* sc = coin->GetComponent<engine::SphereCollider>()) sc->radius = 0.48f;
-  if (auto* c = coin->GetComponent<LetPopCoin3d>()) c->callback = [this] { OnPickCoin3d(); };
+  if (auto* c = coin->GetComponent<LetPopCoin3d>()) {
+    c->callback = [this] { OnPickCoin3d(); };
+    c->m_Ball.reset(m_Ball->gameObject());
+  }
   m_ObjCoin.reset(coin);
 }
 

@@ -133,12 +133,24 @@ class Ball : public engine::Component {
   void OnTriggerEnter(const engine::Contact& c) override;
 };
 
+// A map coin. It is taken when the ball enters its cell, whatever the
+// colliders touch: the ball's sphere and its landing squash reach over the
+// neighbouring road, so a contact alone would take a coin next to the start
+// before any move. Each frame the ball's path since the last frame (in the
+// board's plane) is tested against the square of the coin's cell.
 class LetPopCoin3d : public engine::Component {
   ENGINE_TYPE(LetPopCoin3d)
  public:
+  static constexpr float kCellHalf = 0.3f;  // half the board's 0.6 pitch
   std::function<void()> callback;
+  engine::Ref<engine::GameObject> m_Ball;  // the ball, a sibling under the board's box
   void Update() override;
   void OnTriggerEnter(const engine::Contact& c) override;
+
+ private:
+  bool m_HaveLast = false;
+  engine::Vec3 m_LastBall{0, 0, 0};
+  void Take();
 };
 
 class LetPopGameInput : public engine::Component, public engine::PointerHandler {

@@ -186,14 +186,45 @@ void Ball::OnTriggerEnter(const engine::Contact& c) {
 
 // ---- coin ----
 
-void LetPopCoin3d::Update() { transform().Rotate({0, 3, 0}); }
-
-void LetPopCoin3d::OnTriggerEnter(const engine::Contact& c) {
-  if (!c.gameObject || !c.gameObject->CompareTag("Player")) {
-    common::MyLog::Info("coin touched " + (c.gameObject ? c.gameObject->name : std::string("?")));
+void LetPopCoin3d::Update() {
+  transform().Rotate({0, 3, 0});
+  engine::GameObject* ball = m_Ball.get();
+  if (!ball || !ball->activeInHierarchy()) {
+    m_HaveLast = false;
     return;
   }
-  if (callback) callback();
+  // Both in the coin's parent's frame (the box), so the box sliding in moves neither.
+  engine::Vec3 now = ball->transform().localPosition();
+  engine::Vec3 from = m_HaveLast ? m_LastBall : now;
+  m_LastBall = now;
+  m_HaveLast = true;
+  const engine::Vec3 c = transform().localPosition();
+  // The segment from..now against the cell's square: clip it on x, then on z.
+  float t0 = 0, t1 = 1;
+  auto clip = [&](float a, float b, float lo, float hi) {
+    float d = b - a;
+    if (d == 0) return a >= lo && a <= hi;
+    float ta = (lo - a) / d, tb = (hi - a) / d;
+    if (ta > tb) std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+    return t0 <= t1;
+  };
+  if (clip(from.x, now.x, c.x - kCellHalf, c.x + kCellHalf) && clip(from.z, now.z, c.z - kCellHalf, c.z + kCellHalf))
+    Take();
+}
+
+void LetPopCoin3d::OnTriggerEnter(const engine::Contact& c) {
+  // Only logged: the ball's entering the cell takes the coin (Update).
+  if (!c.gameObject || !c.gameObject->CompareTag("Player"))
+    common::MyLog::Info("coin touched " + (c.gameObject ? c.gameObject->name : std::string("?")));
+}
+
+void LetPopCoin3d::Take() {
+  auto cb = std::move(callback);
+  callback = nullptr;
+  m_Ball.reset();
+  if (cb) cb();
   runtime()->Destroy(gameObject());
 }
 

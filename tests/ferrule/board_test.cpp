@@ -80,11 +80,45 @@ TEST(FerruleRules, TopRunsRoomAndDrops) {
 
   bool completed = false;
   Grid w{{0, 0, 0, 8}, {0, 8, 8, 8}, {0, 0, 0, 0}};
+  Grid w0 = w;
   EXPECT_EQ(Drop(w, 0, 1, &completed), 1);
   EXPECT_TRUE(completed);
-  EXPECT_TRUE(IsWon(w));
+  Playthrough play(w0);
+  EXPECT_EQ(play.Move(0, 1), 1);
+  EXPECT_TRUE(play.won);
   const std::pair<int, int> wraps[] = {{1, 1}, {1000, 1000}, {1001, 1}, {2000, 1000}, {2001, 1}};
   for (auto [v, real] : wraps) EXPECT_EQ(CalculateRealLevel(v), real);
+}
+
+TEST(FerruleRules, OnlyPostsCompletedByMovesCountTowardsTheWin) {
+  struct Case {
+    const char* what;
+    Grid start;
+    std::vector<Move> moves;
+    bool won;
+  } cases[] = {
+      {"the move that completes the last colour wins", {{0, 0, 1, 1}, {0, 0, 1, 1}}, {{0, 1}}, true},
+      {"one colour complete at the start: sorting the other is not enough",
+       {{2, 2, 2, 2}, {0, 0, 1, 1}, {0, 0, 1, 1}}, {{1, 2}}, false},
+      {"every post complete at the start: won by no move", {{1, 1, 1, 1}, {0, 0, 0, 0}}, {}, false},
+      {"completing one of two colours", {{0, 1, 1, 1}, {0, 0, 0, 1}, {0, 2, 2, 2}, {0, 0, 0, 2}}, {{1, 0}}, false},
+  };
+  for (const Case& c : cases) {
+    Playthrough play(c.start);
+    for (const Move& m : c.moves) EXPECT_GT(play.Move(m.from, m.to), 0) << c.what;
+    EXPECT_EQ(play.won, c.won) << c.what;
+    // The replay of a recorded solution uses the same rule.
+    if (!c.moves.empty()) {
+      EXPECT_EQ(Replay(c.start, c.moves), c.won) << c.what;
+    }
+  }
+  // A post complete at the start is never certified: no solution exists
+  // without undo, though every post ends sorted.
+  Grid startsComplete{{3, 3, 3, 3}, {0, 0, 4, 4}, {0, 0, 4, 4}, {0, 0, 0, 0}};
+  EXPECT_FALSE(Solve(startsComplete).solved);
+  EXPECT_FALSE(Solve({{5, 5, 5, 5}, {0, 0, 0, 0}}).solved);
+  EXPECT_TRUE(WinsAfterCompleting(2, 2));
+  EXPECT_FALSE(WinsAfterCompleting(1, 2));
 }
 
 TEST(FerruleSolver, WinsByTheRulesOrReportsNoWin) {
