@@ -51,7 +51,7 @@ function(pastime_generator name main)
   target_link_options(${name} PRIVATE -fno-sanitize=all)
   target_link_libraries(${name} PRIVATE nlohmann_json::nlohmann_json)
   add_custom_command(OUTPUT ${G_OUTPUT}/manifest.json
-    COMMAND ${name} ${G_OUTPUT}
+    COMMAND ${name} --out ${G_OUTPUT}
     DEPENDS ${name}
     COMMENT "${G_COMMENT}")
   add_custom_target(${name}_files ALL DEPENDS ${G_OUTPUT}/manifest.json)

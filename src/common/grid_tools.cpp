@@ -1,6 +1,7 @@
 #include "common/grid_tools.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstdint>
 #include <limits>
 
@@ -77,6 +78,34 @@ std::vector<std::string> ManifestTexts(const std::vector<nlohmann::json>& manife
     if (manifest[i].is_object() && manifest[i].contains(key) && manifest[i][key].is_string())
       out[i] = manifest[i][key].get<std::string>();
   return out;
+}
+
+int ParseGeneratorArgs(int argc, const char* const* argv, std::string_view usage, std::string& outDir) {
+  const char* name = argc > 0 ? argv[0] : "generator";
+  auto bad = [&](const std::string& why) {
+    std::fprintf(stderr, "%s: %s\n%.*s", name, why.c_str(), static_cast<int>(usage.size()), usage.data());
+    return 2;
+  };
+  std::string out;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::fwrite(usage.data(), 1, usage.size(), stdout);
+      return 0;
+    }
+    if (a == "--out") {
+      if (i + 1 >= argc || std::string_view(argv[i + 1]).empty()) return bad("--out needs a directory");
+      if (!out.empty()) return bad("--out is given twice");
+      out = argv[++i];
+    } else if (a.starts_with("-")) {
+      return bad("unknown option " + std::string(a));
+    } else {
+      return bad("unexpected argument " + std::string(a) + " (the output directory goes after --out)");
+    }
+  }
+  if (out.empty()) return bad("--out DIR is required");
+  outDir = out;
+  return -1;
 }
 
 }  // namespace common

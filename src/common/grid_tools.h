@@ -5,6 +5,7 @@
 //   ReadLevelInt        a level-file value as a strict 32-bit int
 //   ParseManifest       a level manifest: one JSON object per level
 //   BreadthFirstSearch  the shortest list of moves from a start to a goal
+//   ParseGeneratorArgs  the command line of a level generator
 //
 // The half that drives the running game (the autoplay driver and reading a
 // manifest from the resources) is in common/autoplay_driver.h.
@@ -92,5 +93,12 @@ SearchResult<Move> BreadthFirstSearch(const State& start, Expand&& expand, IsGoa
   std::reverse(res.moves.begin(), res.moves.end());
   return res;
 }
+
+// The command line of a level generator: `--out DIR` (required) and
+// `--help`. Returns -1 with `outDir` set when the generator should run;
+// otherwise the exit code: 0 after --help (the usage on stdout), 2 for a bad
+// command line (an unknown flag, a stray argument, a missing or repeated
+// --out; the reason and the usage on stderr). `usage` is the full help text.
+int ParseGeneratorArgs(int argc, const char* const* argv, std::string_view usage, std::string& outDir);
 
 }  // namespace common

@@ -124,3 +124,37 @@ TEST(BreadthFirst, StatesEqualUnderTheGivenEqualityAreOne) {
   EXPECT_EQ(r.states, 11u);
   for (int x = 1; x < 10; ++x) EXPECT_EQ(tagAt[x], 'a') << x;
 }
+
+TEST(GeneratorArgs, OnlyHelpAndOutRunAndEverythingElseIsABadCommandLine) {
+  struct Case {
+    std::vector<const char*> args;  // after the program name
+    int code;                       // -1: run
+    const char* out;
+  } cases[] = {
+      {{"--out", "res/levels"}, -1, "res/levels"},
+      {{"--help"}, 0, ""},
+      {{"--out", "d", "--help"}, 0, ""},
+      {{}, 2, ""},
+      {{"res/levels"}, 2, ""},  // a bare directory is not taken as the output any more
+      {{"--out"}, 2, ""},
+      {{"--out", ""}, 2, ""},
+      {{"--out", "a", "--out", "b"}, 2, ""},
+      {{"--verbose", "--out", "d"}, 2, ""},
+      {{"--out", "d", "-x"}, 2, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv{"gen"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    std::string out;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int code = common::ParseGeneratorArgs(static_cast<int>(argv.size()), argv.data(), "usage: gen --out DIR\n", out);
+    std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    std::string shown = c.args.empty() ? "(none)" : c.args[0];
+    EXPECT_EQ(code, c.code) << shown;
+    EXPECT_EQ(out, c.out) << shown;
+    if (code >= 0) {
+      EXPECT_NE(said.find("usage: gen --out DIR"), std::string::npos) << shown;
+    }
+  }
+}

@@ -3,7 +3,7 @@
 // each proved winnable by the solver with the real rules (no undo, no extra
 // post), ordered by colours and then by the length of the found solution.
 //
-//   ferrule_levels OUT_DIR   writes OUT_DIR/levels and OUT_DIR/manifest.json
+//   ferrule_levels --out DIR   writes DIR/levels and DIR/manifest.json
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -14,12 +14,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/grid_tools.h"
+
 #include "ferrule/board.h"
 #include "ferrule/solver.h"
 
 using namespace ferrule;
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: ferrule_levels --out DIR\n"
+    "Generates Ferrule's 1000 levels, proves each with the solver and writes\n"
+    "the level text DIR/levels and DIR/manifest.json.\n"
+    "  --out DIR   the output directory (created when missing)\n"
+    "  --help      this text\n";
 
 struct Level {
   Grid grid;
@@ -69,12 +78,10 @@ std::string SolutionText(const std::vector<Move>& moves) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: ferrule_levels OUT_DIR\n");
-    return 2;
-  }
+  std::string out;
+  if (int code = common::ParseGeneratorArgs(argc, argv, kUsage, out); code >= 0) return code;
   namespace fs = std::filesystem;
-  fs::path outDir = argv[1];
+  fs::path outDir = out;
   fs::create_directories(outDir);
 
   std::vector<Level> tutorial;

@@ -2,8 +2,7 @@
 // (so every board is winnable by construction), proves each with the
 // breadth-first solver, and orders them by difficulty.
 //
-//   letspop_levels OUT_DIR
-// writes OUT_DIR/level_0 ... level_197 and OUT_DIR/manifest.json.
+//   letspop_levels --out DIR   writes DIR/level_0 ... level_197 and DIR/manifest.json
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -15,12 +14,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/grid_tools.h"
+
 #include "letspop/board.h"
 #include "letspop/solver.h"
 
 using namespace letspop;
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: letspop_levels --out DIR\n"
+    "Generates LetsPop's 198 levels, proves each with the solver and writes\n"
+    "DIR/level_0 ... DIR/level_197 and DIR/manifest.json.\n"
+    "  --out DIR   the output directory (created when missing)\n"
+    "  --help      this text\n";
 
 struct Level {
   Grid grid;
@@ -101,12 +109,10 @@ bool Carve(int w, int h, int slides, std::mt19937_64& rng, Level& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: letspop_levels OUT_DIR\n");
-    return 2;
-  }
+  std::string out;
+  if (int code = common::ParseGeneratorArgs(argc, argv, kUsage, out); code >= 0) return code;
   namespace fs = std::filesystem;
-  fs::path outDir = argv[1];
+  fs::path outDir = out;
   fs::create_directories(outDir);
 
   std::vector<Level> levels;

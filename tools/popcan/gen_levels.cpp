@@ -7,7 +7,7 @@
 // map layer scales the board by 5 / columns, and at 8 columns a cell is still
 // well over a finger wide on a 9:16 phone.
 //
-//   popcan_levels OUT_DIR   writes OUT_DIR/Level_0 ... Level_604 and manifest.json
+//   popcan_levels --out DIR   writes DIR/Level_0 ... Level_604 and DIR/manifest.json
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,12 +18,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/grid_tools.h"
+
 #include "popcan/board.h"
 #include "popcan/solver.h"
 
 using namespace popcan;
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: popcan_levels --out DIR\n"
+    "Generates Popcan's 605 levels, proves each with the solver and writes\n"
+    "DIR/Level_0 ... DIR/Level_604 and DIR/manifest.json.\n"
+    "  --out DIR   the output directory (created when missing)\n"
+    "  --help      this text\n";
 
 constexpr int kMaxCols = 8, kMaxRows = 10;
 constexpr int U = -1, F = 1, B = 0;
@@ -136,12 +145,10 @@ bool Carve(int w, int h, int moves, std::mt19937_64& rng, Candidate& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: popcan_levels OUT_DIR\n");
-    return 2;
-  }
+  std::string out;
+  if (int code = common::ParseGeneratorArgs(argc, argv, kUsage, out); code >= 0) return code;
   namespace fs = std::filesystem;
-  fs::path outDir = argv[1];
+  fs::path outDir = out;
   fs::create_directories(outDir);
   std::vector<Candidate> levels;
   std::set<std::string> seen;
