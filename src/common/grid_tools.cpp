@@ -1,5 +1,6 @@
 #include "common/grid_tools.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdint>
@@ -78,6 +79,39 @@ std::vector<std::string> ManifestTexts(const std::vector<nlohmann::json>& manife
     if (manifest[i].is_object() && manifest[i].contains(key) && manifest[i][key].is_string())
       out[i] = manifest[i][key].get<std::string>();
   return out;
+}
+
+std::string SymmetryKey(const std::vector<IndexPair>& cells, const IndexPair* marked) {
+  std::string best;
+  for (int t = 0; t < 8; ++t) {
+    // t & 3 quarter turns, then a mirror image when t >= 4.
+    auto map = [t](IndexPair p) {
+      for (int k = 0; k < (t & 3); ++k) p = {p.colIdx, -p.rowIdx};
+      if (t >= 4) p.colIdx = -p.colIdx;
+      return p;
+    };
+    std::vector<IndexPair> img;
+    img.reserve(cells.size());
+    for (const IndexPair& c : cells) img.push_back(map(c));
+    if (img.empty()) return marked ? "start only" : "";
+    int minR = img[0].rowIdx, minC = img[0].colIdx;
+    for (const IndexPair& c : img) {
+      minR = std::min(minR, c.rowIdx);
+      minC = std::min(minC, c.colIdx);
+    }
+    for (IndexPair& c : img) c = {c.rowIdx - minR, c.colIdx - minC};
+    std::sort(img.begin(), img.end(),
+              [](const IndexPair& a, const IndexPair& b) { return a.rowIdx != b.rowIdx ? a.rowIdx < b.rowIdx : a.colIdx < b.colIdx; });
+    img.erase(std::unique(img.begin(), img.end()), img.end());
+    std::string key;
+    if (marked) {
+      IndexPair m = map(*marked);
+      key = "@" + std::to_string(m.rowIdx - minR) + "," + std::to_string(m.colIdx - minC);
+    }
+    for (const IndexPair& c : img) key += ";" + std::to_string(c.rowIdx) + "," + std::to_string(c.colIdx);
+    if (t == 0 || key < best) best = std::move(key);
+  }
+  return best;
 }
 
 int ParseGeneratorArgs(int argc, const char* const* argv, std::string_view usage, std::string& outDir) {

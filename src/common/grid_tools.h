@@ -5,6 +5,7 @@
 //   ReadLevelInt        a level-file value as a strict 32-bit int
 //   ParseManifest       a level manifest: one JSON object per level
 //   BreadthFirstSearch  the shortest list of moves from a start to a goal
+//   SymmetryKey         one key for a board in any of its eight orientations
 //   ParseGeneratorArgs  the command line of a level generator
 //
 // The half that drives the running game (the autoplay driver and reading a
@@ -18,6 +19,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "common/grid_types.h"
 
 namespace common {
 
@@ -93,6 +96,14 @@ SearchResult<Move> BreadthFirstSearch(const State& start, Expand&& expand, IsGoa
   std::reverse(res.moves.begin(), res.moves.end());
   return res;
 }
+
+// A key that is the same for a set of grid cells in each of its eight
+// orientations (turned by quarter turns, mirrored, and placed anywhere) and
+// differs for sets that are not such images of each other. `marked`, when
+// given, is one cell that must map with the set (a start cell), so the same
+// board with its start on cells that no symmetry exchanges gets two keys.
+// Generators reject a board whose key an earlier level has.
+std::string SymmetryKey(const std::vector<IndexPair>& cells, const IndexPair* marked = nullptr);
 
 // The command line of a level generator: `--out DIR` (required) and
 // `--help`. Returns -1 with `outDir` set when the generator should run;

@@ -40,8 +40,13 @@ struct PopcanScene : ::testing::Test {
   std::unique_ptr<engine::UiSystem> ui;
   PopcanGame* game = nullptr;
 
-  // Level files to put over the shipped ones ("Level_0" → text).
-  virtual std::vector<std::pair<std::string, std::string>> Levels() { return {}; }
+  // Level files to put over the shipped ones ("Level_0" → text). By default
+  // level 1 is a fixed board, so the tests' moves do not follow the generator:
+  // five floor cells, the start at the corner, won by Right then Up.
+  virtual std::vector<std::pair<std::string, std::string>> Levels() {
+    return {{"Level_0", R"({"arrToolData":[{"id":1,"x":0,"y":0},{"id":3,"x":0,"y":0},{"id":3,"x":1,"y":0},)"
+                        R"({"id":3,"x":2,"y":0},{"id":3,"x":1,"y":1},{"id":3,"x":2,"y":1}]})"}};
+  }
 
   void SetUp() override {
     engine::Log::ClearCapture();

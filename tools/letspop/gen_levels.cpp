@@ -125,22 +125,26 @@ int main(int argc, char** argv) {
     int wantMin = i < 10 ? 2 + i / 4 : 3 + static_cast<int>(std::lround(t * 13));
     Level best;
     bool have = false;
+    // Small boxes hold few distinct boards: when every one found repeats an
+    // earlier level, try a box one cell larger (and a slide more).
+    for (int grow = 0; !have && grow < 8; ++grow)
     for (int k = 0; k < 60; ++k) {
-      uint64_t seed = 0x1e75'0000ull + static_cast<uint64_t>(i) * 1000 + k;
+      uint64_t seed = 0x1e75'0000ull + static_cast<uint64_t>(i) * 1000 + static_cast<uint64_t>(grow) * 100 + k;
       std::mt19937_64 rng(seed);
-      int w = std::max(3, size - static_cast<int>(rng() % 2));
-      int h = std::max(3, size - static_cast<int>(rng() % 3));
+      int boxSize = std::min(kColumnCount, size + grow);
+      int w = std::max(3, boxSize - static_cast<int>(rng() % 2));
+      int h = std::max(3, boxSize - static_cast<int>(rng() % 3));
       Level lv;
       // Carve, remembering the start cell, which Carve does not mark.
       std::mt19937_64 probe = rng;
-      if (!Carve(w, h, slides, rng, lv)) continue;
+      if (!Carve(w, h, slides + grow, rng, lv)) continue;
       int sr = static_cast<int>(probe() % h), sc = static_cast<int>(probe() % w);
       lv.ball = {sr + lv.ball.row, sc + lv.ball.col};
       lv.grid.At(lv.ball.row, lv.ball.col) = kFilled;
       lv.roads = RoadCount(lv.grid);
       if (lv.roads < 3) continue;
-      std::string key = WriteAlbumData(lv.grid, lv.ball);
-      if (boards.count(key)) continue;
+      // A board turned or mirrored is the same puzzle, wherever its start.
+      if (boards.count(SymmetryKey(lv.grid))) continue;
       SolveResult s = Solve(lv.grid, lv.ball, 3'000'000);
       if (!s.solved) continue;
       lv.minMoves = static_cast<int>(s.moves.size());
@@ -158,7 +162,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "letspop_levels: no board for level %d\n", i + 1);
       return 1;
     }
-    boards.insert(WriteAlbumData(best.grid, best.ball));
+    boards.insert(SymmetryKey(best.grid));
     levels.push_back(best);
   }
   // Difficulty rises with the level number.

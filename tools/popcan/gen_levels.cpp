@@ -160,20 +160,24 @@ int main(int argc, char** argv) {
     int wantMin = i < 10 ? 2 + i / 4 : 3 + static_cast<int>(std::lround(t * 14));
     Candidate best;
     bool have = false;
+    // Small boxes hold few distinct boards: when every one found repeats an
+    // earlier level, try a box a cell larger each way (and a move more).
+    for (int grow = 0; !have && grow < 8; ++grow)
     for (int k = 0; k < 60; ++k) {
-      uint64_t seed = 0x90bc'0000ull + static_cast<uint64_t>(i) * 1000 + k;
+      uint64_t seed = 0x90bc'0000ull + static_cast<uint64_t>(i) * 1000 + static_cast<uint64_t>(grow) * 100 + k;
       std::mt19937_64 rng(seed);
       Candidate c;
-      if (!Carve(w, h, moves, rng, c)) continue;
+      if (!Carve(std::min(kMaxCols, w + grow), std::min(kMaxRows, h + grow), moves + grow, rng, c)) continue;
       if (c.floor < 3) continue;
-      std::string key = WriteLevel(c.board, c.startRow, c.startCol);
-      if (seen.count(key)) continue;
+      // A board turned or mirrored with its start is the same puzzle.
+      if (seen.count(SymmetryKey(c.board, c.startRow, c.startCol))) continue;
       SolveResult s = Solve(c.board, c.startRow, c.startCol, 400'000);
       if (!s.solved) continue;
       c.minMoves = static_cast<int>(s.moves.size());
       c.solution = s.moves;
       c.seed = seed;
-      if (i < 10 && (c.minMoves < 2 || c.minMoves > 4)) continue;
+      // A one-move board is no puzzle; the first ten take two to four moves.
+      if (c.minMoves < 2 || (i < 10 && c.minMoves > 4)) continue;
       if (!have || std::abs(c.minMoves - wantMin) < std::abs(best.minMoves - wantMin)) {
         best = c;
         have = true;
@@ -184,7 +188,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "popcan_levels: no board for level %d\n", i + 1);
       return 1;
     }
-    seen.insert(WriteLevel(best.board, best.startRow, best.startCol));
+    seen.insert(SymmetryKey(best.board, best.startRow, best.startCol));
     levels.push_back(best);
   }
   std::stable_sort(levels.begin(), levels.end(),
