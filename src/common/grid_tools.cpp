@@ -81,6 +81,34 @@ std::vector<std::string> ManifestTexts(const std::vector<nlohmann::json>& manife
   return out;
 }
 
+std::vector<char> CanReachGoal(const StateGraph& g) {
+  const size_t n = g.size();
+  // The edges reversed, in the same packed form.
+  std::vector<int> roff(n + 1, 0), redges(g.edges.size());
+  for (int t : g.edges) ++roff[t + 1];
+  for (size_t s = 0; s < n; ++s) roff[s + 1] += roff[s];
+  std::vector<int> fill(roff.begin(), roff.end() - 1);
+  for (size_t s = 0; s < n; ++s)
+    for (int e = g.offset[s]; e < g.offset[s + 1]; ++e) redges[fill[g.edges[e]]++] = static_cast<int>(s);
+  std::vector<char> live(n, 0);
+  std::vector<int> todo;
+  for (size_t s = 0; s < n; ++s)
+    if (g.goal[s]) {
+      live[s] = 1;
+      todo.push_back(static_cast<int>(s));
+    }
+  while (!todo.empty()) {
+    int t = todo.back();
+    todo.pop_back();
+    for (int e = roff[t]; e < roff[t + 1]; ++e)
+      if (!live[redges[e]]) {
+        live[redges[e]] = 1;
+        todo.push_back(redges[e]);
+      }
+  }
+  return live;
+}
+
 std::string SymmetryKey(const std::vector<IndexPair>& cells, const IndexPair* marked) {
   std::string best;
   for (int t = 0; t < 8; ++t) {

@@ -55,6 +55,8 @@ int CompleteCount(const Grid& g);
 // A complete post is never lifted. `completed` tells whether b became
 // complete by this move.
 int Drop(Grid& g, int a, int b, bool* completed = nullptr);
+// The same rule on two posts (from != to).
+int DropOnto(Post& from, Post& to, bool* completed = nullptr);
 
 // The one win rule of the game, the solver and the generator, checked after
 // a move that completes a post: the level is won when the posts completed by

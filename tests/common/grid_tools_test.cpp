@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 using common::LevelIntForm;
@@ -157,4 +158,23 @@ TEST(GeneratorArgs, OnlyHelpAndOutRunAndEverythingElseIsABadCommandLine) {
       EXPECT_NE(said.find("usage: gen --out DIR"), std::string::npos) << shown;
     }
   }
+}
+
+TEST(ExploreStates, CountsEveryStateAndFindsThoseThatCanStillReachTheGoal) {
+  // 0 -> 1 -> 2 (goal), 0 -> 3 <-> 4 (a loop with no way out), 1 -> 1 (a move that changes nothing).
+  const std::vector<std::vector<int>> moves{{1, 3}, {2, 1}, {0}, {4}, {3}};
+  auto expand = [&](const int& s, auto&& emit) {
+    for (int t : moves[s]) emit(0, t);
+  };
+  auto isGoal = [](int s) { return s == 2; };
+  common::StateGraph g = common::ExploreStates<int>(0, expand, isGoal, 100);
+  ASSERT_TRUE(g.complete);
+  ASSERT_EQ(g.size(), 5u);
+  // States are numbered as reached: 0, 1, 3, 2, 4.
+  EXPECT_EQ(std::count(g.goal.begin(), g.goal.end(), 1), 1);
+  EXPECT_TRUE(g.goal[3]);
+  EXPECT_TRUE(g.Next(3).empty()) << "a goal is not expanded";
+  EXPECT_EQ(g.Next(1), (std::vector<int>{3, 1})) << "every move is an edge, a loop included";
+  EXPECT_EQ(common::CanReachGoal(g), (std::vector<char>{1, 1, 0, 1, 0})) << "the loop 3 <-> 4 is dead";
+  EXPECT_FALSE(common::ExploreStates<int>(0, expand, isGoal, 3).complete);
 }
