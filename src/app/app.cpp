@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -105,6 +106,23 @@ void UseResourceReaders() {
     bytes = std::move(*b);
     return true;
   });
+}
+
+// Where a scenario's screenshot goes: a relative path lands under the build
+// directory's screenshots/, whatever directory the app was started from, so
+// no script writes pictures into the source tree.
+std::string ScenarioPicturePath(const std::string& path) {
+  fs::path p(path);
+  if (p.is_absolute()) return path;
+#ifdef PASTIME_BUILD_DIR
+  fs::path dir = fs::path(PASTIME_BUILD_DIR) / "screenshots";
+#else
+  fs::path dir = fs::current_path() / "screenshots";
+#endif
+  fs::path out = dir / p;
+  std::error_code ec;
+  fs::create_directories(out.parent_path(), ec);
+  return out.string();
 }
 
 std::string DefaultResourceDir() {
@@ -270,7 +288,13 @@ int RunApp(const Options& o) {
       }
     });
   auto pictureHooks = [&display](engine::ScenarioHooks& h) {
-    h.screenshot = [&display](const std::string& path, std::string& err) { return display.Screenshot(path, err); };
+    h.screenshot = [&display](const std::string& path, std::string& err) {
+      return display.Screenshot(ScenarioPicturePath(path), err);
+    };
+    h.kill = [](int exitCode) {
+      std::fflush(nullptr);
+      std::_Exit(exitCode);
+    };
     h.worldToScreen = [](const engine::Vec3& w) { return engine::Display::WorldToScreen(w); };
   };
 

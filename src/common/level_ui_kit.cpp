@@ -52,6 +52,15 @@ void CloseDialog() {
     engine::Log::Error("level dialog: no dialog manager to close the dialog with");
 }
 
+void CloseDialog(engine::GameObject* dialog) {
+  if (DialogMgr::instance) DialogMgr::instance->CloseDialog(dialog);
+}
+
+void SaveRecords(ILevelGame* game) {
+  if (game) game->SaveRecord();
+  if (GlobalPsData* g = GameData::GlobalData()) g->SaveData();
+}
+
 engine::GameObject* ShowDialog(const char* templateKey) {
   if (!DialogMgr::instance) {
     engine::Log::Error(std::string("level dialog ") + templateKey + ": no dialog manager to open it with");
@@ -124,7 +133,7 @@ void MaybeShowNextLevelAd() {
   if (!gd || !gd->NeedShowNextLevel()) return;
   MyLog::Info("播放 <过关开屏>");
   MyAndroid::ShowNextLevelAd();
-  gd->NextLevelAdCounter = 0;
+  gd->NextLevelAdShown();
 }
 
 }  // namespace level_kit

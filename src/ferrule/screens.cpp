@@ -209,6 +209,7 @@ void InfoLayer::Btn_Add() {
   engine::Ref<Game> g(m_Game);
   MyAndroid::PlayVideoAd("video", [g] {
     if (Game* game = g.get()) game->AddCylinder();
+    FerruleApp::SaveRecords();
   });
 }
 
@@ -429,7 +430,7 @@ void Skin::Btn_Buy() {
   GameData::UseCoin(price);
   (*lst)[sel] = FerrulePsData::kUnlockNotUse;
   UpdateTab(sel);
-  if (auto* d = FerruleApp::FerruleData()) d->SaveData();
+  FerruleApp::SaveRecords();
 }
 
 void Skin::Btn_Use() {
@@ -570,10 +571,13 @@ void FreeCoinDialog::OnDestroy() { CloseAds(); }
 void FreeCoinDialog::Btn_Video() {
   if (!m_Video.Take(this)) return;
   Click();
-  MyAndroid::PlayVideoAd("free_coin", [] {
+  // A late reward closes this dialog only if it is still open, never the
+  // one opened since.
+  engine::Ref<engine::GameObject> self(gameObject());
+  MyAndroid::PlayVideoAd("free_coin", [self] {
     GameData::AddCoin(50);
     Toast("获取成功");
-    if (App()) App()->CloseDialog();
+    if (App()) App()->CloseDialog(self.get());
   });
 }
 void FreeCoinDialog::Btn_Close() {

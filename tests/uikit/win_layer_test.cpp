@@ -204,7 +204,7 @@ TEST_F(WinLayer, OnSmallPhonesTheNextButtonSitsHigher) {
   }
 }
 
-// Next-level adverts: after the third level won, every second one.
+// Next-level adverts: from the third level won on, every second one.
 struct NextLevelAd : KitFixture {
   std::vector<std::pair<std::string, std::string>> HostConfig() override {
     return {{"nextLevelCPAdsStart", "3"}, {"nextLevelCPAds", "2"}};
@@ -215,16 +215,18 @@ TEST_F(NextLevelAd, ShownWhenGameDataSaysSoAndBeforeTheNextLevelStarts) {
   ASSERT_EQ(gd().m_NextLevelCPAds, 2);
   struct Case {
     int completedBefore, counterBefore;
+    bool seenBefore;  // an advert was shown earlier in the run
     bool shown;
   } cases[] = {
-      {1, 0, false},  // third win not reached yet
-      {2, 0, true},   // third win, counter 1: (1 - 1) % 2 == 0
-      {5, 1, false},  // counter 2
-      {5, 2, true},   // counter 3
+      {1, 0, false, false},  // third win not reached yet
+      {2, 0, false, true},   // third win, counter 1: (1 - 1) % 2 == 0
+      {5, 0, true, false},   // the first win after an advert
+      {5, 1, true, true},    // the second
   };
   for (const Case& c : cases) {
     gd().CompleteLevelCount = c.completedBefore;
     gd().NextLevelAdCounter = c.counterBefore;
+    gd().NextLevelAdSeen = c.seenBefore;
     size_t from = host->calls().size();
     size_t startsBefore = game->starts.size();
     GameObject* win = ShowWin();
