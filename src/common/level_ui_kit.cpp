@@ -8,6 +8,8 @@
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/ui_tweens.h"
 
 namespace common {
 
@@ -83,6 +85,25 @@ void GuardVideo(engine::Component* host, bool* flag) {
 
 void SetActive(engine::GameObject* obj, bool on) {
   if (obj) obj->SetActive(on);
+}
+
+void FadeInButton(engine::GameObject* button, float seconds) {
+  if (!button) return;
+  auto* group = button->GetComponent<engine::CanvasGroup>();
+  if (!group) group = button->AddComponent<engine::CanvasGroup>();
+  engine::tween::Kill(group);
+  button->SetActive(true);
+  group->alpha = 0;
+  engine::tween::Fade(*group, 1, seconds);
+}
+
+void HideButton(engine::GameObject* button) {
+  if (!button) return;
+  if (auto* group = button->GetComponent<engine::CanvasGroup>()) {
+    engine::tween::Kill(group);
+    group->alpha = 1;
+  }
+  button->SetActive(false);
 }
 
 void SetText(engine::Text* text, const std::string& s) {

@@ -51,6 +51,11 @@ void CoinToast(int count);
 // Sets the flag now and clears it after the guard time (a routine of host).
 void GuardVideo(engine::Component* host, bool* flag);
 void SetActive(engine::GameObject* obj, bool on);
+// Shows a level screen's button and fades it in over `seconds` as a whole
+// (its own colours, its label and icons), through a canvas group on it.
+void FadeInButton(engine::GameObject* button, float seconds);
+// Hides the button at once, stopping a fade that still runs.
+void HideButton(engine::GameObject* button);
 void SetText(engine::Text* text, const std::string& s);
 
 // Win layer steps that do not depend on the game.
