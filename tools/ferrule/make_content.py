@@ -140,7 +140,7 @@ home = node("FerruleHome", FULL, [{"type": A, "m_lbCoin": "Coin/Text", "m_lbLeve
     coinbar("Coin"),
     button("Btn_Home", "icon_home", rect((110, 110), (80, -70), (0, 1)), ".", A, "Btn_Home"),
     button("Btn_Setting", "icon_settings", rect((110, 110), (210, -70), (0, 1)), ".", A, "Btn_Setting"),
-    label("Title", "彩环排序", 100, rect((700, 140), (0, 380))),
+    label("Title", "彩环排序", 100, rect((700, 150), (0, 380))),
     node("Logo", rect((380, 380), (0, 110)), [img(sprite="game_ferrule", ray=False)]),
     label("Level", "关卡:1", 48, rect((400, 70), (0, -140))),
     button("Btn_Play", "button_green", rect((420, 150), (0, -270)), ".", A, "Btn_Play", "开始游戏", 56),
@@ -190,7 +190,7 @@ win = node("FerruleWin", FULL, [{"type": W, "m_BtnVideo": "Panel/Btn_Video", "m_
     node("Dim", FULL, [img(color="#000000A0")]),
     node("Flash", rect((760, 760), (0, 200)), [img(sprite="progress_cover", color="#FFE07066", ray=False)]),
     node("Panel", rect((600, 620), (0, 0)), [img(sprite="panel_white", imageType="Sliced")], [
-        label("Title", "过关啦!", 84, rect((520, 120), (0, 210)), "#7446DC"),
+        label("Title", "过关啦!", 84, rect((520, 130), (0, 210)), "#7446DC"),
         node("Coin", rect((90, 90), (-60, 70)), [img(sprite="icon_coin", ray=False)]),
         label("Reward", "+10", 60, rect((160, 90), (60, 70)), "#D0640F"),
         button("Btn_Video", "button_red", rect((420, 120), (0, -70)), "", W, "Btn_Video", "x10 领取", 46),
@@ -214,7 +214,7 @@ w(T + 'pf_FerruleSetting.json', dialog("FerruleSetting", ST, "设置", [
 FC = "ferrule::FreeCoinDialog"
 w(T + 'pf_FerruleFreeCoin.json', dialog("FreeCoinDialog", FC, "免费金币", [
     node("Coin", rect((160, 160), (0, 80)), [img(sprite="icon_coin", ray=False)]),
-    label("Amount", "+50", 60, rect((300, 80), (0, -30)), "#D0640F"),
+    label("Amount", "+50", 60, rect((300, 90), (0, -30)), "#D0640F"),
     button("Btn_Video", "button_red", rect((380, 120), (0, -180)), "", FC, "Btn_Video", "看视频领取", 44),
     button("Btn_Close", "icon_close", rect((100, 100), (250, 280)), "", FC, "Btn_Close")]))
 PD = "ferrule::PauseDialog"
