@@ -292,3 +292,46 @@ TEST_F(WinLayer, EachGamesWinLayerHasItsOwnAwardReportAndLookAhead) {
     LevelGames::Clear(c.key, game);
   }
 }
+
+// On a 450 x 800 screen the multiplier labels of both win layers stand
+// apart, and the header strip under the win layer's home button and coins
+// covers the level screen's own top buttons (they reach 200 design pixels
+// down from the top).
+TEST_F(WinLayer, MultiplierLabelsStandApartAndTheHeaderCoversTheLevelScreensButtons) {
+  rt.input.screenSize = {450, 800};
+  for (const char* key : {"pf_LetPopWin", "pf_WinLayer"}) {
+    GameObject* win = ShowWin(key);
+    ASSERT_TRUE(win) << key;
+    Run(0.4f);  // popped in
+    std::vector<engine::Rect> drawn;
+    for (int i = 0; i < 5; ++i) {
+      engine::Transform* t = win->transform().Find("Content/Dial/Lb" + std::to_string(i));
+      ASSERT_TRUE(t) << key << " Lb" << i;
+      auto box = engine::ui::ScreenRect(t->gameObject());
+      auto* text = t->gameObject()->GetComponent<engine::Text>();
+      ASSERT_TRUE(box && text);
+      float scale = 450.f / 720.f;
+      engine::Vec2 e = text->PreferredSize() * scale;
+      engine::Vec2 c = box->center();
+      drawn.push_back({c.x - e.x / 2, c.y - e.y / 2, e.x, e.y});
+    }
+    for (size_t i = 0; i < drawn.size(); ++i)
+      for (size_t j = i + 1; j < drawn.size(); ++j) {
+        const engine::Rect &a = drawn[i], &b = drawn[j];
+        bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+        EXPECT_TRUE(apart) << key << ": Lb" << i << " and Lb" << j << " overlap";
+      }
+    engine::Transform* bar = win->transform().Find("HeaderBar");
+    engine::Transform* btnHome = win->transform().Find("TopBar/BtnHome");
+    ASSERT_TRUE(bar && btnHome) << key;
+    auto header = engine::ui::ScreenRect(bar->gameObject());
+    auto home = engine::ui::ScreenRect(btnHome->gameObject());
+    ASSERT_TRUE(header && home);
+    EXPECT_NEAR(header->y + header->h, 800, 1);  // from the top edge
+    EXPECT_LE(header->y, 800 - 200 * 450.f / 720.f + 1);
+    EXPECT_GE(home->y, header->y);
+    EXPECT_FLOAT_EQ(bar->gameObject()->GetComponent<engine::Graphic>()->color.a, 1);
+    rt.Destroy(win);
+    Run(kStep);
+  }
+}
