@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -107,6 +108,23 @@ void UseResourceReaders() {
   });
 }
 
+// Where a scenario's screenshot goes: a relative path lands under the build
+// directory's screenshots/, whatever directory the app was started from, so
+// no script writes pictures into the source tree.
+std::string ScenarioPicturePath(const std::string& path) {
+  fs::path p(path);
+  if (p.is_absolute()) return path;
+#ifdef PASTIME_BUILD_DIR
+  fs::path dir = fs::path(PASTIME_BUILD_DIR) / "screenshots";
+#else
+  fs::path dir = fs::current_path() / "screenshots";
+#endif
+  fs::path out = dir / p;
+  std::error_code ec;
+  fs::create_directories(out.parent_path(), ec);
+  return out.string();
+}
+
 std::string DefaultResourceDir() {
   if (const char* env = std::getenv("PASTIME_RES_DIR"); env && *env) return env;
 #ifdef PASTIME_DEFAULT_RES_DIR
@@ -142,8 +160,80 @@ int RegisterSceneFiles(engine::Runtime& rt, const std::vector<std::string>& reso
   return n;
 }
 
+namespace {
+
+engine::Vec2 Pair(const nlohmann::json& rect, const char* key, engine::Vec2 fallback) {
+  auto it = rect.find(key);
+  if (it == rect.end() || !it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number())
+    return fallback;
+  return {(*it)[0].get<float>(), (*it)[1].get<float>()};
+}
+
+// The size of a node's rectangle inside a parent of that size; nodes
+// without a rectangle take their parent's.
+engine::Vec2 RectSize(const nlohmann::json& node, engine::Vec2 parent) {
+  auto it = node.find("rect");
+  if (it == node.end() || !it->is_object()) return parent;
+  engine::Vec2 amin = Pair(*it, "anchorMin", {0.5f, 0.5f}), amax = Pair(*it, "anchorMax", {0.5f, 0.5f});
+  engine::Vec2 size = Pair(*it, "size", {100, 100});
+  return {parent.x * (amax.x - amin.x) + size.x, parent.y * (amax.y - amin.y) + size.y};
+}
+
+template <class E>
+void ReadEnum(const nlohmann::json& c, const char* key, E& out, std::initializer_list<std::pair<const char*, E>> names) {
+  auto it = c.find(key);
+  if (it == c.end()) return;
+  if (it->is_number_integer()) out = static_cast<E>(it->get<int>());
+  if (it->is_string())
+    for (auto& [n, v] : names)
+      if (*it == n) out = v;
+}
+
+void CheckTextsOf(const nlohmann::json& node, const std::string& path, engine::Vec2 parent, const std::string& file,
+                  std::vector<std::string>& out) {
+  if (!node.is_object()) return;
+  engine::Vec2 size = RectSize(node, parent);
+  std::string name = node.value("name", std::string("?"));
+  std::string here = path.empty() ? name : path + "/" + name;
+  if (auto comps = node.find("components"); comps != node.end() && comps->is_array()) {
+    for (const auto& c : *comps) {
+      if (!c.is_object()) continue;
+      std::string type = c.value("type", std::string());
+      if (type != "Text" && type != "engine::Text") continue;
+      engine::Text t;
+      t.text = c.value("text", std::string());
+      t.fontSize = c.value("fontSize", t.fontSize);
+      t.lineSpacing = c.value("lineSpacing", t.lineSpacing);
+      ReadEnum(c, "horizontalOverflow", t.horizontalOverflow,
+               {{"Wrap", engine::HorizontalWrap::Wrap}, {"Overflow", engine::HorizontalWrap::Overflow}});
+      ReadEnum(c, "verticalOverflow", t.verticalOverflow,
+               {{"Truncate", engine::VerticalWrap::Truncate}, {"Overflow", engine::VerticalWrap::Overflow}});
+      // A label filled in at run time is checked with one line of text.
+      if (t.text.empty()) t.text = "0";
+      std::string problem = t.FitProblem(size);
+      if (!problem.empty()) out.push_back(file + ": " + here + ": " + problem);
+    }
+  }
+  if (auto kids = node.find("children"); kids != node.end() && kids->is_array())
+    for (const auto& k : *kids) CheckTextsOf(k, here, size, file, out);
+}
+
+}  // namespace
+
+std::vector<std::string> TextFitReport(const nlohmann::json& doc, const std::string& file) {
+  std::vector<std::string> out;
+  const engine::Vec2 screen{720, 1280};
+  if (auto roots = doc.find("roots"); doc.is_object() && roots != doc.end() && roots->is_array()) {
+    for (const auto& r : *roots) CheckTextsOf(r, "", screen, file, out);
+  } else {
+    CheckTextsOf(doc, "", screen, file, out);
+  }
+  return out;
+}
+
 int CheckContent(const std::vector<std::string>& resourceDirs, std::ostream& out) {
   int bad = 0, checked = 0;
+  std::vector<std::string> unfit;
   for (const std::string& dir : resourceDirs) {
     for (const char* sub : {"scenes", "templates"}) {
       for (const fs::path& p : JsonFilesUnder(fs::path(dir) / sub)) {
@@ -162,8 +252,17 @@ int CheckContent(const std::vector<std::string>& resourceDirs, std::ostream& out
           ++bad;
           return bad;  // the first bad file stops the check
         }
+        auto doc = nlohmann::json::parse(*text, nullptr, false);
+        std::string rel = (fs::path(sub) / fs::relative(p, fs::path(dir) / sub)).string();
+        for (auto& u : TextFitReport(doc, rel)) unfit.push_back(u);
       }
     }
+  }
+  // Texts that do not fit are all reported, file by file.
+  if (!unfit.empty()) {
+    for (auto& u : unfit) out << u << "\n";
+    out << "content: " << unfit.size() << " texts do not fit their boxes\n";
+    return static_cast<int>(unfit.size());
   }
   out << "content: " << checked << " files checked, all good\n";
   return bad;
@@ -270,7 +369,13 @@ int RunApp(const Options& o) {
       }
     });
   auto pictureHooks = [&display](engine::ScenarioHooks& h) {
-    h.screenshot = [&display](const std::string& path, std::string& err) { return display.Screenshot(path, err); };
+    h.screenshot = [&display](const std::string& path, std::string& err) {
+      return display.Screenshot(ScenarioPicturePath(path), err);
+    };
+    h.kill = [](int exitCode) {
+      std::fflush(nullptr);
+      std::_Exit(exitCode);
+    };
     h.worldToScreen = [](const engine::Vec3& w) { return engine::Display::WorldToScreen(w); };
   };
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/options.h"
 #include "engine/runtime.h"
 
@@ -19,6 +21,10 @@ int RegisterSceneFiles(engine::Runtime& rt, const std::vector<std::string>& reso
 // Loads and checks every scene and template under the resource dirs. Prints
 // "file: json-path: what is wrong" lines; returns the number of bad files.
 int CheckContent(const std::vector<std::string>& resourceDirs, std::ostream& out);
+// Every text of a template or scene document whose box is too small for it,
+// as "FILE: OBJECT/PATH: what": boxes are worked out from the rectangles on
+// a 720 x 1280 design screen.
+std::vector<std::string> TextFitReport(const nlohmann::json& doc, const std::string& file);
 
 // Textures and sounds are read from the built-in resources (and overlays).
 // Sound keys go through the sound manifest (sounds/sounds.json: "click" is

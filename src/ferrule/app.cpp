@@ -264,6 +264,25 @@ void FerruleApp::CloseDialog() {
   dialogs_.pop_back();
 }
 
+void FerruleApp::CloseDialog(engine::GameObject* dialog) {
+  if (!dialog) return;
+  if (common::DialogMgr::instance) {
+    common::DialogMgr::instance->CloseDialog(dialog);
+    return;
+  }
+  for (auto it = dialogs_.begin(); it != dialogs_.end(); ++it) {
+    if (it->get() != dialog) continue;
+    dialogs_.erase(it);
+    runtime()->Destroy(dialog);
+    return;
+  }
+}
+
+void FerruleApp::SaveRecords() {
+  if (FerrulePsData* d = FerruleData()) d->SaveData();
+  if (common::GlobalPsData* g = common::GameData::GlobalData()) g->SaveData();
+}
+
 int FerruleApp::DialogCount() const {
   if (common::DialogMgr::instance) return common::DialogMgr::instance->DialogCount();
   return static_cast<int>(std::count_if(dialogs_.begin(), dialogs_.end(), [](auto& r) { return r.get() != nullptr; }));

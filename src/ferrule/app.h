@@ -133,7 +133,12 @@ class FerruleApp : public engine::Component, public common::IFSM {
   // topmost the last opened.
   engine::GameObject* ShowDialog(const engine::AssetRef<engine::Template>& t);
   void CloseDialog();
+  // That dialog only, if it is still open.
+  void CloseDialog(engine::GameObject* dialog);
   int DialogCount() const;
+  // Saves the Ferrule record, then the global record: called when a
+  // purchase or a paid-for extra has just changed them.
+  static void SaveRecords();
 
   void OnCreate() override;
   void Start() override;

@@ -119,6 +119,9 @@ bool Game::StartLevel(int level) {
   CurLevel = level;
   if (auto* w = m_ObjWin.get()) runtime()->Destroy(w);
   m_ObjWin.reset();
+  // A level start cancels what the last level still had pending: the win
+  // due 1.2 s after its last move and the steps of a move in flight.
+  StopAllRoutines();
   m_LastError.clear();
   if (!LoadTxt(level)) {
     m_CanMove = false;
@@ -449,6 +452,7 @@ void Game::BackStep() {
       if (!g) return;
       g->BackTimes = 3;
       if (g->m_InfoLayer) g->m_InfoLayer->UpdateBackInfo();
+      FerruleApp::SaveRecords();
     });
     return;
   }

@@ -83,6 +83,10 @@ void LetPopGame::StartLevel(int vLevel, int skinIdx) {
   m_ObjWinOrFailLayer.reset();
   if (m_WinRoutine) StopRoutine(m_WinRoutine);
   m_WinRoutine = 0;
+  // A move or the board's fly-in still running belongs to the level left:
+  // its end must not count a move or start the game on this one.
+  if (m_tBall) tween::Kill(m_tBall);
+  if (m_tBox) tween::Kill(m_tBox);
   UserMoveStep = 0;
   HasWin = Moving = GameStarted = false;
   if (m_GameInput) m_GameInput->m_Queue.clear();

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/game_data.h"
+#include "common/level_ui_kit.h"
 #include "common/my_android.h"
 #include "common/my_data_utils.h"
 #include "common/my_log.h"
@@ -285,19 +286,13 @@ void LetPopInfoLayer::Start() {
 }
 
 void LetPopInfoLayer::Init(int curLevel) {
-  if (m_ImgBtnSkip) tween::Kill(m_ImgBtnSkip, false);
-  if (m_ImgBtnSkip) m_ImgBtnSkip->gameObject()->SetActive(false);
+  if (m_ImgBtnSkip) common::level_kit::HideButton(m_ImgBtnSkip->gameObject());
   if (m_LbLevel) m_LbLevel->text = "第" + std::to_string(curLevel) + "关";
 }
 
 void LetPopInfoLayer::ShowSkipBtn() {
   if (!m_ImgBtnSkip || m_ImgBtnSkip->gameObject()->activeSelf()) return;
-  m_ImgBtnSkip->gameObject()->SetActive(true);
-  engine::UiImage* img = m_ImgBtnSkip;
-  img->color = {1, 1, 1, 0};
-  tween::ToAlpha([img] { return img->color; }, [img](engine::Color c) { img->color = c; }, 1, 0.5f)
-      .SetTarget(img)
-      .SetLink(img);
+  common::level_kit::FadeInButton(m_ImgBtnSkip->gameObject(), 0.5f);
 }
 
 static LetPopSoundMgr* Sounds() { return LetPopGame::SoundMgr(); }

@@ -51,16 +51,14 @@ void InfoLayer::Start() {
 
 void InfoLayer::Init(int level) {
   if (m_txtLevel) m_txtLevel->SetText("第" + std::to_string(level) + "关");
-  if (m_ImgBtnSkip) m_ImgBtnSkip->gameObject()->SetActive(false);
+  if (m_ImgBtnSkip) common::level_kit::HideButton(m_ImgBtnSkip->gameObject());
 }
 
 bool InfoLayer::skipShown() const { return m_ImgBtnSkip && m_ImgBtnSkip->gameObject()->activeSelf(); }
 
 void InfoLayer::ShowBtnSkip() {
   if (!m_ImgBtnSkip || skipShown()) return;
-  m_ImgBtnSkip->gameObject()->SetActive(true);
-  m_ImgBtnSkip->color = {1, 1, 1, 0};
-  tween::Fade(*m_ImgBtnSkip, 1, 0.5f);
+  common::level_kit::FadeInButton(m_ImgBtnSkip->gameObject(), 0.5f);
 }
 
 void InfoLayer::Btn_Skip() {

@@ -621,6 +621,43 @@ TEST(UiText, WrappingBreaksChineseAnywhereAndLatinAtSpacesAndAlignsLines) {
   EXPECT_NEAR(centre - left, (300 - 30) / 2.f, 3);
 }
 
+// A box lower than one line still shows the line (spilling over), and the
+// content check's fit test says why a text does not fit.
+TEST(UiText, ABoxTooLowForOneLineStillDrawsItAndTheFitTestSaysSo) {
+  Text t;
+  t.text = "过关啦!";
+  t.fontSize = 84;
+  t.alignment = TextAnchor::MiddleCenter;
+  t.verticalOverflow = VerticalWrap::Truncate;
+  const float line = t.PreferredSize().y;  // one line of this font
+  ASSERT_GT(line, 84);
+  struct Case {
+    Vec2 box;
+    bool fits;
+    const char* says;
+  } cases[] = {
+      {{520, line + 2}, true, ""},
+      {{520, line - 4}, false, "font size 84 needs"},
+      {{520, 10}, false, "the box is 10 px high"},
+  };
+  for (const Case& c : cases) {
+    t.Layout(c.box, 1);
+    EXPECT_EQ(t.lineCount(), 1) << c.box.y;
+    EXPECT_EQ(t.quads().size(), 4u) << c.box.y;
+    std::string problem = t.FitProblem(c.box);
+    EXPECT_EQ(problem.empty(), c.fits) << problem;
+    EXPECT_NE(problem.find(c.says), std::string::npos) << problem;
+  }
+  // Wrapped lines cut at the bottom do not fit either; with vertical
+  // overflow allowed they spill and fit.
+  t.text = "一 二 三 四";
+  t.fontSize = 30;
+  t.horizontalOverflow = HorizontalWrap::Wrap;
+  EXPECT_NE(t.FitProblem({40, 100}).find("shows 2 of its 4 lines"), std::string::npos) << t.FitProblem({40, 100});
+  t.verticalOverflow = VerticalWrap::Overflow;
+  EXPECT_EQ(t.FitProblem({40, 100}), "");
+}
+
 TEST(UiText, AMissingFontIsOneErrorLineAndTextsDrawAsBoxes) {
   Log::ClearCapture();
   Font::SetOverridePath("/nonexistent/font.ttf", false);

@@ -171,6 +171,34 @@ Shape Download() {
   return Union({shaft, head, tray});
 }
 
+// Undo: half a turn over the top, the head at the left end pointing back
+// down, so it reads apart from the full-turn replay arrow.
+Shape Undo() {
+  const V2 c{134, 132};
+  const float r = 46;
+  Shape head = Grow(Polygon({{c.x - r - 30, c.y - 6}, {c.x - r + 30, c.y - 6}, {c.x - r, c.y + 34}}), 4);
+  Shape tail = Capsule({c.x + r, c.y}, {c.x + r - 6, c.y + 40}, 10);
+  return Union({Arc(c, r, 20, 180, 360), head, tail});
+}
+
+// The guide's pointer: a bold arrow pointing up.
+Shape ArrowUp() {
+  Shape head = Grow(Polygon({{128, 50}, {188, 120}, {68, 120}}), 6);
+  return Union(head, RoundRect(106, 110, 150, 200, 12));
+}
+
+// A closed padlock with its keyhole.
+Shape Padlock() {
+  Shape body = RoundRect(70, 112, 186, 200, 18);
+  Shape shackle = Union({Arc({128, 112}, 38, 18, 180, 360), RoundRect(81, 110, 99, 124, 0),
+                         RoundRect(157, 110, 175, 124, 0)});
+  Shape hole = Union(Circle({128, 146}, 13), RoundRect(122, 146, 134, 178, 5));
+  return Union(Subtract(body, hole), shackle);
+}
+
+// A tick: what is owned already.
+Shape Tick() { return Polyline({{74, 126}, {112, 164}, {184, 88}}, 26); }
+
 Shape Star(V2 c, float outer, float inner, float rotate_deg = -90) {
   std::vector<V2> pts;
   for (int k = 0; k < 10; ++k) {
@@ -458,6 +486,8 @@ std::vector<Sprite> AllSprites() {
       {"skip", "orange", Skip},              {"video", "red", Video},
       {"close", "red", Close},               {"signin", "orange", Calendar},
       {"more_games", "purple", MoreGames},   {"download", "green", Download},
+      {"undo", "blue", Undo},                {"arrow", "orange", ArrowUp},
+      {"lock", "dark", Padlock},             {"owned", "green", Tick},
   };
   for (const IconDef& d : icons) {
     out.push_back({std::string("icon_") + d.key, "ui", 128, 128, 256, {}, false,

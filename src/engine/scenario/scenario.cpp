@@ -23,6 +23,7 @@ constexpr VerbSpec kVerbs[] = {
     {"scene", 1, 1}, {"wait", 1, 1},  {"frames", 1, 1},     {"clock", 2, 2}, {"tap", 1, 1},
     {"swipe", 1, 2}, {"drag", 4, 5},  {"key", 1, 1},        {"pause", 0, 0}, {"resume", 0, 0},
     {"expect", 2, 3}, {"print", 1, 2}, {"screenshot", 1, 1}, {"dump", 1, 1},
+    {"kill", 0, 0},
 };
 
 bool Tokenize(std::string_view line, std::vector<std::string>& out, std::string& err) {
@@ -557,6 +558,19 @@ int ScenarioRunner::Run(const std::vector<ScenarioCommand>& commands) {
       break;
     }
     std::string err;
+    if (c.verb == "kill") {
+      // The app ends here as the system ends a killed app: no pause, no
+      // shutdown, nothing saved that was not saved already.
+      if (!hooks_.kill) {
+        ++failed_;
+        out_ << "line " << c.line << ": " << c.raw << ": kill needs the app\n";
+        continue;
+      }
+      out_ << passed_ << " passed, " << failed_ << " failed\n";
+      out_.flush();
+      hooks_.kill(failed_ == 0 ? 0 : 1);
+      return failed_;
+    }
     if (c.verb == "expect") {
       if (Expect(c, err)) {
         ++passed_;

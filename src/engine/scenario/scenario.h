@@ -16,6 +16,8 @@
 //   expect FIELD VALUE              a reflected field, e.g. Type.field true
 //   expect scene NAME | expect store KEY VALUE | expect log "substring"
 //   print FIELD | print store KEY | screenshot FILE.png | dump FILE.json
+//   kill                            the process ends at once, as a killed app:
+//                                   no pause, no shutdown, no store flush
 //
 // A TARGET is an object path from a scene root, a component field that
 // refers to an object (Type.field), or a handler (Type.Btn_X: the button or
@@ -55,6 +57,8 @@ struct ScenarioHooks {
   // Blocks until work finishing on other threads (downloads) is done, so a
   // run never races it. Called before every frame.
   std::function<void()> settleWorkers;
+  // Ends the process at once with that exit code (the `kill` command).
+  std::function<void(int exitCode)> kill;
 };
 
 // Splits a script into commands. Bad lines (unknown verbs, wrong argument

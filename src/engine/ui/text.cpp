@@ -435,7 +435,11 @@ void Text::Layout(Vec2 size, float scale) {
     float avail = size.y * scale;
     shown = 0;
     while (shown < static_cast<int>(lines_.size()) && shown * lineH + fontH <= avail + 0.5f) ++shown;
+    // A box lower than one line still shows that line, overflowing: a
+    // title that draws nothing at all is worse than one that spills over.
+    if (shown == 0 && !lines_.empty()) shown = 1;
   }
+  lineHeight_ = fontH * inv;
   lineCount_ = shown;
   float blockH = shown > 0 ? (shown - 1) * lineH + fontH : 0;
   float maxLine = 0;
@@ -472,6 +476,17 @@ void Text::Layout(Vec2 size, float scale) {
       x += g.advance;
     }
   }
+}
+
+std::string Text::FitProblem(Vec2 rectSize) {
+  Layout(rectSize, 1);
+  if (lineHeight_ > rectSize.y + 0.5f)
+    return "font size " + std::to_string(fontSize) + " needs " + std::to_string(std::lround(lineHeight_)) +
+           " px a line, the box is " + std::to_string(std::lround(rectSize.y)) + " px high";
+  if (verticalOverflow == VerticalWrap::Truncate && lineCount_ < static_cast<int>(lines_.size()))
+    return "shows " + std::to_string(lineCount_) + " of its " + std::to_string(lines_.size()) +
+           " lines in a box " + std::to_string(std::lround(rectSize.y)) + " px high";
+  return {};
 }
 
 Vec2 Text::PreferredSize() {

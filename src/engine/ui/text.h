@@ -128,6 +128,10 @@ class Text : public Graphic {
   // (design pixels).
   int lineCount() const { return lineCount_; }
   Vec2 extent() const { return extent_; }
+  // What keeps the text from being read whole in a rectangle of that size
+  // (design pixels), or empty: a font taller than the box, or (unless the
+  // text may overflow vertically) wrapped lines cut off at its bottom.
+  std::string FitProblem(Vec2 rectSize);
 
   void Draw(UiDrawContext& ctx, const ui::Node& n) override;
 
@@ -161,6 +165,7 @@ class Text : public Graphic {
   };
   std::vector<Line> lines_;
   int lineCount_ = 0;
+  float lineHeight_ = 0;  // one line, design pixels
   Vec2 extent_{0, 0};
 };
 
