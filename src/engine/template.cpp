@@ -1,5 +1,6 @@
 #include "engine/template.h"
 
+#include "engine/assets/resources.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -20,6 +21,10 @@ bool IsNodeKey(const std::string& k) {
 }  // namespace
 
 std::shared_ptr<Template> Template::Parse(std::string_view text, const std::string& file, std::string* err) {
+  if (text.size() > kMaxDocumentBytes) {
+    if (err) *err = TooLargeText(file, text.size());
+    return nullptr;
+  }
   Json doc;
   try {
     doc = Json::parse(text.begin(), text.end());
@@ -102,8 +107,8 @@ std::string Template::sceneName() const {
 // of an enclosing build) creates the components.
 class TemplateBuild {
  public:
-  TemplateBuild(Runtime& rt, std::vector<std::string>& errors, int nesting)
-      : rt_(rt), errors_(errors), nesting_(nesting) {}
+  TemplateBuild(Runtime& rt, std::vector<std::string>& errors, int nesting, size_t* objects = nullptr)
+      : rt_(rt), errors_(errors), nesting_(nesting), objects_(objects ? objects : &ownObjects_) {}
 
   GameObject* BuildDocumentNode(const Template& t, const Json& node, Transform* parent, const std::string& path) {
     BindContext ctx;
@@ -241,6 +246,18 @@ class TemplateBuild {
 
   GameObject* BuildNode(const Json& n, Transform* parent, const std::string& path, BindContext& ctx, bool isRoot) {
     GameObject* obj = nullptr;
+    // Nested templates multiply: a few kilobytes of them can describe
+    // millions of objects, so the whole instantiation has one budget.
+    if (*objects_ >= Template::kMaxObjects) {
+      if (*objects_ == Template::kMaxObjects) {
+        ctx.Error("the instantiation makes more than " + std::to_string(Template::kMaxObjects) +
+                      " objects (templates that fan out?); abandoned",
+                  path);
+        ++*objects_;
+      }
+      return nullptr;
+    }
+    if (!n.contains("template")) ++*objects_;
     if (n.contains("template")) {
       std::string key = n["template"].get<std::string>();
       if (nesting_ >= kMaxNesting) {
@@ -258,7 +275,7 @@ class TemplateBuild {
         return nullptr;
       }
       // The nested template binds its own references, relative to its root.
-      TemplateBuild inner(rt_, errors_, nesting_ + 1);
+      TemplateBuild inner(rt_, errors_, nesting_ + 1, objects_);
       obj = inner.BuildDocumentNode(*nested, nested->json(), parent, "$");
       if (!obj) return nullptr;
     } else {
@@ -278,6 +295,8 @@ class TemplateBuild {
   Runtime& rt_;
   std::vector<std::string>& errors_;
   int nesting_;
+  size_t ownObjects_ = 0;
+  size_t* objects_;
 };
 
 GameObject* Template::Instantiate(Runtime& rt, Transform* parent, std::vector<std::string>* errorsOut) const {

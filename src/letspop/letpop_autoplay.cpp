@@ -97,6 +97,7 @@ engine::AutoplayResult Play(engine::Runtime& rt, engine::ScenarioRunner& runner,
   engine::AutoplayResult result;
   const auto solutions = LoadSolutions();
   common::MyDataUtils::SetInt(LetPopPsData::Pref_VirtualLevel, from);
+  common::MyDataUtils::Sync();  // the level the run shows is the stored one from its first frame
   rt.LoadScene("LetPopGame");
   runner.Step();
   for (int v = from; v <= to; ++v) {

@@ -1,6 +1,9 @@
 #include "engine/scenario/scenario.h"
 
+#include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <iomanip>
@@ -92,6 +95,42 @@ bool SameValue(const Json& actual, const Json& expected) {
   return actual == expected;
 }
 
+// "YYYY-MM-DD" "HH:MM:SS" as seconds since 1970 (UTC). Years 1970 to 9999
+// only: the clock's time points cannot hold much more, and a script has no
+// use for them.
+bool ParseClock(const std::string& date, const std::string& time, int64_t& out, std::string& err) {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+  char extra = 0;
+  err = "clock takes YYYY-MM-DD HH:MM:SS";
+  if (date.size() != 10 || time.size() != 8 ||
+      std::sscanf(date.c_str(), "%4d-%2d-%2d%c", &y, &mo, &d, &extra) != 3 ||
+      std::sscanf(time.c_str(), "%2d:%2d:%2d%c", &h, &mi, &sec, &extra) != 3)
+    return false;
+  for (char c : date + time)
+    if (!std::isdigit(static_cast<unsigned char>(c)) && c != '-' && c != ':') return false;
+  if (y < 1970 || y > 9999) {
+    err = "clock: the year must lie between 1970 and 9999, found " + std::to_string(y);
+    return false;
+  }
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  if (mo < 1 || mo > 12 || d < 1 || d > kDays[mo - 1] + (mo == 2 && leap ? 1 : 0) || h > 23 || mi > 59 ||
+      sec > 59) {
+    err = "clock: no such date or time \"" + date + " " + time + "\"";
+    return false;
+  }
+  // Days from the civil date (proleptic Gregorian), counted from 1970-01-01.
+  int yy = mo <= 2 ? y - 1 : y;
+  int era = yy / 400;
+  int yoe = yy - era * 400;
+  int doy = (153 * (mo + (mo > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  int64_t days = static_cast<int64_t>(era) * 146097 + doe - 719468;
+  out = days * 86400 + h * 3600 + mi * 60 + sec;
+  err.clear();
+  return true;
+}
+
 std::string Show(const Json& j) { return j.is_string() ? "\"" + j.get<std::string>() + "\"" : j.dump(); }
 
 }  // namespace
@@ -131,6 +170,11 @@ bool ParseScenario(std::string_view text, std::vector<ScenarioCommand>& out, std
                                                        : std::to_string(spec->minArgs) + " to " +
                                                              std::to_string(spec->maxArgs)) +
                        " arguments, found " + std::to_string(n));
+      continue;
+    }
+    int64_t when = 0;
+    if (c.verb == "clock" && !ParseClock(c.args[0], c.args[1], when, err)) {
+      errors.push_back("line " + std::to_string(lineNo) + ": " + err);
       continue;
     }
     out.push_back(std::move(c));
@@ -459,14 +503,9 @@ bool ScenarioRunner::Execute(const ScenarioCommand& c, std::string& err) {
     return true;
   }
   if (v == "clock") {
-    std::tm tm{};
-    std::istringstream in(a[0] + " " + a[1]);
-    in >> std::get_time(&tm, "%Y-%m-%d %H:%M:%S");
-    if (in.fail()) {
-      err = "clock takes YYYY-MM-DD HH:MM:SS";
-      return false;
-    }
-    rt_.clock.SetFixed(std::chrono::system_clock::from_time_t(timegm(&tm)));
+    int64_t when = 0;
+    if (!ParseClock(a[0], a[1], when, err)) return false;
+    rt_.clock.SetFixed(std::chrono::system_clock::from_time_t(static_cast<std::time_t>(when)));
     return true;
   }
   if (v == "tap") {
