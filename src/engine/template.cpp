@@ -1,5 +1,7 @@
 #include "engine/template.h"
 
+#include <map>
+
 #include "engine/assets/resources.h"
 #include "engine/log.h"
 
@@ -107,8 +109,8 @@ std::string Template::sceneName() const {
 // of an enclosing build) creates the components.
 class TemplateBuild {
  public:
-  TemplateBuild(Runtime& rt, std::vector<std::string>& errors, int nesting, size_t* objects = nullptr)
-      : rt_(rt), errors_(errors), nesting_(nesting), objects_(objects ? objects : &ownObjects_) {}
+  TemplateBuild(Runtime& rt, std::vector<std::string>& errors, int nesting)
+      : rt_(rt), errors_(errors), nesting_(nesting) {}
 
   GameObject* BuildDocumentNode(const Template& t, const Json& node, Transform* parent, const std::string& path) {
     BindContext ctx;
@@ -246,18 +248,6 @@ class TemplateBuild {
 
   GameObject* BuildNode(const Json& n, Transform* parent, const std::string& path, BindContext& ctx, bool isRoot) {
     GameObject* obj = nullptr;
-    // Nested templates multiply: a few kilobytes of them can describe
-    // millions of objects, so the whole instantiation has one budget.
-    if (*objects_ >= Template::kMaxObjects) {
-      if (*objects_ == Template::kMaxObjects) {
-        ctx.Error("the instantiation makes more than " + std::to_string(Template::kMaxObjects) +
-                      " objects (templates that fan out?); abandoned",
-                  path);
-        ++*objects_;
-      }
-      return nullptr;
-    }
-    if (!n.contains("template")) ++*objects_;
     if (n.contains("template")) {
       std::string key = n["template"].get<std::string>();
       if (nesting_ >= kMaxNesting) {
@@ -275,7 +265,7 @@ class TemplateBuild {
         return nullptr;
       }
       // The nested template binds its own references, relative to its root.
-      TemplateBuild inner(rt_, errors_, nesting_ + 1, objects_);
+      TemplateBuild inner(rt_, errors_, nesting_ + 1);
       obj = inner.BuildDocumentNode(*nested, nested->json(), parent, "$");
       if (!obj) return nullptr;
     } else {
@@ -295,12 +285,58 @@ class TemplateBuild {
   Runtime& rt_;
   std::vector<std::string>& errors_;
   int nesting_;
-  size_t ownObjects_ = 0;
-  size_t* objects_;
 };
+
+namespace {
+// The objects a node makes, nested templates included, counted without
+// building anything; stops soon after passing `cap`. Each nested template is
+// counted once (memo), so templates that fan out cost their number, not the
+// size of the tree they describe. What fails to resolve counts as one: the
+// build reports it.
+size_t CountObjects(const Json& n, int nesting, size_t cap, std::map<const Template*, size_t>& memo) {
+  size_t count = 1;
+  if (n.contains("template") && nesting < kMaxNesting) {
+    std::string err;
+    auto nested = std::static_pointer_cast<Template>(
+        AssetResolvers::Resolve("template", n["template"].get<std::string>(), err));
+    if (nested && !nested->isScene()) {
+      auto it = memo.find(nested.get());
+      count = it != memo.end() ? it->second : CountObjects(nested->json(), nesting + 1, cap, memo);
+      memo[nested.get()] = count;
+    }
+  }
+  if (n.contains("children"))
+    for (const Json& ch : n["children"]) {
+      if (count > cap) break;
+      count += CountObjects(ch, nesting, cap, memo);
+    }
+  return count;
+}
+}  // namespace
+
+// Nested templates multiply: a few kilobytes of them can describe millions
+// of objects. Checked before the build, so such a document costs nothing.
+static bool WithinObjectLimit(const Template& t, std::vector<std::string>& errors) {
+  std::map<const Template*, size_t> memo;
+  size_t count = 0;
+  if (t.isScene()) {
+    for (const Json& r : t.json()["roots"]) count += CountObjects(r, 0, Template::kMaxObjects, memo);
+  } else {
+    count = CountObjects(t.json(), 0, Template::kMaxObjects, memo);
+  }
+  if (count <= Template::kMaxObjects) return true;
+  errors.push_back(t.file() + ": $: the instantiation makes more than " + std::to_string(Template::kMaxObjects) +
+                   " objects (templates that fan out?); refused");
+  return false;
+}
 
 GameObject* Template::Instantiate(Runtime& rt, Transform* parent, std::vector<std::string>* errorsOut) const {
   std::vector<std::string> errors;
+  if (!WithinObjectLimit(*this, errors)) {
+    for (auto& e : errors) Log::Error(e);
+    if (errorsOut) *errorsOut = std::move(errors);
+    return nullptr;
+  }
   std::vector<GameObject*> roots;
   rt.buildDepth++;
   {
@@ -332,8 +368,9 @@ GameObject* Template::Instantiate(Runtime& rt, Transform* parent, std::vector<st
 }
 
 std::vector<std::string> Template::Validate() const {
-  Runtime scratch;
   std::vector<std::string> errors;
+  if (!WithinObjectLimit(*this, errors)) return errors;
+  Runtime scratch;
   scratch.buildDepth++;  // never activated: no hook runs
   {
     TemplateBuild b(scratch, errors, 0);
