@@ -290,19 +290,20 @@ class TemplateBuild {
 namespace {
 // The objects a node makes, nested templates included, counted without
 // building anything; stops soon after passing `cap`. Each nested template is
-// counted once (memo), so templates that fan out cost their number, not the
-// size of the tree they describe. What fails to resolve counts as one: the
+// counted once (memo, by key), so templates that fan out cost their number,
+// not the size of the tree they describe. What fails to resolve counts as one: the
 // build reports it.
-size_t CountObjects(const Json& n, int nesting, size_t cap, std::map<const Template*, size_t>& memo) {
+size_t CountObjects(const Json& n, int nesting, size_t cap, std::map<std::string, size_t>& memo) {
   size_t count = 1;
   if (n.contains("template") && nesting < kMaxNesting) {
-    std::string err;
-    auto nested = std::static_pointer_cast<Template>(
-        AssetResolvers::Resolve("template", n["template"].get<std::string>(), err));
-    if (nested && !nested->isScene()) {
-      auto it = memo.find(nested.get());
-      count = it != memo.end() ? it->second : CountObjects(nested->json(), nesting + 1, cap, memo);
-      memo[nested.get()] = count;
+    const std::string key = n["template"].get<std::string>();
+    if (auto it = memo.find(key); it != memo.end()) {
+      count = it->second;
+    } else {
+      std::string err;
+      auto nested = std::static_pointer_cast<Template>(AssetResolvers::Resolve("template", key, err));
+      if (nested && !nested->isScene()) count = CountObjects(nested->json(), nesting + 1, cap, memo);
+      memo[key] = count;
     }
   }
   if (n.contains("children"))
@@ -317,7 +318,7 @@ size_t CountObjects(const Json& n, int nesting, size_t cap, std::map<const Templ
 // Nested templates multiply: a few kilobytes of them can describe millions
 // of objects. Checked before the build, so such a document costs nothing.
 static bool WithinObjectLimit(const Template& t, std::vector<std::string>& errors) {
-  std::map<const Template*, size_t> memo;
+  std::map<std::string, size_t> memo;
   size_t count = 0;
   if (t.isScene()) {
     for (const Json& r : t.json()["roots"]) count += CountObjects(r, 0, Template::kMaxObjects, memo);

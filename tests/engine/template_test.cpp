@@ -223,14 +223,25 @@ TEST(Template, NestedTemplatesBindTheirOwnPathsAndAreCreatedWithTheOuterTree) {
 
 TEST(Template, AnInstantiationThatFansOutPastTheObjectLimitIsRefusedQuickly) {
   // 19 templates of two children each: 88 bytes a level, 2^19 - 1 objects.
+  // Each resolve parses afresh, as the asset system does for a template
+  // nobody holds.
   Library lib;
   const int kLevels = 19;
+  static std::map<std::string, std::string> texts;
   for (int i = 0; i < kLevels; ++i) {
     std::string next = "pf_F" + std::to_string(i + 1);
-    lib.Add("pf_F" + std::to_string(i), i + 1 == kLevels ? R"({"name": "Leaf"})"
-                                                          : R"({"name": "F", "children": [{"template": ")" +
-                                                                next + R"("}, {"template": ")" + next + R"("}]})");
+    texts["pf_F" + std::to_string(i)] = i + 1 == kLevels ? R"({"name": "Leaf"})"
+                                                         : R"({"name": "F", "children": [{"template": ")" + next +
+                                                               R"("}, {"template": ")" + next + R"("}]})";
   }
+  AssetResolvers::Register("template", [](const std::string& key, std::string& err) -> std::shared_ptr<void> {
+    auto it = texts.find(key);
+    if (it == texts.end()) {
+      err = "not among the fan-out templates";
+      return nullptr;
+    }
+    return Template::Parse(it->second, key + ".json", &err);
+  });
   Runtime rt;
   std::string err;
   auto t = Template::Parse(R"({"name": "Screen", "children": [{"template": "pf_F0"}]})", "screen.json", &err);
