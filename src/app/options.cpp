@@ -21,8 +21,8 @@ const char* UsageText() {
 
 Opens the launcher of the Pastime games hub (or another scene).
 
-  --data-dir DIR          where stored settings and downloaded content live
-                          (default $XDG_DATA_HOME/pastime)
+  --data-dir DIR          where stored settings and downloaded content live; made if
+                          missing, and must take files (default $XDG_DATA_HOME/pastime)
   --content-url URL       where the downloadable games' packs come from (http, https or
                           file; default the packs built into the build tree)
   --resource-dir DIR      read resource files from DIR before the built-in ones (may repeat)

@@ -1,6 +1,7 @@
 #include "engine/scenario/scenario.h"
 
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -96,8 +97,8 @@ bool SameValue(const Json& actual, const Json& expected) {
 }
 
 // "YYYY-MM-DD" "HH:MM:SS" as seconds since 1970 (UTC). Years 1970 to 9999
-// only: the clock's time points cannot hold much more, and a script has no
-// use for them.
+// only: earlier ones are of no use to a script, and the conversions of the
+// time libraries are not defined everywhere outside that range.
 bool ParseClock(const std::string& date, const std::string& time, int64_t& out, std::string& err) {
   int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
   char extra = 0;
@@ -112,21 +113,13 @@ bool ParseClock(const std::string& date, const std::string& time, int64_t& out, 
     err = "clock: the year must lie between 1970 and 9999, found " + std::to_string(y);
     return false;
   }
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  if (mo < 1 || mo > 12 || d < 1 || d > kDays[mo - 1] + (mo == 2 && leap ? 1 : 0) || h > 23 || mi > 59 ||
-      sec > 59) {
+  using namespace std::chrono;
+  year_month_day ymd{year{y}, month{static_cast<unsigned>(mo)}, day{static_cast<unsigned>(d)}};
+  if (!ymd.ok() || h > 23 || mi > 59 || sec > 59) {
     err = "clock: no such date or time \"" + date + " " + time + "\"";
     return false;
   }
-  // Days from the civil date (proleptic Gregorian), counted from 1970-01-01.
-  int yy = mo <= 2 ? y - 1 : y;
-  int era = yy / 400;
-  int yoe = yy - era * 400;
-  int doy = (153 * (mo + (mo > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  int64_t days = static_cast<int64_t>(era) * 146097 + doe - 719468;
-  out = days * 86400 + h * 3600 + mi * 60 + sec;
+  out = (sys_days{ymd} + hours{h} + minutes{mi} + seconds{sec}).time_since_epoch().count();
   err.clear();
   return true;
 }
@@ -505,7 +498,7 @@ bool ScenarioRunner::Execute(const ScenarioCommand& c, std::string& err) {
   if (v == "clock") {
     int64_t when = 0;
     if (!ParseClock(a[0], a[1], when, err)) return false;
-    rt_.clock.SetFixed(std::chrono::system_clock::from_time_t(static_cast<std::time_t>(when)));
+    rt_.clock.SetFixed(WallClock::TimePoint{std::chrono::seconds{when}});
     return true;
   }
   if (v == "tap") {
