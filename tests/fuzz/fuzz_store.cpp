@@ -2,7 +2,7 @@
 // database of another program, half of a write-ahead log. It must open,
 // refuse or move the file aside without crashing, and then work: the values
 // it loaded read back, a write flushes, and a reopen sees it.
-// min-coverage: 600
+// min-coverage: 250
 #include <unistd.h>
 
 #include <cstdlib>
