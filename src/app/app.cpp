@@ -37,12 +37,14 @@ namespace app {
 
 namespace {
 
-std::optional<std::string> ReadFile(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  if (!f) return std::nullopt;
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
+// A scene, template or script file, bounded like every document.
+std::optional<std::string> ReadFile(const fs::path& p, std::string* why = nullptr) {
+  std::string text, err;
+  if (!engine::ReadDocumentFile(p.string(), text, err)) {
+    if (why) *why = err;
+    return std::nullopt;
+  }
+  return text;
 }
 
 std::vector<fs::path> JsonFilesUnder(const fs::path& dir) {
@@ -75,7 +77,23 @@ struct FrameStats {
   }
 };
 
+std::function<void()>& FrameObserver() {
+  static std::function<void()> f;
+  return f;
+}
+
+void FrameDone() {
+  if (FrameObserver()) FrameObserver()();
+}
+
+int StartSceneFailed(const std::string& scene) {
+  std::fprintf(stderr, "pastime: the start scene \"%s\" failed to build (the log says why)\n", scene.c_str());
+  return 2;
+}
+
 }  // namespace
+
+void SetFrameObserver(std::function<void()> observer) { FrameObserver() = std::move(observer); }
 
 void UseResourceReaders() {
   engine::RenderAssets::SetReader([](const std::string& key, std::vector<uint8_t>& out, std::string& err) {
@@ -141,9 +159,10 @@ int RegisterSceneFiles(engine::Runtime& rt, const std::vector<std::string>& reso
       std::string name = p.stem().string();
       std::string file = p.string();
       rt.RegisterScene(name, [file](engine::Runtime& r) {
-        auto text = ReadFile(file);
+        std::string why;
+        auto text = ReadFile(file, &why);
         if (!text) {
-          engine::Log::Error(file + ": cannot read the scene file");
+          engine::Log::Error(file + ": cannot read the scene file (" + why + ")");
           return false;
         }
         std::string err;
@@ -238,10 +257,11 @@ int CheckContent(const std::vector<std::string>& resourceDirs, std::ostream& out
     for (const char* sub : {"scenes", "templates"}) {
       for (const fs::path& p : JsonFilesUnder(fs::path(dir) / sub)) {
         ++checked;
-        auto text = ReadFile(p);
+        std::string why;
+        auto text = ReadFile(p, &why);
         std::string err;
         auto t = text ? engine::Template::Parse(*text, p.string(), &err) : nullptr;
-        if (!text) err = p.string() + ": cannot read";
+        if (!text) err = p.string() + ": cannot read (" + why + ")";
         std::vector<std::string> errors;
         if (!t)
           errors.push_back(err);
@@ -327,8 +347,9 @@ int RunApp(const Options& o) {
   std::vector<engine::ScenarioCommand> commands;
   std::vector<std::string> scriptErrors;
   std::optional<std::string> scriptText;
+  std::string scriptWhy;
   if (!o.script.empty()) {
-    scriptText = ReadFile(o.script);
+    scriptText = ReadFile(o.script, &scriptWhy);
     if (scriptText) {
       engine::ParseScenario(*scriptText, commands, scriptErrors);
       for (auto& c : commands) wantsPictures = wantsPictures || c.verb == "screenshot";
@@ -395,7 +416,11 @@ int RunApp(const Options& o) {
   int exitCode = 0;
   if (!o.script.empty()) {
     if (!scriptText) {
-      std::fprintf(stderr, "pastime: cannot read script %s\n", o.script.c_str());
+      std::fprintf(stderr, "pastime: cannot read script %s (%s)\n", o.script.c_str(), scriptWhy.c_str());
+      return 2;
+    }
+    if (commands.empty() && scriptErrors.empty()) {
+      std::fprintf(stderr, "pastime: script %s has no command\n", o.script.c_str());
       return 2;
     }
     if (!scriptErrors.empty()) {
@@ -404,7 +429,10 @@ int RunApp(const Options& o) {
       return 1;
     }
     // A script that starts by choosing its scene does not load the start one first.
-    if (commands.empty() || commands.front().verb != "scene") rt.LoadScene(scene);
+    if (commands.front().verb != "scene") {
+      rt.LoadScene(scene);
+      if (rt.sceneFailed()) return StartSceneFailed(scene);
+    }
     engine::ScenarioHooks hooks;
     hooks.settleWorkers = [&assets] { assets.WaitForWorkers(); };
     hooks.screenRectOf = [](engine::GameObject* obj) { return engine::ui::ScreenRect(obj); };
@@ -416,7 +444,10 @@ int RunApp(const Options& o) {
     pictureHooks(hooks);
     engine::ScenarioRunner runner(rt, hooks, fixedDt, std::cout);
     runner.beforeFrame = [&display, &rt] { display.BeginFrame(rt); };
-    runner.afterFrame = [&display] { display.EndFrame(); };
+    runner.afterFrame = [&display] {
+      display.EndFrame();
+      FrameDone();
+    };
     exitCode = runner.Run(commands) == 0 ? 0 : 1;
   } else if (!o.autoplay.empty()) {
     // GAME or GAME:FROM-TO.
@@ -445,12 +476,16 @@ int RunApp(const Options& o) {
     pictureHooks(hooks);
     engine::ScenarioRunner runner(rt, hooks, fixedDt, std::cout);
     runner.beforeFrame = [&display, &rt] { display.BeginFrame(rt); };
-    runner.afterFrame = [&display] { display.EndFrame(); };
+    runner.afterFrame = [&display] {
+      display.EndFrame();
+      FrameDone();
+    };
     engine::AutoplayResult r = ap->play(rt, runner, from, to);
     std::printf("%s: %d won, %d failed\n", game.c_str(), r.won, r.failed);
     exitCode = r.failed == 0 ? 0 : 1;
   } else {
     rt.LoadScene(scene);
+    if (rt.sceneFailed()) return StartSceneFailed(scene);
     long frames = o.frames.value_or(o.headless ? 600 : -1);
     auto last = std::chrono::steady_clock::now();
     for (long i = 0; (frames < 0 || i < frames) && !rt.quitRequested(); ++i) {
@@ -460,6 +495,7 @@ int RunApp(const Options& o) {
       display.BeginFrame(rt);
       rt.Frame(dt);
       display.EndFrame();
+      FrameDone();
       stats.ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
   }

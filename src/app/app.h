@@ -2,6 +2,7 @@
 // The desktop app: sets up the runtime and its subsystems from the options,
 // registers the scenes found in the resources, and runs the frame loop, a
 // scenario script or a content check.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,11 @@ namespace app {
 
 // Returns the process exit code.
 int RunApp(const Options& options);
+
+// Called after every frame RunApp runs (its own loop, a script, an
+// autoplay), once the frame is drawn: what the player saw for that frame.
+// Tests watch the app through it.
+void SetFrameObserver(std::function<void()> observer);
 
 // Registers every scene document under <dir>/scenes (later dirs win).
 int RegisterSceneFiles(engine::Runtime& rt, const std::vector<std::string>& resourceDirs);

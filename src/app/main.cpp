@@ -7,7 +7,7 @@
 int main(int argc, char** argv) {
   app::Options options;
   std::string error;
-  if (!app::ParseOptions(argc, argv, options, error)) {
+  if (!app::ParseOptions(argc, argv, options, error) || !app::ValidateOptions(options, error)) {
     std::fprintf(stderr, "pastime: %s\n", error.c_str());
     return 2;
   }

@@ -1,5 +1,6 @@
 #pragma once
 // The `pastime` command line.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -9,6 +10,7 @@ namespace app {
 
 struct Options {
   std::string dataDir;
+  bool dataDirGiven = false;
   std::string contentUrl;
   std::vector<std::string> resourceDirs;
   std::string scene = "NewLaunch";
@@ -27,7 +29,9 @@ struct Options {
   std::string screenshot;
   bool stats = false;
   std::string script;
+  bool scriptGiven = false;
   std::string autoplay;
+  bool autoplayGiven = false;
   std::string font;
   bool checkContent = false;
   bool help = false;
@@ -38,5 +42,12 @@ struct Options {
 // user (the caller exits 2).
 bool ParseOptions(int argc, char** argv, Options& out, std::string& error);
 const char* UsageText();
+
+// What parsing alone cannot tell: directories that must exist or be
+// writable, a content URL's scheme, modes that exclude each other. Checked
+// before anything starts; false with a message (the caller exits 2).
+bool ValidateOptions(const Options& o, std::string& error);
+// --frames above this is refused (about 4.5 years at 60 frames a second).
+constexpr long kMaxFrames = 1L << 33;
 
 }  // namespace app

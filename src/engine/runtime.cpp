@@ -480,6 +480,7 @@ void Runtime::SwitchScene() {
   auto it = scenes_.find(name);
   if (it == scenes_.end()) {
     Log::Error("LoadScene: no scene named \"" + name + "\"");
+    sceneFailed_ = true;
     return;
   }
   for (System* s : systems_) s->SceneUnloading(sceneName_);
@@ -492,7 +493,8 @@ void Runtime::SwitchScene() {
   HookScope scope(*this);
   sceneName_ = name;
   physicsAccumulator_ = 0;
-  if (!it->second(*this)) Log::Error("LoadScene: scene \"" + name + "\" failed to build");
+  sceneFailed_ = !it->second(*this);
+  if (sceneFailed_) Log::Error("LoadScene: scene \"" + name + "\" failed to build");
   for (System* s : systems_) s->SceneLoaded(name);
 }
 
@@ -609,6 +611,8 @@ void Runtime::Frame(float realDt) {
   SwitchScene();
   inFrame_ = false;
 
+  // By index: a system may be added meanwhile.
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->EndFrame();
   for (System* s : systems_) s->Render();
 }
 

@@ -16,6 +16,7 @@
 //   the overlay's draw hooks (OnOverlay)
 //   destruction of what was destroyed this frame
 //   a requested scene switch
+//   end of frame (systems)
 //   render (systems)
 #include <functional>
 #include <map>
@@ -46,6 +47,9 @@ class System {
   virtual void ObjectChanged(GameObject* obj) {}
   virtual void SceneUnloading(const std::string& name) {}
   virtual void SceneLoaded(const std::string& name) {}
+  // The frame's work is done (after the scene switch, before rendering):
+  // what must outlive a kill is written here, before the frame is shown.
+  virtual void EndFrame() {}
   // The overlay phase: return true to have the OnOverlay hooks called, and
   // EndOverlay follows them.
   virtual bool BeginOverlay() { return false; }
@@ -116,6 +120,9 @@ class Runtime {
   // Switches at the end of the current frame (at once when no frame runs).
   void LoadScene(const std::string& name);
   const std::string& sceneName() const { return sceneName_; }
+  // Whether the last scene switch failed (no such scene, or its builder
+  // gave up): the scene is then empty or half built.
+  bool sceneFailed() const { return sceneFailed_; }
 
   // --- systems ---
   void AddSystem(System* s);
@@ -182,6 +189,7 @@ class Runtime {
   std::string pendingScene_;
   bool hasPendingScene_ = false;
   bool inFrame_ = false;
+  bool sceneFailed_ = false;
   bool paused_ = false;
   bool quitRequested_ = false;
   bool compactAll_ = false;

@@ -1,5 +1,8 @@
 #include "engine/template.h"
 
+#include <map>
+
+#include "engine/assets/resources.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -20,6 +23,10 @@ bool IsNodeKey(const std::string& k) {
 }  // namespace
 
 std::shared_ptr<Template> Template::Parse(std::string_view text, const std::string& file, std::string* err) {
+  if (text.size() > kMaxDocumentBytes) {
+    if (err) *err = TooLargeText(file, text.size());
+    return nullptr;
+  }
   Json doc;
   try {
     doc = Json::parse(text.begin(), text.end());
@@ -280,8 +287,57 @@ class TemplateBuild {
   int nesting_;
 };
 
+namespace {
+// The objects a node makes, nested templates included, counted without
+// building anything; stops soon after passing `cap`. Each nested template is
+// counted once (memo, by key), so templates that fan out cost their number,
+// not the size of the tree they describe. What fails to resolve counts as one: the
+// build reports it.
+size_t CountObjects(const Json& n, int nesting, size_t cap, std::map<std::string, size_t>& memo) {
+  size_t count = 1;
+  if (n.contains("template") && nesting < kMaxNesting) {
+    const std::string key = n["template"].get<std::string>();
+    if (auto it = memo.find(key); it != memo.end()) {
+      count = it->second;
+    } else {
+      std::string err;
+      auto nested = std::static_pointer_cast<Template>(AssetResolvers::Resolve("template", key, err));
+      if (nested && !nested->isScene()) count = CountObjects(nested->json(), nesting + 1, cap, memo);
+      memo[key] = count;
+    }
+  }
+  if (n.contains("children"))
+    for (const Json& ch : n["children"]) {
+      if (count > cap) break;
+      count += CountObjects(ch, nesting, cap, memo);
+    }
+  return count;
+}
+}  // namespace
+
+// Nested templates multiply: a few kilobytes of them can describe millions
+// of objects. Checked before the build, so such a document costs nothing.
+static bool WithinObjectLimit(const Template& t, std::vector<std::string>& errors) {
+  std::map<std::string, size_t> memo;
+  size_t count = 0;
+  if (t.isScene()) {
+    for (const Json& r : t.json()["roots"]) count += CountObjects(r, 0, Template::kMaxObjects, memo);
+  } else {
+    count = CountObjects(t.json(), 0, Template::kMaxObjects, memo);
+  }
+  if (count <= Template::kMaxObjects) return true;
+  errors.push_back(t.file() + ": $: the instantiation makes more than " + std::to_string(Template::kMaxObjects) +
+                   " objects (templates that fan out?); refused");
+  return false;
+}
+
 GameObject* Template::Instantiate(Runtime& rt, Transform* parent, std::vector<std::string>* errorsOut) const {
   std::vector<std::string> errors;
+  if (!WithinObjectLimit(*this, errors)) {
+    for (auto& e : errors) Log::Error(e);
+    if (errorsOut) *errorsOut = std::move(errors);
+    return nullptr;
+  }
   std::vector<GameObject*> roots;
   rt.buildDepth++;
   {
@@ -313,8 +369,9 @@ GameObject* Template::Instantiate(Runtime& rt, Transform* parent, std::vector<st
 }
 
 std::vector<std::string> Template::Validate() const {
-  Runtime scratch;
   std::vector<std::string> errors;
+  if (!WithinObjectLimit(*this, errors)) return errors;
+  Runtime scratch;
   scratch.buildDepth++;  // never activated: no hook runs
   {
     TemplateBuild b(scratch, errors, 0);

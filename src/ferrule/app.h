@@ -53,6 +53,11 @@ class FerrulePsData : public common::BaseData {
 
   void Load() override;
   void Save() override;
+  // The level and the skins owned: both are won or paid for.
+  void DurableValues(std::vector<int>& out) const override {
+    out.push_back(m_VirtualLevel);
+    for (const auto* l : {&FerruleSkinLst, &BgSkinLst, &BaseSkinLst}) out.insert(out.end(), l->begin(), l->end());
+  }
 };
 
 class FerrulerRes : public engine::Component {

@@ -56,6 +56,7 @@ class LetPopPsData : public common::BaseData {
   int GetVirtualLevel() const { return m_VirtualLevel; }
   void ClearData();
   static int CalculateRealLevel(int vLevel) { return letspop::CalculateRealLevel(vLevel); }
+  void DurableValues(std::vector<int>& out) const override { out.push_back(m_VirtualLevel); }
 };
 
 class LetPopRes : public engine::Component {

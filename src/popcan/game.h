@@ -174,6 +174,7 @@ class PopcansPsData : public common::BaseData {
   void SetVirtualLevel(int v) { m_VirtualLevel = v; }
   void ClearData();
   static int CalculateRealLevel(int vLevel) { return popcan::CalculateRealLevel(vLevel); }
+  void DurableValues(std::vector<int>& out) const override { out.push_back(m_VirtualLevel); }
 };
 
 class PopcanRes : public engine::Component {

@@ -1,6 +1,7 @@
 // The Ferrule level parser on arbitrary text: it either fails with a reason
 // or gives a grid that keeps the level rules (rings resting on rings, values
 // in range, every colour filling whole posts).
+// min-coverage: 220
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>

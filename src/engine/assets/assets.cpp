@@ -1,7 +1,13 @@
 #include "engine/assets/assets.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <filesystem>
@@ -192,6 +198,51 @@ void RemoveTree(const std::string& p) {
 // Fetches, checks and installs one pack. Runs on a worker thread and
 // touches nothing but the job and the cache directory.
 void RunJob(Job& job);
+
+// A file URL must name a regular file; other URLs pass.
+bool LocalSourceOk(const std::string& url, std::string* why) {
+  if (url.size() < 7 || strncasecmp(url.c_str(), "file://", 7) != 0) return true;
+  std::string rest = url.substr(7);
+  if (rest.rfind("localhost/", 0) == 0) rest.erase(0, 9);
+  int n = 0;
+  char* decoded = curl_easy_unescape(nullptr, rest.c_str(), static_cast<int>(rest.size()), &n);
+  if (!decoded) return true;
+  std::string path(decoded, static_cast<size_t>(n));
+  curl_free(decoded);
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return true;  // curl reports a missing file in its own words
+  if (S_ISREG(st.st_mode)) return true;
+  *why = S_ISDIR(st.st_mode) ? "a directory, not a file" : "not a regular file (a pipe or a device); refused";
+  return false;
+}
+
+// Beside the files of an installed pack: each file's size and SHA-256, so a
+// pack a power cut or a full disk left short is found and fetched again.
+constexpr const char* kInstallRecord = ".pastime-installed.json";
+
+bool WriteInstallRecord(const std::string& dir, const PackInfo& pack,
+                        const std::map<std::string, ExtractedFile>& files, std::string* err) {
+  nlohmann::json j;
+  j["pack"] = pack.name;
+  j["sha256"] = pack.sha256;
+  nlohmann::json& fj = j["files"];
+  fj = nlohmann::json::object();
+  for (const auto& [path, f] : files) fj[path] = {{"size", f.size}, {"sha256", f.sha256}};
+  std::string text = j.dump(1);
+  std::string file = dir + "/" + kInstallRecord;
+  int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  bool ok = fd >= 0;
+  for (size_t off = 0; ok && off < text.size();) {
+    ssize_t w = write(fd, text.data() + off, text.size() - off);
+    if (w < 0 && errno == EINTR) continue;
+    ok = w > 0;
+    off += ok ? static_cast<size_t>(w) : 0;
+  }
+  ok = ok && fsync(fd) == 0;
+  if (fd >= 0 && close(fd) != 0) ok = false;
+  if (!ok) *err = "cannot write " + file + ": " + std::strerror(errno);
+  return ok;
+}
 }  // namespace
 
 namespace {
@@ -202,6 +253,10 @@ void RunJob(Job& job) {
     job.ok = false;
     job.error = why;
   };
+
+  // curl reads a file URL with a plain open and read: a FIFO or a device
+  // would block the worker for good, or never end.
+  if (std::string why; !LocalSourceOk(job.url, &why)) return failed("download of " + job.url + ": " + why);
 
   Transfer t;
   t.limit = job.pack.size;
@@ -257,7 +312,9 @@ void RunJob(Job& job) {
   if (!fs::create_directory(tmp, ec) || ec)
     return failed("cannot unpack pack " + job.pack.name + " into " + job.cacheDir + ": " + ec.message());
   std::string err;
-  if (!ExtractPack(t.body.data(), t.body.size(), job.pack.file, tmp, &err)) {
+  std::map<std::string, ExtractedFile> files;
+  if (!ExtractPack(t.body.data(), t.body.size(), job.pack.file, tmp, &err, {}, &files) ||
+      !WriteInstallRecord(tmp, job.pack, files, &err) || !SyncDirectory(tmp, &err)) {
     RemoveTree(tmp);
     return failed(err);
   }
@@ -274,6 +331,8 @@ void RunJob(Job& job) {
       RemoveTree(tmp);
       return failed("cannot install pack " + job.pack.name + " into " + job.finalDir + ": " + ec.message());
     }
+    // The rename itself lives in the cache directory's entries.
+    SyncDirectory(job.cacheDir, nullptr);
   }
   // Older versions of the pack are of no use any more.
   for (const auto& d : fs::directory_iterator(job.cacheDir, ec)) {
@@ -463,17 +522,27 @@ std::optional<std::vector<uint8_t>> Assets::ReadBytes(const CatalogEntry& ce, st
       return std::nullopt;
     }
     std::string file = PackDir(*p) + "/" + ce.path;
+    std::vector<uint8_t> out;
+    std::string why;
+    const auto& record = installed_[p->name];
+    auto rec = record.find(ce.path);
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-      *err = "missing in the cached pack: " + file;
-      return std::nullopt;
+      why = "missing in the cached pack: " + file;
+    } else {
+      out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      if (in.bad())
+        why = "cannot read " + file;
+      else if (rec == record.end())
+        why = file + " is not among the pack's installed files";
+      else if (out.size() != rec->second.size || Sha256::Hex(out.data(), out.size()) != rec->second.sha256)
+        why = file + " is damaged (" + std::to_string(out.size()) + " bytes, not the " +
+              std::to_string(rec->second.size) + " installed)";
     }
-    std::vector<uint8_t> out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-      *err = "cannot read " + file;
-      return std::nullopt;
-    }
-    return out;
+    if (why.empty()) return out;
+    DropPack(*p, why);
+    *err = why + "; the pack is removed from the cache and downloads again at the next use";
+    return std::nullopt;
   }
   auto& files = builtin_[p->name];
   if (!files) {
@@ -510,6 +579,10 @@ std::shared_ptr<void> Assets::Decode(const std::string& type, const std::string&
   if (d != Decoders().end()) {
     *resultType = type;
     return d->second(key, std::move(bytes), err);
+  }
+  if ((type == "text" || type == "data") && bytes.size() > kMaxDocumentBytes) {
+    *err = TooLargeText(key, bytes.size());
+    return nullptr;
   }
   if (type == "template") {
     *resultType = "template";
@@ -583,9 +656,57 @@ std::shared_ptr<void> Assets::Resolve(const std::string& type, const std::string
   return a;
 }
 
-bool Assets::PackCached(const PackInfo& p) const {
+bool Assets::PackCached(const PackInfo& p) {
+  if (installed_.count(p.name)) return true;
   std::error_code ec;
-  return fs::is_directory(PackDir(p), ec);
+  std::string dir = PackDir(p);
+  if (!fs::is_directory(dir, ec)) return false;
+  // First use in this run: every file the install recorded must be there at
+  // its size. (Contents are checked against their hashes as they are read.)
+  std::string why;
+  std::map<std::string, ExtractedFile> files;
+  std::string text, readErr;
+  if (!ReadDocumentFile(dir + "/" + kInstallRecord, text, readErr)) {
+    why = "no record of its files (" + readErr + ")";
+  } else {
+    auto j = nlohmann::json::parse(text, nullptr, false);
+    if (!j.is_object() || j.value("sha256", "") != p.sha256 || !j.contains("files") || !j["files"].is_object()) {
+      why = "its record of files is unreadable";
+    } else {
+      for (auto it = j["files"].begin(); why.empty() && it != j["files"].end(); ++it) {
+        const auto& f = it.value();
+        if (!f.is_object() || !f.contains("size") || !f["size"].is_number_unsigned() || !f.contains("sha256") ||
+            !f["sha256"].is_string() || !Resources::IsSafeRelativePath(it.key())) {
+          why = "its record of files is unreadable";
+          break;
+        }
+        uint64_t want = f["size"].get<uint64_t>();
+        std::string path = dir + "/" + it.key();
+        auto st = fs::symlink_status(path, ec);
+        uint64_t have = fs::is_regular_file(st) ? fs::file_size(path, ec) : 0;
+        if (!fs::is_regular_file(st))
+          why = it.key() + " is missing";
+        else if (ec || have != want)
+          why = it.key() + " has " + std::to_string(have) + " bytes, not " + std::to_string(want);
+        files[it.key()] = {want, f["sha256"].get<std::string>()};
+      }
+    }
+  }
+  if (!why.empty()) {
+    DropPack(p, why);
+    return false;
+  }
+  installed_[p.name] = std::move(files);
+  return true;
+}
+
+void Assets::DropPack(const PackInfo& p, const std::string& why) {
+  installed_.erase(p.name);
+  // A running download of the pack installs beside it; only the damaged
+  // entry goes.
+  RemoveTree(PackDir(p));
+  Log::Error("Assets: the cached pack " + PackDir(p) + " fails its check (" + why +
+             "); removed, the next use downloads it again");
 }
 
 std::string Assets::PackDir(const PackInfo& p) const { return cacheDir_ + "/" + p.name + "@" + Hash16(p); }
@@ -707,6 +828,7 @@ void Assets::PollEvents() {
 }
 
 void Assets::ClearCache() {
+  installed_.clear();
   bool busy = HasRunningWorkers();
   std::error_code ec;
   for (const auto& d : fs::directory_iterator(cacheDir_, ec)) {

@@ -1,6 +1,10 @@
 #include "engine/scenario/scenario.h"
 
+#include <cctype>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <iomanip>
@@ -93,6 +97,34 @@ bool SameValue(const Json& actual, const Json& expected) {
   return actual == expected;
 }
 
+// "YYYY-MM-DD" "HH:MM:SS" as seconds since 1970 (UTC). Years 1970 to 9999
+// only: earlier ones are of no use to a script, and the conversions of the
+// time libraries are not defined everywhere outside that range.
+bool ParseClock(const std::string& date, const std::string& time, int64_t& out, std::string& err) {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+  char extra = 0;
+  err = "clock takes YYYY-MM-DD HH:MM:SS";
+  if (date.size() != 10 || time.size() != 8 ||
+      std::sscanf(date.c_str(), "%4d-%2d-%2d%c", &y, &mo, &d, &extra) != 3 ||
+      std::sscanf(time.c_str(), "%2d:%2d:%2d%c", &h, &mi, &sec, &extra) != 3)
+    return false;
+  for (char c : date + time)
+    if (!std::isdigit(static_cast<unsigned char>(c)) && c != '-' && c != ':') return false;
+  if (y < 1970 || y > 9999) {
+    err = "clock: the year must lie between 1970 and 9999, found " + std::to_string(y);
+    return false;
+  }
+  using namespace std::chrono;
+  year_month_day ymd{year{y}, month{static_cast<unsigned>(mo)}, day{static_cast<unsigned>(d)}};
+  if (!ymd.ok() || h > 23 || mi > 59 || sec > 59) {
+    err = "clock: no such date or time \"" + date + " " + time + "\"";
+    return false;
+  }
+  out = (sys_days{ymd} + hours{h} + minutes{mi} + seconds{sec}).time_since_epoch().count();
+  err.clear();
+  return true;
+}
+
 std::string Show(const Json& j) { return j.is_string() ? "\"" + j.get<std::string>() + "\"" : j.dump(); }
 
 }  // namespace
@@ -132,6 +164,11 @@ bool ParseScenario(std::string_view text, std::vector<ScenarioCommand>& out, std
                                                        : std::to_string(spec->minArgs) + " to " +
                                                              std::to_string(spec->maxArgs)) +
                        " arguments, found " + std::to_string(n));
+      continue;
+    }
+    int64_t when = 0;
+    if (c.verb == "clock" && !ParseClock(c.args[0], c.args[1], when, err)) {
+      errors.push_back("line " + std::to_string(lineNo) + ": " + err);
       continue;
     }
     out.push_back(std::move(c));
@@ -460,14 +497,9 @@ bool ScenarioRunner::Execute(const ScenarioCommand& c, std::string& err) {
     return true;
   }
   if (v == "clock") {
-    std::tm tm{};
-    std::istringstream in(a[0] + " " + a[1]);
-    in >> std::get_time(&tm, "%Y-%m-%d %H:%M:%S");
-    if (in.fail()) {
-      err = "clock takes YYYY-MM-DD HH:MM:SS";
-      return false;
-    }
-    rt_.clock.SetFixed(std::chrono::system_clock::from_time_t(timegm(&tm)));
+    int64_t when = 0;
+    if (!ParseClock(a[0], a[1], when, err)) return false;
+    rt_.clock.SetFixed(WallClock::TimePoint{std::chrono::seconds{when}});
     return true;
   }
   if (v == "tap") {
