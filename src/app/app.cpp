@@ -55,22 +55,56 @@ std::vector<fs::path> JsonFilesUnder(const fs::path& dir) {
   return out;
 }
 
+// Frame figures of a run, per phase: logic (events, the runtime's frame up to
+// drawing), render submission (the systems' Render: culling, batching, GL
+// calls) and present (the blit and swap, and in a paced run the wait for the
+// next frame's time).
 struct FrameStats {
-  std::vector<double> ms;
+  struct Sample {
+    double total, logic, render, present;
+  };
+  std::vector<Sample> frames;
+  std::string mode;
+  std::chrono::steady_clock::time_point t0, t1;
+
+  void Begin() { t0 = std::chrono::steady_clock::now(); }
+  void Middle() { t1 = std::chrono::steady_clock::now(); }
+  void End(double renderMs) {
+    auto t2 = std::chrono::steady_clock::now();
+    auto ms = [](auto a, auto b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
+    double work = ms(t0, t1);
+    frames.push_back({ms(t0, t2), std::max(0.0, work - renderMs), renderMs, ms(t1, t2)});
+  }
+
   void Print(std::FILE* f) const {
-    if (ms.empty()) {
-      std::fprintf(f, "stats: no frames\n");
-      return;
-    }
-    std::vector<double> s = ms;
-    std::sort(s.begin(), s.end());
-    double sum = 0;
-    for (double v : s) sum += v;
-    auto pct = [&](double p) { return s[std::min(s.size() - 1, static_cast<size_t>(p * (s.size() - 1) + 0.5))]; };
     struct rusage ru {};
     getrusage(RUSAGE_SELF, &ru);
-    std::fprintf(f, "stats: frames %zu, frame ms mean %.3f p50 %.3f p99 %.3f max %.3f, peak RSS %.1f MiB\n",
-                 s.size(), sum / s.size(), pct(0.5), pct(0.99), s.back(), ru.ru_maxrss / 1024.0);
+    if (frames.empty()) {
+      std::fprintf(f, "stats: no frames, peak RSS %.1f MiB\n", ru.ru_maxrss / 1024.0);
+      return;
+    }
+    struct Summary {
+      double mean, p50, p99, max;
+    };
+    auto summarise = [&](double Sample::*field) {
+      std::vector<double> s;
+      s.reserve(frames.size());
+      for (const Sample& x : frames) s.push_back(x.*field);
+      std::sort(s.begin(), s.end());
+      double sum = 0;
+      for (double v : s) sum += v;
+      auto pct = [&](double p) { return s[std::min(s.size() - 1, static_cast<size_t>(p * (s.size() - 1) + 0.5))]; };
+      return Summary{sum / s.size(), pct(0.5), pct(0.99), s.back()};
+    };
+    Summary t = summarise(&Sample::total);
+    std::fprintf(f, "stats: frames %zu (%s), frame ms mean %.3f p50 %.3f p99 %.3f max %.3f, peak RSS %.1f MiB\n",
+                 frames.size(), mode.c_str(), t.mean, t.p50, t.p99, t.max, ru.ru_maxrss / 1024.0);
+    const std::pair<const char*, double Sample::*> phases[] = {
+        {"logic", &Sample::logic}, {"render", &Sample::render}, {"present", &Sample::present}};
+    for (auto& [name, field] : phases) {
+      Summary p = summarise(field);
+      std::fprintf(f, "stats: %-7s ms mean %.3f p50 %.3f p99 %.3f max %.3f\n", name, p.mean, p.p50, p.p99, p.max);
+    }
   }
 };
 
@@ -243,6 +277,7 @@ int RunApp(const Options& o) {
   dopt.headless = (o.headless && !wantsPictures) || o.checkContent;
   dopt.offscreen = o.headless && wantsPictures;
   dopt.dev = o.dev;
+  dopt.unpaced = o.unpaced;
   display.Open(rt, dopt);
   // The content check runs with every subsystem's asset loaders in place.
   if (o.checkContent) return CheckContent(resourceDirs, std::cout) == 0 ? 0 : 1;
@@ -287,6 +322,20 @@ int RunApp(const Options& o) {
   }
 
   FrameStats stats;
+  stats.mode = !display.drawing() ? "headless, nothing drawn"
+               : display.paced()  ? "paced to the frame rate"
+                                  : "unpaced";
+  auto timedFrames = [&](engine::ScenarioRunner& runner) {
+    runner.beforeFrame = [&] {
+      stats.Begin();
+      display.BeginFrame(rt);
+    };
+    runner.afterFrame = [&] {
+      stats.Middle();
+      display.EndFrame();
+      stats.End(rt.lastRenderMs());
+    };
+  };
   int exitCode = 0;
   if (!o.script.empty()) {
     if (!scriptText) {
@@ -310,8 +359,7 @@ int RunApp(const Options& o) {
     };
     pictureHooks(hooks);
     engine::ScenarioRunner runner(rt, hooks, fixedDt, std::cout);
-    runner.beforeFrame = [&display, &rt] { display.BeginFrame(rt); };
-    runner.afterFrame = [&display] { display.EndFrame(); };
+    timedFrames(runner);
     exitCode = runner.Run(commands) == 0 ? 0 : 1;
   } else if (!o.autoplay.empty()) {
     // GAME or GAME:FROM-TO.
@@ -339,8 +387,7 @@ int RunApp(const Options& o) {
     hooks.screenRectOf = [](engine::GameObject* obj) { return engine::ui::ScreenRect(obj); };
     pictureHooks(hooks);
     engine::ScenarioRunner runner(rt, hooks, fixedDt, std::cout);
-    runner.beforeFrame = [&display, &rt] { display.BeginFrame(rt); };
-    runner.afterFrame = [&display] { display.EndFrame(); };
+    timedFrames(runner);
     engine::AutoplayResult r = ap->play(rt, runner, from, to);
     std::printf("%s: %d won, %d failed\n", game.c_str(), r.won, r.failed);
     exitCode = r.failed == 0 ? 0 : 1;
@@ -349,13 +396,14 @@ int RunApp(const Options& o) {
     long frames = o.frames.value_or(o.headless ? 600 : -1);
     auto last = std::chrono::steady_clock::now();
     for (long i = 0; (frames < 0 || i < frames) && !rt.quitRequested(); ++i) {
-      auto t0 = std::chrono::steady_clock::now();
-      float dt = fixedClock ? fixedDt : std::chrono::duration<float>(t0 - last).count();
-      last = t0;
+      stats.Begin();
+      float dt = fixedClock ? fixedDt : std::chrono::duration<float>(stats.t0 - last).count();
+      last = stats.t0;
       display.BeginFrame(rt);
       rt.Frame(dt);
+      stats.Middle();
       display.EndFrame();
-      stats.ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      stats.End(rt.lastRenderMs());
     }
   }
   if (!o.screenshot.empty()) {

@@ -26,6 +26,7 @@ struct Options {
   std::optional<long> frames;
   std::string screenshot;
   bool stats = false;
+  bool unpaced = false;
   std::string script;
   std::string autoplay;
   std::string font;

@@ -218,6 +218,9 @@ class Assets : public System {
 
   std::map<std::string, std::shared_ptr<assets_detail::Entry>> loaded_;
   std::map<std::string, Cached> cached_;
+  // Templates resolved by key stay parsed for the run: boards instantiate the
+  // same few hundreds of times, and a template keeps what its instances share.
+  std::map<std::string, std::shared_ptr<void>> keptTemplates_;
   // Built-in packs, unpacked in memory on first use.
   std::map<std::string, std::shared_ptr<std::map<std::string, std::vector<uint8_t>>>> builtin_;
   std::vector<std::weak_ptr<assets_detail::HandleState>> pending_;
