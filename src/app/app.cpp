@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -65,15 +66,31 @@ struct FrameStats {
   };
   std::vector<Sample> frames;
   std::string mode;
+  int triangles = -1, drawCalls = 0, maxTriangles = 0;  // of the last frame drawn; the most in one frame
   std::chrono::steady_clock::time_point t0, t1;
 
   void Begin() { t0 = std::chrono::steady_clock::now(); }
   void Middle() { t1 = std::chrono::steady_clock::now(); }
+  void Drew(const engine::Renderer* r) {
+    if (!r || !r->gl()) return;
+    triangles = r->stats().triangles;
+    drawCalls = r->stats().drawCalls;
+    maxTriangles = std::max(maxTriangles, triangles);
+  }
+  // Set to print a line the moment the first frame is done (start-up
+  // benchmarks time its arrival), measured from the start of the run.
+  std::FILE* announce = nullptr;
+  std::chrono::steady_clock::time_point runStart = std::chrono::steady_clock::now();
+
   void End(double renderMs) {
     auto t2 = std::chrono::steady_clock::now();
     auto ms = [](auto a, auto b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
     double work = ms(t0, t1);
     frames.push_back({ms(t0, t2), std::max(0.0, work - renderMs), renderMs, ms(t1, t2)});
+    if (announce && frames.size() == 1) {
+      std::fprintf(announce, "stats: first frame done %.3f ms into the run\n", ms(runStart, t2));
+      std::fflush(announce);
+    }
   }
 
   void Print(std::FILE* f) const {
@@ -105,6 +122,23 @@ struct FrameStats {
       Summary p = summarise(field);
       std::fprintf(f, "stats: %-7s ms mean %.3f p50 %.3f p99 %.3f max %.3f\n", name, p.mean, p.p50, p.p99, p.max);
     }
+    // Where the stutters are: the slowest frames by number (from 1), with
+    // their logic and render parts.
+    std::vector<size_t> order(frames.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    size_t worst = std::min<size_t>(5, order.size());
+    std::partial_sort(order.begin(), order.begin() + worst, order.end(),
+                      [&](size_t a, size_t b) { return frames[a].total > frames[b].total; });
+    std::fprintf(f, "stats: slowest frames");
+    for (size_t k = 0; k < worst; ++k) {
+      const Sample& x = frames[order[k]];
+      std::fprintf(f, "%s #%zu %.3f ms (logic %.3f, render %.3f)", k ? "," : "", order[k] + 1, x.total, x.logic,
+                   x.render);
+    }
+    std::fprintf(f, "\n");
+    if (triangles >= 0)
+      std::fprintf(f, "stats: last frame %d triangles in %d draw calls; at most %d triangles a frame\n", triangles,
+                   drawCalls, maxTriangles);
   }
 };
 
@@ -203,7 +237,8 @@ int CheckContent(const std::vector<std::string>& resourceDirs, std::ostream& out
   return bad;
 }
 
-int RunApp(const Options& o) {
+int RunApp(const Options& o, bool endProcess) {
+  FrameStats stats;
   engine::LogLevel level = engine::LogLevel::Warn;
   engine::Log::ParseLevel(o.logLevel, level);
   engine::Log::SetPrintLevel(level);
@@ -321,7 +356,7 @@ int RunApp(const Options& o) {
     return 2;
   }
 
-  FrameStats stats;
+  stats.announce = o.stats ? stdout : nullptr;
   stats.mode = !display.drawing() ? "headless, nothing drawn"
                : display.paced()  ? "paced to the frame rate"
                                   : "unpaced";
@@ -334,6 +369,7 @@ int RunApp(const Options& o) {
       stats.Middle();
       display.EndFrame();
       stats.End(rt.lastRenderMs());
+      stats.Drew(display.renderer());
     };
   };
   int exitCode = 0;
@@ -404,6 +440,7 @@ int RunApp(const Options& o) {
       stats.Middle();
       display.EndFrame();
       stats.End(rt.lastRenderMs());
+      stats.Drew(display.renderer());
     }
   }
   if (!o.screenshot.empty()) {
@@ -414,10 +451,26 @@ int RunApp(const Options& o) {
     }
   }
   // Closing pauses first, so records save, then the store is flushed.
+  auto closing = std::chrono::steady_clock::now();
   rt.SetPaused(true);
   rt.Shutdown();
   engine::SettingsStore::Get().Flush();
-  if (o.stats) stats.Print(stdout);
+  if (o.stats) {
+    stats.Print(stdout);
+    std::printf("stats: closing (pause, teardown, save) %.3f ms\n",
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - closing).count());
+  }
+  if (endProcess) {
+    // Everything worth keeping is on disk: the records saved at the pause,
+    // the store flushed. Taking down the rest (the window and the GL driver's
+    // threads, every subsystem, the libraries' static state) would take
+    // longer than the start-up; the process ends here instead. A download
+    // still running is cut off like a killed one, which the next start
+    // cleans up.
+    engine::SettingsStore::Close();
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+  }
   return exitCode;
 }
 

@@ -11,7 +11,9 @@
 namespace app {
 
 // Returns the process exit code.
-int RunApp(const Options& options);
+// endProcess: once everything worth keeping is on disk, the process ends
+// there (see the end of RunApp) instead of returning.
+int RunApp(const Options& options, bool endProcess = false);
 
 // Registers every scene document under <dir>/scenes (later dirs win).
 int RegisterSceneFiles(engine::Runtime& rt, const std::vector<std::string>& resourceDirs);
