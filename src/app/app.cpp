@@ -58,22 +58,89 @@ std::vector<fs::path> JsonFilesUnder(const fs::path& dir) {
   return out;
 }
 
+// Frame figures of a run, per phase: logic (events, the runtime's frame up to
+// drawing), render submission (the systems' Render: culling, batching, GL
+// calls) and present (the blit and swap, and in a paced run the wait for the
+// next frame's time).
 struct FrameStats {
-  std::vector<double> ms;
-  void Print(std::FILE* f) const {
-    if (ms.empty()) {
-      std::fprintf(f, "stats: no frames\n");
-      return;
+  struct Sample {
+    double total, logic, render, present;
+  };
+  std::vector<Sample> frames;
+  std::string mode;
+  int triangles = -1, drawCalls = 0, maxTriangles = 0;  // of the last frame drawn; the most in one frame
+  std::chrono::steady_clock::time_point t0, t1;
+
+  void Begin() { t0 = std::chrono::steady_clock::now(); }
+  void Middle() { t1 = std::chrono::steady_clock::now(); }
+  void Drew(const engine::Renderer* r) {
+    if (!r || !r->gl()) return;
+    triangles = r->stats().triangles;
+    drawCalls = r->stats().drawCalls;
+    maxTriangles = std::max(maxTriangles, triangles);
+  }
+  // Set to print a line the moment the first frame is done (start-up
+  // benchmarks time its arrival), measured from the start of the run.
+  std::FILE* announce = nullptr;
+  std::chrono::steady_clock::time_point runStart = std::chrono::steady_clock::now();
+
+  void End(double renderMs) {
+    auto t2 = std::chrono::steady_clock::now();
+    auto ms = [](auto a, auto b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
+    double work = ms(t0, t1);
+    frames.push_back({ms(t0, t2), std::max(0.0, work - renderMs), renderMs, ms(t1, t2)});
+    if (announce && frames.size() == 1) {
+      std::fprintf(announce, "stats: first frame done %.3f ms into the run\n", ms(runStart, t2));
+      std::fflush(announce);
     }
-    std::vector<double> s = ms;
-    std::sort(s.begin(), s.end());
-    double sum = 0;
-    for (double v : s) sum += v;
-    auto pct = [&](double p) { return s[std::min(s.size() - 1, static_cast<size_t>(p * (s.size() - 1) + 0.5))]; };
+  }
+
+  void Print(std::FILE* f) const {
     struct rusage ru {};
     getrusage(RUSAGE_SELF, &ru);
-    std::fprintf(f, "stats: frames %zu, frame ms mean %.3f p50 %.3f p99 %.3f max %.3f, peak RSS %.1f MiB\n",
-                 s.size(), sum / s.size(), pct(0.5), pct(0.99), s.back(), ru.ru_maxrss / 1024.0);
+    if (frames.empty()) {
+      std::fprintf(f, "stats: no frames, peak RSS %.1f MiB\n", ru.ru_maxrss / 1024.0);
+      return;
+    }
+    struct Summary {
+      double mean, p50, p99, max;
+    };
+    auto summarise = [&](double Sample::*field) {
+      std::vector<double> s;
+      s.reserve(frames.size());
+      for (const Sample& x : frames) s.push_back(x.*field);
+      std::sort(s.begin(), s.end());
+      double sum = 0;
+      for (double v : s) sum += v;
+      auto pct = [&](double p) { return s[std::min(s.size() - 1, static_cast<size_t>(p * (s.size() - 1) + 0.5))]; };
+      return Summary{sum / s.size(), pct(0.5), pct(0.99), s.back()};
+    };
+    Summary t = summarise(&Sample::total);
+    std::fprintf(f, "stats: frames %zu (%s), frame ms mean %.3f p50 %.3f p99 %.3f max %.3f, peak RSS %.1f MiB\n",
+                 frames.size(), mode.c_str(), t.mean, t.p50, t.p99, t.max, ru.ru_maxrss / 1024.0);
+    const std::pair<const char*, double Sample::*> phases[] = {
+        {"logic", &Sample::logic}, {"render", &Sample::render}, {"present", &Sample::present}};
+    for (auto& [name, field] : phases) {
+      Summary p = summarise(field);
+      std::fprintf(f, "stats: %-7s ms mean %.3f p50 %.3f p99 %.3f max %.3f\n", name, p.mean, p.p50, p.p99, p.max);
+    }
+    // Where the stutters are: the slowest frames by number (from 1), with
+    // their logic and render parts.
+    std::vector<size_t> order(frames.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    size_t worst = std::min<size_t>(5, order.size());
+    std::partial_sort(order.begin(), order.begin() + worst, order.end(),
+                      [&](size_t a, size_t b) { return frames[a].total > frames[b].total; });
+    std::fprintf(f, "stats: slowest frames");
+    for (size_t k = 0; k < worst; ++k) {
+      const Sample& x = frames[order[k]];
+      std::fprintf(f, "%s #%zu %.3f ms (logic %.3f, render %.3f)", k ? "," : "", order[k] + 1, x.total, x.logic,
+                   x.render);
+    }
+    std::fprintf(f, "\n");
+    if (triangles >= 0)
+      std::fprintf(f, "stats: last frame %d triangles in %d draw calls; at most %d triangles a frame\n", triangles,
+                   drawCalls, maxTriangles);
   }
 };
 
@@ -288,7 +355,8 @@ int CheckContent(const std::vector<std::string>& resourceDirs, std::ostream& out
   return bad;
 }
 
-int RunApp(const Options& o) {
+int RunApp(const Options& o, bool endProcess) {
+  FrameStats stats;
   engine::LogLevel level = engine::LogLevel::Warn;
   engine::Log::ParseLevel(o.logLevel, level);
   engine::Log::SetPrintLevel(level);
@@ -363,6 +431,7 @@ int RunApp(const Options& o) {
   dopt.headless = (o.headless && !wantsPictures) || o.checkContent;
   dopt.offscreen = o.headless && wantsPictures;
   dopt.dev = o.dev;
+  dopt.unpaced = o.unpaced;
   display.Open(rt, dopt);
   // The content check runs with every subsystem's asset loaders in place.
   if (o.checkContent) return CheckContent(resourceDirs, std::cout) == 0 ? 0 : 1;
@@ -412,7 +481,23 @@ int RunApp(const Options& o) {
     return 2;
   }
 
-  FrameStats stats;
+  stats.announce = o.stats ? stdout : nullptr;
+  stats.mode = !display.drawing() ? "headless, nothing drawn"
+               : display.paced()  ? "paced to the frame rate"
+                                  : "unpaced";
+  auto timedFrames = [&](engine::ScenarioRunner& runner) {
+    runner.beforeFrame = [&] {
+      stats.Begin();
+      display.BeginFrame(rt);
+    };
+    runner.afterFrame = [&] {
+      stats.Middle();
+      display.EndFrame();
+      FrameDone();
+      stats.End(rt.lastRenderMs());
+      stats.Drew(display.renderer());
+    };
+  };
   int exitCode = 0;
   if (!o.script.empty()) {
     if (!scriptText) {
@@ -443,11 +528,7 @@ int RunApp(const Options& o) {
     };
     pictureHooks(hooks);
     engine::ScenarioRunner runner(rt, hooks, fixedDt, std::cout);
-    runner.beforeFrame = [&display, &rt] { display.BeginFrame(rt); };
-    runner.afterFrame = [&display] {
-      display.EndFrame();
-      FrameDone();
-    };
+    timedFrames(runner);
     exitCode = runner.Run(commands) == 0 ? 0 : 1;
   } else if (!o.autoplay.empty()) {
     // GAME or GAME:FROM-TO.
@@ -475,11 +556,7 @@ int RunApp(const Options& o) {
     hooks.screenRectOf = [](engine::GameObject* obj) { return engine::ui::ScreenRect(obj); };
     pictureHooks(hooks);
     engine::ScenarioRunner runner(rt, hooks, fixedDt, std::cout);
-    runner.beforeFrame = [&display, &rt] { display.BeginFrame(rt); };
-    runner.afterFrame = [&display] {
-      display.EndFrame();
-      FrameDone();
-    };
+    timedFrames(runner);
     engine::AutoplayResult r = ap->play(rt, runner, from, to);
     std::printf("%s: %d won, %d failed\n", game.c_str(), r.won, r.failed);
     exitCode = r.failed == 0 ? 0 : 1;
@@ -489,14 +566,16 @@ int RunApp(const Options& o) {
     long frames = o.frames.value_or(o.headless ? 600 : -1);
     auto last = std::chrono::steady_clock::now();
     for (long i = 0; (frames < 0 || i < frames) && !rt.quitRequested(); ++i) {
-      auto t0 = std::chrono::steady_clock::now();
-      float dt = fixedClock ? fixedDt : std::chrono::duration<float>(t0 - last).count();
-      last = t0;
+      stats.Begin();
+      float dt = fixedClock ? fixedDt : std::chrono::duration<float>(stats.t0 - last).count();
+      last = stats.t0;
       display.BeginFrame(rt);
       rt.Frame(dt);
+      stats.Middle();
       display.EndFrame();
       FrameDone();
-      stats.ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      stats.End(rt.lastRenderMs());
+      stats.Drew(display.renderer());
     }
   }
   if (!o.screenshot.empty()) {
@@ -507,10 +586,26 @@ int RunApp(const Options& o) {
     }
   }
   // Closing pauses first, so records save, then the store is flushed.
+  auto closing = std::chrono::steady_clock::now();
   rt.SetPaused(true);
   rt.Shutdown();
   engine::SettingsStore::Get().Flush();
-  if (o.stats) stats.Print(stdout);
+  if (o.stats) {
+    stats.Print(stdout);
+    std::printf("stats: closing (pause, teardown, save) %.3f ms\n",
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - closing).count());
+  }
+  if (endProcess) {
+    // Everything worth keeping is on disk: the records saved at the pause,
+    // the store flushed. Taking down the rest (the window and the GL driver's
+    // threads, every subsystem, the libraries' static state) would take
+    // longer than the start-up; the process ends here instead. A download
+    // still running is cut off like a killed one, which the next start
+    // cleans up.
+    engine::SettingsStore::Close();
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+  }
   return exitCode;
 }
 

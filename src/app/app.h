@@ -14,7 +14,9 @@
 namespace app {
 
 // Returns the process exit code.
-int RunApp(const Options& options);
+// endProcess: once everything worth keeping is on disk, the process ends
+// there (see the end of RunApp) instead of returning.
+int RunApp(const Options& options, bool endProcess = false);
 
 // Called after every frame RunApp runs (its own loop, a script, an
 // autoplay), once the frame is drawn: what the player saw for that frame.

@@ -42,7 +42,12 @@ Opens the launcher of the Pastime games hub (or another scene).
                           and headless runs)
   --frames N              stop after N frames
   --screenshot FILE.png   render the last frame offscreen into FILE.png
-  --stats                 print frame-time and memory figures at exit
+  --stats                 print frame times (whole frame, and per phase: logic, render
+                          submission, present) and the peak memory at exit, for every
+                          kind of run; the first line names the mode the figures come
+                          from: headless (nothing drawn), unpaced, or paced to the frame
+                          rate (a window, where present includes the wait)
+  --unpaced               draw frames as fast as they come, also in a window
   --script FILE           run a scenario script on the fixed clock; exit 0 when every
                           expectation held
   --autoplay GAME[:A-B]   play levels A..B of GAME with the solver's moves
@@ -205,6 +210,9 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
     } else if (a == "--stats") {
       if (!flagOnly()) return false;
       o.stats = true;
+    } else if (a == "--unpaced") {
+      if (!flagOnly()) return false;
+      o.unpaced = true;
     } else if (a == "--script") {
       if (!need(o.script)) return false;
       o.scriptGiven = true;

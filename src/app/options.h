@@ -28,6 +28,7 @@ struct Options {
   std::optional<long> frames;
   std::string screenshot;
   bool stats = false;
+  bool unpaced = false;
   std::string script;
   bool scriptGiven = false;
   std::string autoplay;

@@ -4,6 +4,7 @@
 #include <stb_image_write.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -12,6 +13,7 @@
 #include "engine/platform/window.h"
 #include "engine/render/components.h"
 #include "engine/render/effects.h"
+#include "engine/render/gl.h"
 #include "engine/render/material.h"
 #include "engine/render/overlay.h"
 #include "engine/render/renderer.h"
@@ -497,6 +499,64 @@ TEST_F(RenderFiles, TexturesLoadOnceByKeyAndUploadOnlyWhenChanged) {
   Log::ClearCapture();
   a->UpdateRegion(1, 1, 2, 2, px);
   EXPECT_TRUE(Log::Contains("region outside"));
+}
+
+TEST_F(RenderFiles, TexturesByKeyHoldTheirPixelsOnlyWhileSomethingNeedsThem) {
+  const uint8_t checker[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+  auto same = [&](const Texture& t) {
+    return t.pixels().size() == 16 && std::memcmp(t.pixels().data(), checker, 16) == 0;
+  };
+  ASSERT_TRUE(Offscreen::ok);
+  std::string err;
+  {
+    // With a context: decoded at load, dropped once uploaded, decoded again
+    // for a new context and for a reader, and kept after a read.
+    auto t = RenderAssets::LoadTexture("tex/checker.png", err);
+    ASSERT_TRUE(t) << err;
+    EXPECT_TRUE(t->hasPixels());
+    t->Bind();
+    EXPECT_FALSE(t->hasPixels()) << "on the GPU, not in memory";
+    gl::ContextLost();
+    gl::ContextCreated();
+    Log::ClearCapture();
+    EXPECT_NE(t->Bind(), 0u);
+    EXPECT_EQ(t->uploadCount(), 2) << "uploaded again into the new context";
+    EXPECT_FALSE(t->hasPixels());
+    EXPECT_TRUE(same(*t));
+    t->Bind();
+    EXPECT_TRUE(t->hasPixels()) << "read once, kept";
+    EXPECT_FALSE(Log::Contains("cannot decode"));
+  }
+  RenderAssets::ClearCache();
+  {
+    // Without a context (headless): only the size is read; a reader gets
+    // the real pixels.
+    gl::ContextLost();
+    auto t = RenderAssets::LoadTexture("tex/checker.png", err);
+    auto bad = RenderAssets::LoadTexture("bad.png", err);
+    gl::ContextCreated();
+    ASSERT_TRUE(t) << err;
+    EXPECT_FALSE(bad) << "a file that is no image still fails at load";
+    EXPECT_EQ(t->width(), 2);
+    EXPECT_EQ(t->height(), 2);
+    EXPECT_FALSE(t->hasPixels());
+    EXPECT_TRUE(same(*t));
+  }
+  RenderAssets::ClearCache();
+  {
+    // The file gone by the time the pixels are wanted: transparent pixels of
+    // the right size and an error line naming it, no crash.
+    gl::ContextLost();
+    auto t = RenderAssets::LoadTexture("tex/checker.png", err);
+    gl::ContextCreated();
+    ASSERT_TRUE(t) << err;
+    std::filesystem::remove(dir / "tex/checker.png");
+    Log::ClearCapture();
+    ASSERT_EQ(t->pixels().size(), 16u);
+    EXPECT_EQ(t->pixels()[3], 0);
+    EXPECT_TRUE(Log::Contains("tex/checker.png"));
+    EXPECT_NE(t->Bind(), 0u);
+  }
 }
 
 // ---------------- meshes ----------------

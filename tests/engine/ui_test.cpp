@@ -587,6 +587,41 @@ TEST(UiText, ChineseTextIsMeasuredFromTheFontsGlyphs) {
   for (auto& q : t.quads()) EXPECT_TRUE(q.page) << "no glyph may fall back to a box";
 }
 
+TEST(UiText, OneFaceServesEverySizeAsIfOpenedAtThatSize) {
+  Font* def = Font::Default();
+  ASSERT_TRUE(def) << "fonts-noto-cjk is needed";
+  std::string path;
+  int face = 0;
+  ASSERT_TRUE(Font::FindDefault(path, face));
+  std::string err;
+  // a switches sizes back and forth; each of the others sees only one size.
+  auto a = Font::Open(path, face, err);
+  ASSERT_TRUE(a) << err;
+  const int sizes[] = {20, 57, 20, 96, 57};
+  const uint32_t cps[] = {0x7B2C /* 第 */, '1', 0x5173 /* 关 */, 'g'};
+  for (int px : sizes)
+    for (uint32_t cp : cps) a->GetGlyph(cp, px);
+  EXPECT_EQ(a->opens(), 1) << "the file is opened once, whatever the sizes";
+  for (int px : {20, 57, 96}) {
+    auto b = Font::Open(path, face, err);
+    ASSERT_TRUE(b) << err;
+    Font::Metrics ma = a->MetricsAt(px), mb = b->MetricsAt(px);
+    EXPECT_EQ(ma.ascent, mb.ascent) << px;
+    EXPECT_EQ(ma.descent, mb.descent) << px;
+    EXPECT_EQ(ma.lineSkip, mb.lineSkip) << px;
+    for (uint32_t cp : cps) {
+      const Font::Glyph &ga = a->GetGlyph(cp, px), &gb = b->GetGlyph(cp, px);
+      EXPECT_TRUE(ga.present);
+      EXPECT_EQ(ga.advance, gb.advance) << px << " " << cp;
+      EXPECT_EQ(ga.w, gb.w) << px << " " << cp;
+      EXPECT_EQ(ga.h, gb.h) << px << " " << cp;
+      EXPECT_EQ(ga.x, gb.x) << px << " " << cp;
+      EXPECT_EQ(ga.y, gb.y) << px << " " << cp;
+    }
+    EXPECT_EQ(a->Kerning('A', 'V', px), b->Kerning('A', 'V', px)) << px;
+  }
+}
+
 TEST(UiText, WrappingBreaksChineseAnywhereAndLatinAtSpacesAndAlignsLines) {
   Text t;
   t.fontSize = 30;

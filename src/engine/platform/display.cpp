@@ -32,7 +32,7 @@ bool Display::Open(Runtime& rt, const DisplayOptions& o) {
   overlay_ = std::make_unique<Overlay>(rt, window_.hasGL() ? &window_ : nullptr, renderer_.get());
   overlay_->devMode = o.dev;
   // Offscreen frames are wanted as fast as they come.
-  paced_ = !o.offscreen && !o.headless;
+  paced_ = !o.offscreen && !o.headless && !o.unpaced;
   return ok;
 }
 

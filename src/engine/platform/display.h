@@ -27,6 +27,7 @@ struct DisplayOptions {
   bool headless = false;   // no window, no GL: a null renderer
   bool offscreen = false;  // SDL's offscreen video driver (unless SDL_VIDEODRIVER says otherwise)
   bool dev = false;        // developer mode: the overlay shows
+  bool unpaced = false;    // frames as fast as they come, also in a window
 };
 
 class Display {
@@ -48,6 +49,8 @@ class Display {
   Renderer* renderer() const { return renderer_.get(); }
   Overlay* overlay() const { return overlay_.get(); }
   bool drawing() const { return renderer_ && renderer_->gl(); }
+  // Whether EndFrame waits for the next frame's time.
+  bool paced() const { return paced_; }
   void SetDevMode(bool on);
 
   // For the scenario runner's hooks: the last frame to a PNG (false with
