@@ -53,15 +53,12 @@ bool WaitFor(engine::ScenarioRunner& runner, const std::function<bool()>& done, 
 
 // The post's screen point: the camera's projection of the middle of the post.
 bool TapPost(engine::ScenarioRunner& runner, Game* g, int post, std::string& err) {
-  engine::GameObject* o = g->PostObject(post);
-  engine::Camera* cam = engine::Camera::main();
-  if (!o || !cam) {
-    err = !o ? "no post " + std::to_string(post) : "no camera";
+  auto s = g->PostScreenPoint(post);
+  if (!s) {
+    err = !g->PostObject(post) ? "no post " + std::to_string(post) : "no camera";
     return false;
   }
-  engine::Vec3 p = o->transform().position();
-  engine::Vec3 s = cam->WorldToScreenPoint({p.x, 3.2f, p.z});
-  runner.Gesture({s.x, s.y}, {s.x, s.y}, 2);
+  runner.Gesture(*s, *s, 2);
   return true;
 }
 

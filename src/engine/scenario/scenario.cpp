@@ -1,12 +1,14 @@
 #include "engine/scenario/scenario.h"
 
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <iomanip>
 #include <sstream>
 
 #include "engine/log.h"
+#include "engine/platform/window.h"
 #include "engine/reflect.h"
 
 namespace engine {
@@ -22,7 +24,7 @@ struct VerbSpec {
 constexpr VerbSpec kVerbs[] = {
     {"scene", 1, 1}, {"wait", 1, 1},  {"frames", 1, 1},     {"clock", 2, 2}, {"tap", 1, 1},
     {"swipe", 1, 2}, {"drag", 4, 5},  {"key", 1, 1},        {"pause", 0, 0}, {"resume", 0, 0},
-    {"expect", 2, 3}, {"print", 1, 2}, {"screenshot", 1, 1}, {"dump", 1, 1},
+    {"expect", 2, 3}, {"print", 1, 2}, {"screenshot", 1, 1}, {"dump", 1, 1}, {"window", 1, 1},
 };
 
 bool Tokenize(std::string_view line, std::vector<std::string>& out, std::string& err) {
@@ -338,13 +340,12 @@ void ScenarioRunner::Gesture(Vec2 from, Vec2 to, int frames) {
 }
 
 static bool ParseKey(const std::string& s, Key& k) {
-  if (s == "escape") k = Key::Escape;
-  else if (s == "left") k = Key::Left;
-  else if (s == "right") k = Key::Right;
-  else if (s == "up") k = Key::Up;
-  else if (s == "down") k = Key::Down;
-  else return false;
-  return true;
+  // Ctrl+Z reaches the app as Z (the window lets no other Ctrl chord through).
+  if (s == "ctrl+z") {
+    k = Key::Z;
+    return true;
+  }
+  return ParseKeyName(s, k);
 }
 
 bool ScenarioRunner::Expect(const ScenarioCommand& c, std::string& err) {
@@ -506,12 +507,25 @@ bool ScenarioRunner::Execute(const ScenarioCommand& c, std::string& err) {
   if (v == "key") {
     Key k;
     if (!ParseKey(a[0], k)) {
-      err = "key takes escape, left, right, up or down";
+      err = "key takes escape, enter, space, left, right, up, down, a-z, 0-9, f11 or ctrl+z";
       return false;
     }
     rt_.input.QueueKey(k, true);
     Step(1);
     rt_.input.QueueKey(k, false);
+    return true;
+  }
+  if (v == "window") {
+    int w = 0, h = 0;
+    if (!Window::ParseSize(a[0], w, h) || w < 64 || h < 64) {
+      err = "window takes WxH (64 to 16384 each), for example 1280x720";
+      return false;
+    }
+    if (!hooks_.resizeWindow) {
+      err = "this run has no window to resize";
+      return false;
+    }
+    hooks_.resizeWindow(w, h);
     return true;
   }
   if (v == "pause" || v == "resume") {

@@ -9,7 +9,9 @@
 //                                   or on the screen point of a 3D object
 //   swipe left|right|up|down [PX]   a drag over several frames (200 design px)
 //   drag X1 Y1 X2 Y2 [SECONDS]      design pixels, origin bottom-left
-//   key escape|left|right|up|down   a key press
+//   key NAME                        a key press: escape, enter, space, left,
+//                                   right, up, down, a-z, 0-9, f11, ctrl+z
+//   window WxH                      resize the window (play area and canvas follow)
 //   pause | resume                  the app goes to the background / returns
 //   expect TARGET active|inactive|exists|missing
 //   expect TARGET text "..."        the text shown by that object
@@ -55,6 +57,8 @@ struct ScenarioHooks {
   // Blocks until work finishing on other threads (downloads) is done, so a
   // run never races it. Called before every frame.
   std::function<void()> settleWorkers;
+  // Gives the window a new size in window units.
+  std::function<void(int w, int h)> resizeWindow;
 };
 
 // Splits a script into commands. Bad lines (unknown verbs, wrong argument
