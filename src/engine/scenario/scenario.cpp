@@ -7,6 +7,7 @@
 #include <iomanip>
 #include <sstream>
 
+#include "engine/input.h"
 #include "engine/log.h"
 #include "engine/platform/window.h"
 #include "engine/reflect.h"
@@ -372,6 +373,48 @@ bool ScenarioRunner::Expect(const ScenarioCommand& c, std::string& err) {
     }
     if (SameValue(*v, ParseValue(a[2]))) return true;
     err = "found " + Show(*v);
+    return false;
+  }
+  if (a.size() == 2 && a[0] == "buttons" && a[1] == "inside") {
+    // Every live UI object that takes presses (buttons, toggles, tiles,
+    // swipe panels) lies inside the play area.
+    if (!hooks_.screenRectOf) {
+      err = "no UI rectangles in this run";
+      return false;
+    }
+    const Vec2 area = rt_.input.screenSize;
+    const float slack = 0.5f;
+    int checked = 0;
+    std::string outside;
+    std::function<void(GameObject*)> walk = [&](GameObject* o) {
+      if (o->destroyed() || !o->activeInHierarchy()) return;
+      for (auto& c : o->components()) {
+        auto* h = dynamic_cast<PointerHandler*>(c.get());
+        if (!h || c->destroyed() || !c->enabled() || !h->TakesPress()) continue;
+        auto r = hooks_.screenRectOf(o);
+        if (!r || r->w <= 0 || r->h <= 0) continue;
+        ++checked;
+        if (r->x < -slack || r->y < -slack || r->x + r->w > area.x + slack || r->y + r->h > area.y + slack) {
+          std::string path = o->name;
+          for (Transform* t = o->transform().parent(); t; t = t->parent()) path = t->gameObject()->name + "/" + path;
+          std::ostringstream m;
+          m << (outside.empty() ? "" : "; ") << path << " at [" << r->x << ", " << r->y << ", " << r->w
+            << " x " << r->h << "]";
+          outside += m.str();
+        }
+        break;
+      }
+      for (Transform* ch : o->transform().children()) walk(ch->gameObject());
+    };
+    for (GameObject* r : rt_.Roots()) walk(r);
+    if (checked == 0) {
+      err = "no buttons on the screen";
+      return false;
+    }
+    if (outside.empty()) return true;
+    std::ostringstream m;
+    m << "outside the play area (" << area.x << " x " << area.y << "): " << outside;
+    err = m.str();
     return false;
   }
   if (a.size() == 2 && (a[1] == "active" || a[1] == "inactive" || a[1] == "exists" || a[1] == "missing")) {

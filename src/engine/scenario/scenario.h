@@ -15,6 +15,7 @@
 //   pause | resume                  the app goes to the background / returns
 //   expect TARGET active|inactive|exists|missing
 //   expect TARGET text "..."        the text shown by that object
+//   expect buttons inside           every live button, toggle and tile lies in the play area
 //   expect FIELD VALUE              a reflected field, e.g. Type.field true
 //   expect scene NAME | expect store KEY VALUE | expect log "substring"
 //   print FIELD | print store KEY | screenshot FILE.png | dump FILE.json
