@@ -11,6 +11,9 @@
 #include <iostream>
 #include <sstream>
 
+#include <stb_image.h>
+
+#include "common/desktop_keys.h"
 #include "common/game_data.h"
 #include "engine/anim/animator.h"
 #include "engine/assets/assets.h"
@@ -19,6 +22,7 @@
 #include "engine/log.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/display.h"
+#include "engine/platform/play_area.h"
 #include "engine/render/components.h"
 #include "engine/render/texture.h"
 #include "engine/scenario/autoplay.h"
@@ -156,6 +160,59 @@ void FrameDone() {
 int StartSceneFailed(const std::string& scene) {
   std::fprintf(stderr, "pastime: the start scene \"%s\" failed to build (the log says why)\n", scene.c_str());
   return 2;
+}
+
+// The window's place between runs, in the stored settings.
+constexpr const char* kWindowW = "desktop_window_w";
+constexpr const char* kWindowH = "desktop_window_h";
+constexpr const char* kWindowX = "desktop_window_x";
+constexpr const char* kWindowY = "desktop_window_y";
+
+bool StoredSize(int& w, int& h) {
+  auto& st = engine::SettingsStore::Get();
+  int sw = st.GetInt(kWindowW, 0), sh = st.GetInt(kWindowH, 0);
+  if (sw < 64 || sh < 64 || sw > 16384 || sh > 16384) return false;
+  w = sw;
+  h = sh;
+  return true;
+}
+
+// Puts the window where it was, unless that place is on no connected display.
+void RestorePosition(engine::Window& win) {
+  auto& st = engine::SettingsStore::Get();
+  if (!st.HasKey(kWindowX) || !st.HasKey(kWindowY)) return;
+  int x = st.GetInt(kWindowX), y = st.GetInt(kWindowY);
+  engine::IVec2 s = win.size();
+  if (!engine::WindowPlaceVisible({float(x), float(y), float(s.x), float(s.y)}, engine::Window::DisplayBounds())) {
+    engine::Log::Info("window: the remembered place " + std::to_string(x) + "," + std::to_string(y) +
+                      " is on no display; centred instead");
+    return;
+  }
+  win.SetPosition(x, y);
+}
+
+void RememberPlace(engine::Window& win) {
+  if (!win.isOpen() || win.fullscreen()) return;
+  engine::IVec2 s = win.size(), p = win.position();
+  if (s.x <= 0 || s.y <= 0) return;
+  auto& st = engine::SettingsStore::Get();
+  st.SetInt(kWindowW, s.x);
+  st.SetInt(kWindowH, s.y);
+  st.SetInt(kWindowX, p.x);
+  st.SetInt(kWindowY, p.y);
+}
+
+// The app's icon from the art tool's pictures; empty when it cannot be read.
+void LoadIcon(engine::WindowOptions& wo) {
+  auto bytes = engine::Resources::ReadBytes("ui/app_icon.png");
+  if (!bytes) return;
+  int w = 0, h = 0, n = 0;
+  unsigned char* px = stbi_load_from_memory(bytes->data(), static_cast<int>(bytes->size()), &w, &h, &n, 4);
+  if (!px) return;
+  wo.iconW = w;
+  wo.iconH = h;
+  wo.iconRGBA.assign(px, px + static_cast<size_t>(w) * h * 4);
+  stbi_image_free(px);
 }
 
 }  // namespace
@@ -432,7 +489,15 @@ int RunApp(const Options& o, bool endProcess) {
   dopt.offscreen = o.headless && wantsPictures;
   dopt.dev = o.dev;
   dopt.unpaced = o.unpaced;
+  // A player's window comes back as it was left; --window wins, and runs
+  // for tests and pictures (headless) always use their own size.
+  const bool playerWindow = !o.headless && !o.checkContent;
+  if (playerWindow && !o.windowGiven) StoredSize(dopt.window.width, dopt.window.height);
+  if (playerWindow) LoadIcon(dopt.window);
   display.Open(rt, dopt);
+  if (playerWindow && display.window().isOpen()) RestorePosition(display.window());
+  // The desktop's keyboard controls (the phone's entry point makes none).
+  common::DesktopKeys desktopKeys(rt);
   // The content check runs with every subsystem's asset loaders in place.
   if (o.checkContent) return CheckContent(resourceDirs, std::cout) == 0 ? 0 : 1;
   physics.SetScreenRay([](engine::Vec2 p, engine::Vec3& origin, engine::Vec3& dir) {
@@ -521,6 +586,7 @@ int RunApp(const Options& o, bool endProcess) {
     engine::ScenarioHooks hooks;
     hooks.settleWorkers = [&assets] { assets.WaitForWorkers(); };
     hooks.screenRectOf = [](engine::GameObject* obj) { return engine::ui::ScreenRect(obj); };
+    hooks.resizeWindow = [&display, &rt](int w, int h) { display.Resize(rt, w, h); };
     hooks.storeGet = [](const std::string& key) -> std::optional<nlohmann::json> {
       auto v = engine::SettingsStore::Get().Find(key);
       if (!v) return std::nullopt;
@@ -587,6 +653,7 @@ int RunApp(const Options& o, bool endProcess) {
   }
   // Closing pauses first, so records save, then the store is flushed.
   auto closing = std::chrono::steady_clock::now();
+  if (playerWindow) RememberPlace(display.window());
   rt.SetPaused(true);
   rt.Shutdown();
   engine::SettingsStore::Get().Flush();

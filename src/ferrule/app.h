@@ -8,6 +8,7 @@
 
 #include "common/base_data.h"
 #include "common/fsm.h"
+#include "common/sound_switch.h"
 #include "engine/audio/audio.h"
 #include "engine/reflect.h"
 #include "engine/template.h"
@@ -78,6 +79,8 @@ class FerruleSoundMgr : public engine::Component {
 
   void Start() override { UpdateMusicState(); }
   void PlaySound(const std::string& ac, float volumn = 1);
+  // The music follows the sound switch when it is flipped outside the settings screen (the M key).
+  common::SoundSwitch::Follower m_SoundFollower{[this] { UpdateMusicState(); }};
   void BtnSound() { PlaySound(m_FxBtn); }
   void WinSound() { PlaySound(m_FxWin); }
   void DownSound() { PlaySound(m_FxDown); }

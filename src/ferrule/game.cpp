@@ -74,6 +74,19 @@ void GameInput::OnPointerDown(const engine::PointerEvent& e) {
   if (m_Game) m_Game->ClickAt(e.position);
 }
 
+bool GameInput::TapPost(int index) {
+  auto p = m_Game ? m_Game->PostScreenPoint(index) : std::nullopt;
+  if (!p) return false;
+  m_Game->ClickAt(*p);
+  return true;
+}
+
+bool GameInput::Undo() {
+  if (!m_Game || !m_Game->m_InfoLayer) return false;
+  m_Game->m_InfoLayer->Btn_Back();
+  return true;
+}
+
 engine::Color Game::getColor(const std::string& text) {
   engine::Color c{1, 1, 1, 1};
   if (text.size() != 7 || text[0] != '#') return c;
@@ -245,6 +258,16 @@ GameObject* Game::PostObject(int index) const {
   for (engine::Transform* c : m_tCylinderBox->children())
     if (!c->gameObject()->destroyed() && c->gameObject()->name == key) return c->gameObject();
   return nullptr;
+}
+
+std::optional<engine::Vec2> Game::PostScreenPoint(int index) const {
+  GameObject* o = PostObject(index);
+  engine::Camera* cam = engine::Camera::main();
+  if (!o || !cam) return std::nullopt;
+  engine::Vec3 p = o->transform().position();
+  engine::Vec3 s = cam->WorldToScreenPoint({p.x, 3.2f, p.z});
+  if (s.z <= 0) return std::nullopt;
+  return engine::Vec2(s.x, s.y);
 }
 
 void Game::ClickEvent() { ClickAt(runtime()->input.mousePosition()); }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/base_data.h"
+#include "common/key_link.h"
 #include "common/level_kit.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio.h"
@@ -167,6 +168,10 @@ class LetPopGameInput : public engine::Component, public engine::PointerHandler 
   bool CanAccept() const;
   // The drag rule alone, for tests: feeds one movement in window pixels.
   void Feed(engine::Vec2 delta);
+  // A swipe that has met the distance already (a key): queued when the game
+  // takes moves and CanAccept allows; false when refused.
+  bool OfferSwipe(MoveDir dir);
+  common::KeyLink m_Keys{this, {.swipe = [this](MoveDir d) { return OfferSwipe(d); }}};
   void Update() override;
 
   bool TakesDrag() const override { return true; }

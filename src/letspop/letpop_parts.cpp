@@ -240,9 +240,21 @@ void LetPopGameInput::OnPointerUp(const engine::PointerEvent&) { m_AccDelta = {0
 
 void LetPopGameInput::OnDrag(const engine::PointerEvent& e) { Feed(e.delta); }
 
-void LetPopGameInput::Feed(engine::Vec2 delta) {
+namespace {
+bool TakesMoves() {
   LetPopGame* g = LetPopGame::instance;
-  if (!g || g->HasWin || g->Moving || !g->GameStarted || !ValidDrag) return;
+  return g && !g->HasWin && !g->Moving && g->GameStarted;
+}
+}  // namespace
+
+bool LetPopGameInput::OfferSwipe(MoveDir dir) {
+  if (!TakesMoves() || !CanAccept()) return false;
+  InsertQueue(dir);
+  return true;
+}
+
+void LetPopGameInput::Feed(engine::Vec2 delta) {
+  if (!TakesMoves() || !ValidDrag) return;
   m_AccDelta += delta;
   auto* gd = common::GameData::instance;
   const float minDist = gd ? gd->MinAcceptDistance : 10.f;

@@ -126,9 +126,25 @@ bool GameInput::CanAccept() const {
   return !(g && (g->Moving || g->Animing));
 }
 
-void GameInput::AddDrag(engine::Vec2 delta) {
+bool GameInput::TakesMoves() const {
   PopcanGame* g = PopcanGame::instance;
-  if (!g || g->HasWin || !g->GameStarted || g->Moving || g->Animing || !ValidDrag) return;
+  return g && !g->HasWin && g->GameStarted && !g->Moving && !g->Animing;
+}
+
+void GameInput::Push(MoveDir d) {
+  m_Queue.push_back(d);
+  m_AccDelta = {0, 0};
+  m_LastAcceptTime = static_cast<float>(runtime()->time.time);
+}
+
+bool GameInput::OfferSwipe(MoveDir d) {
+  if (!TakesMoves() || !CanAccept()) return false;
+  Push(d);
+  return true;
+}
+
+void GameInput::AddDrag(engine::Vec2 delta) {
+  if (!TakesMoves() || !ValidDrag) return;
   m_AccDelta += delta;
   // Thresholds are design pixels; the pointer moves in window pixels.
   float scale = runtime()->input.screenSize.x > 0 ? runtime()->input.screenSize.x / 720.0f : 1;
@@ -139,9 +155,7 @@ void GameInput::AddDrag(engine::Vec2 delta) {
       d = m_AccDelta.x > 0 ? MoveDir::Right : MoveDir::Left;
     else
       d = m_AccDelta.y > 0 ? MoveDir::Up : MoveDir::Down;
-    m_Queue.push_back(d);
-    m_AccDelta = {0, 0};
-    m_LastAcceptTime = static_cast<float>(runtime()->time.time);
+    Push(d);
   }
 }
 

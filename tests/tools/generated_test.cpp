@@ -204,6 +204,7 @@ std::vector<SpriteCase> Sprites() {
   for (const char* g : {"letspop", "popcan", "ferrule", "housepaint", "maze", "qombi"}) {
     v.push_back({std::string("game_") + g, "ui", 256, 256, 12, false, false});
   }
+  v.push_back({"app_icon", "ui", 256, 256, 12, false, false});  // the desktop window's icon
   v.push_back({"floor_noise", "textures", 256, 256, 2, false, true});  // deliberately faint
   v.push_back({"checker", "textures", 256, 256, 2, false, true});
   v.push_back({"blob_shadow", "textures", 128, 128, 0, false, false});  // translucent all over

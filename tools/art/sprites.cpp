@@ -467,6 +467,20 @@ void Checker(Image& im) {
   }
 }
 
+// The hub's own icon (the desktop window's): a warm square holding a two-by-two
+// grid of game tiles, one of them a ball.
+void Hub(Image& im) {
+  IconFrame f = AppIcon(im, Hex(0xFFB347), Hex(0xE8641A));
+  const uint32_t tiles[4] = {0x4FC3F7, 0xFF6FA8, 0x7ED957, 0xFFE066};
+  for (int k = 0; k < 4; ++k) {
+    float x = 40 + (k % 2) * 92.0f, y = 38 + (k / 2) * 92.0f;
+    f.Fill(RoundRect(x, y + 6, x + 80, y + 86, 20), Hex(0x8A3A0A, 0.35f), 2);
+    f.Fill(RoundRect(x, y, x + 80, y + 80, 20), Linear({x, y}, Shade(Hex(tiles[k]), 0.25f), {x, y + 80}, Hex(tiles[k])));
+  }
+  Ball(f, {80, 78}, 24, Hex(0xFFFFFF));
+  FinishIcon(f);
+}
+
 }  // namespace
 
 std::vector<Sprite> AllSprites() {
@@ -500,6 +514,7 @@ std::vector<Sprite> AllSprites() {
   out.push_back({"icon_coin", "ui", 128, 128, 256, {}, false, Coin});
   out.push_back({"progress_cover", "ui", 256, 256, 256, {}, false,
                  [](Image& im) { im.Fill(Circle({128, 128}, 126), kWhite); }});
+  out.push_back({"app_icon", "ui", 256, 256, 256, {}, false, Hub});
   out.push_back({"game_letspop", "ui", 256, 256, 256, {}, false, LetsPop});
   out.push_back({"game_popcan", "ui", 256, 256, 256, {}, false, Popcan});
   out.push_back({"game_ferrule", "ui", 256, 256, 256, {}, false, Ferrule});

@@ -10,7 +10,9 @@
 #include <iomanip>
 #include <sstream>
 
+#include "engine/input.h"
 #include "engine/log.h"
+#include "engine/platform/window.h"
 #include "engine/reflect.h"
 
 namespace engine {
@@ -26,7 +28,7 @@ struct VerbSpec {
 constexpr VerbSpec kVerbs[] = {
     {"scene", 1, 1}, {"wait", 1, 1},  {"frames", 1, 1},     {"clock", 2, 2}, {"tap", 1, 1},
     {"swipe", 1, 2}, {"drag", 4, 5},  {"key", 1, 1},        {"pause", 0, 0}, {"resume", 0, 0},
-    {"expect", 2, 3}, {"print", 1, 2}, {"screenshot", 1, 1}, {"dump", 1, 1},
+    {"expect", 2, 3}, {"print", 1, 2}, {"screenshot", 1, 1}, {"dump", 1, 1}, {"window", 1, 1},
     {"kill", 0, 0},
 };
 
@@ -376,13 +378,12 @@ void ScenarioRunner::Gesture(Vec2 from, Vec2 to, int frames) {
 }
 
 static bool ParseKey(const std::string& s, Key& k) {
-  if (s == "escape") k = Key::Escape;
-  else if (s == "left") k = Key::Left;
-  else if (s == "right") k = Key::Right;
-  else if (s == "up") k = Key::Up;
-  else if (s == "down") k = Key::Down;
-  else return false;
-  return true;
+  // Ctrl+Z reaches the app as Z (the window lets no other Ctrl chord through).
+  if (s == "ctrl+z") {
+    k = Key::Z;
+    return true;
+  }
+  return ParseKeyName(s, k);
 }
 
 bool ScenarioRunner::Expect(const ScenarioCommand& c, std::string& err) {
@@ -409,6 +410,48 @@ bool ScenarioRunner::Expect(const ScenarioCommand& c, std::string& err) {
     }
     if (SameValue(*v, ParseValue(a[2]))) return true;
     err = "found " + Show(*v);
+    return false;
+  }
+  if (a.size() == 2 && a[0] == "buttons" && a[1] == "inside") {
+    // Every live UI object that takes presses (buttons, toggles, tiles,
+    // swipe panels) lies inside the play area.
+    if (!hooks_.screenRectOf) {
+      err = "no UI rectangles in this run";
+      return false;
+    }
+    const Vec2 area = rt_.input.screenSize;
+    const float slack = 0.5f;
+    int checked = 0;
+    std::string outside;
+    std::function<void(GameObject*)> walk = [&](GameObject* o) {
+      if (o->destroyed() || !o->activeInHierarchy()) return;
+      for (auto& c : o->components()) {
+        auto* h = dynamic_cast<PointerHandler*>(c.get());
+        if (!h || c->destroyed() || !c->enabled() || !h->TakesPress()) continue;
+        auto r = hooks_.screenRectOf(o);
+        if (!r || r->w <= 0 || r->h <= 0) continue;
+        ++checked;
+        if (r->x < -slack || r->y < -slack || r->x + r->w > area.x + slack || r->y + r->h > area.y + slack) {
+          std::string path = o->name;
+          for (Transform* t = o->transform().parent(); t; t = t->parent()) path = t->gameObject()->name + "/" + path;
+          std::ostringstream m;
+          m << (outside.empty() ? "" : "; ") << path << " at [" << r->x << ", " << r->y << ", " << r->w
+            << " x " << r->h << "]";
+          outside += m.str();
+        }
+        break;
+      }
+      for (Transform* ch : o->transform().children()) walk(ch->gameObject());
+    };
+    for (GameObject* r : rt_.Roots()) walk(r);
+    if (checked == 0) {
+      err = "no buttons on the screen";
+      return false;
+    }
+    if (outside.empty()) return true;
+    std::ostringstream m;
+    m << "outside the play area (" << area.x << " x " << area.y << "): " << outside;
+    err = m.str();
     return false;
   }
   if (a.size() == 2 && (a[1] == "active" || a[1] == "inactive" || a[1] == "exists" || a[1] == "missing")) {
@@ -539,12 +582,25 @@ bool ScenarioRunner::Execute(const ScenarioCommand& c, std::string& err) {
   if (v == "key") {
     Key k;
     if (!ParseKey(a[0], k)) {
-      err = "key takes escape, left, right, up or down";
+      err = "key takes escape, enter, space, left, right, up, down, a-z, 0-9, f11 or ctrl+z";
       return false;
     }
     rt_.input.QueueKey(k, true);
     Step(1);
     rt_.input.QueueKey(k, false);
+    return true;
+  }
+  if (v == "window") {
+    int w = 0, h = 0;
+    if (!Window::ParseSize(a[0], w, h) || w < 64 || h < 64) {
+      err = "window takes WxH (64 to 16384 each), for example 1280x720";
+      return false;
+    }
+    if (!hooks_.resizeWindow) {
+      err = "this run has no window to resize";
+      return false;
+    }
+    hooks_.resizeWindow(w, h);
     return true;
   }
   if (v == "pause" || v == "resume") {

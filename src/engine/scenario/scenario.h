@@ -9,10 +9,13 @@
 //                                   or on the screen point of a 3D object
 //   swipe left|right|up|down [PX]   a drag over several frames (200 design px)
 //   drag X1 Y1 X2 Y2 [SECONDS]      design pixels, origin bottom-left
-//   key escape|left|right|up|down   a key press
+//   key NAME                        a key press: escape, enter, space, left,
+//                                   right, up, down, a-z, 0-9, f11, ctrl+z
+//   window WxH                      resize the window (play area and canvas follow)
 //   pause | resume                  the app goes to the background / returns
 //   expect TARGET active|inactive|exists|missing
 //   expect TARGET text "..."        the text shown by that object
+//   expect buttons inside           every live button, toggle and tile lies in the play area
 //   expect FIELD VALUE              a reflected field, e.g. Type.field true
 //   expect scene NAME | expect store KEY VALUE | expect log "substring"
 //   print FIELD | print store KEY | screenshot FILE.png | dump FILE.json
@@ -59,6 +62,8 @@ struct ScenarioHooks {
   std::function<void()> settleWorkers;
   // Ends the process at once with that exit code (the `kill` command).
   std::function<void(int exitCode)> kill;
+  // Gives the window a new size in window units.
+  std::function<void(int w, int h)> resizeWindow;
 };
 
 // Splits a script into commands. Bad lines (unknown verbs, wrong argument

@@ -505,7 +505,7 @@ std::string Text::FitProblem(Vec2 rectSize) {
 
 Vec2 Text::PreferredSize() {
   float scale = 1;
-  if (auto l = ui::LayoutOf(gameObject())) scale = l->canvas->scale();
+  if (auto l = ui::LayoutOf(gameObject())) scale = l->canvas->rasterScale();
   Vec2 size{1e6f, 1e6f};
   if (horizontalOverflow == HorizontalWrap::Wrap)
     if (auto l = ui::LayoutOf(gameObject())) size.x = l->rect.w;
@@ -519,7 +519,7 @@ Vec2 Text::PreferredSize() {
 
 void Text::Draw(UiDrawContext& ctx, const ui::Node& n) {
   Rect r = n.layout.rect;
-  Layout({r.w, r.h}, n.layout.canvas ? n.layout.canvas->scale() : 1.f);
+  Layout({r.w, r.h}, n.layout.canvas ? n.layout.canvas->rasterScale() : 1.f);
   Color col = DrawColor(n);
   if (col.a <= 0 || quads_.empty()) return;
   // One mesh for the whole text: a single call into the batch.
