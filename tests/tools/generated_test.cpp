@@ -195,7 +195,8 @@ std::vector<SpriteCase> Sprites() {
     v.push_back({std::string("button_") + p, "ui", 160, 112, 4, true, false});
   }
   for (const char* k : {"sound_on", "sound_off", "vibration_on", "vibration_off", "settings", "home", "pause",
-                        "replay", "skip", "video", "close", "signin", "more_games", "download"}) {
+                        "replay", "skip", "video", "close", "signin", "more_games", "download", "undo", "arrow",
+                        "lock", "owned"}) {
     v.push_back({std::string("icon_") + k, "ui", 128, 128, 4, false, false});
     v.push_back({std::string("glyph_") + k, "ui", 128, 128, 1, false, false});
   }
