@@ -523,26 +523,31 @@ void Runtime::ForEachLive(F&& f) {
 void Runtime::RunStarts() {
   if (pendingStart_.empty()) return;
   std::vector<Component*> batch;
-  std::vector<Component*> keep;
   batch.swap(pendingStart_);
-  // Start may destroy (and free) later entries: their life tokens tell,
-  // without searching every component after each Start.
+  // Start may destroy (and free) any entry of the batch, one not reached yet
+  // or one passed by and left waiting: their life tokens tell, without
+  // searching every component after each Start.
   std::vector<std::weak_ptr<LifeToken>> lives;
   lives.reserve(batch.size());
   for (Component* c : batch) lives.push_back(c ? c->life() : nullptr);
+  auto alive = [&](size_t i) {
+    auto life = lives[i].lock();
+    return life && life->alive && !batch[i]->destroyed_;
+  };
+  std::vector<size_t> waiting;
   for (size_t i = 0; i < batch.size(); ++i) {
     Component* c = batch[i];
-    if (!c) continue;
-    auto life = lives[i].lock();
-    if (!life || !life->alive) continue;
-    if (c->destroyed_) continue;
+    if (!c || !alive(i)) continue;
     if (!c->isActiveAndEnabled() || !c->created_) {
-      keep.push_back(c);
+      waiting.push_back(i);
       continue;
     }
     c->started_ = true;
     c->Start();
   }
+  std::vector<Component*> keep;
+  for (size_t i : waiting)
+    if (alive(i)) keep.push_back(batch[i]);
   for (Component* c : pendingStart_)
     if (c) keep.push_back(c);
   pendingStart_.swap(keep);

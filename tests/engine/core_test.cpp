@@ -374,3 +374,29 @@ TEST(InputKeys, EveryKeyHasANameThatReadsBack) {
 
 }  // namespace
 }  // namespace engine
+
+TEST(Destroy, AStartThatFreesAnEarlierComponentStillWaitingToStartLeavesNoDanglingEntry) {
+  // The victim's component is disabled, so the first frame passes it by and
+  // keeps it waiting; the killer, later in the same batch, frees its object at
+  // once from Start. Enabling a fresh component afterwards must start only it.
+  struct Killer : Component {
+    GameObject* victim = nullptr;
+    void Start() override { runtime()->DestroyImmediate(victim); }
+  };
+  Runtime rt;
+  TraceScope tr;
+  GameObject* victim = rt.CreateObject("Victim");
+  Probe* waiting = victim->AddComponent<Probe>();
+  waiting->label = "waiting";
+  waiting->SetEnabled(false);
+  rt.CreateObject("Killer")->AddComponent<Killer>()->victim = victim;
+  rt.Frame(kDt);
+  EXPECT_EQ(rt.Find("Victim"), nullptr);
+  EXPECT_TRUE(tr.Has("destroy waiting"));
+  Probe* later = rt.CreateObject("Later")->AddComponent<Probe>();
+  later->label = "later";
+  rt.Frame(kDt);
+  rt.Frame(kDt);
+  EXPECT_TRUE(later->started());
+  EXPECT_FALSE(tr.Has("start waiting"));
+}
