@@ -122,10 +122,20 @@ Trap MeasureTrap(const Grid& start, size_t stateLimit) {
   };
   auto expand = [](const Packed& p, auto&& emit) {
     std::array<Post, kMaxPosts> posts;
-    for (int i = 0; i < p.count; ++i) posts[i] = UnpackPost(p.posts[i]);
-    for (int a = 0; a < p.count; ++a)
+    std::array<Run, kMaxPosts> runs;
+    std::array<int, kMaxPosts> rings;
+    for (int i = 0; i < p.count; ++i) {
+      posts[i] = UnpackPost(p.posts[i]);
+      runs[i] = TopRun(posts[i]);
+      rings[i] = RingCount(posts[i]);
+    }
+    for (int a = 0; a < p.count; ++a) {
+      // Equal posts lie side by side (sorted): moving from either gives the same position.
+      if (runs[a].count == 0 || runs[a].count == kSlots || (a > 0 && p.posts[a] == p.posts[a - 1])) continue;
       for (int b = 0; b < p.count; ++b) {
-        if (a == b) continue;
+        if (a == b || (b > 0 && b - 1 != a && p.posts[b] == p.posts[b - 1])) continue;
+        // A quick look for room before the real drop (CanGo without the recount).
+        if (rings[b] == kSlots || (rings[b] > 0 && runs[b].color != runs[a].color)) continue;
         Post from = posts[a], to = posts[b];
         if (DropOnto(from, to) == 0) continue;
         Packed next = p;
@@ -134,6 +144,7 @@ Trap MeasureTrap(const Grid& start, size_t stateLimit) {
         Sort(next);
         emit(Move{a, b}, next);
       }
+    }
   };
   common::StateGraph g = common::ExploreStates<Packed, PackedHash>(s0, expand, won, stateLimit);
   std::vector<char> live = common::CanReachGoal(g);

@@ -95,6 +95,8 @@ TEST_F(LetPopScene, BadLevelFilesStopTheSetUpWithTheFileAndReasonLoggedAndTheGam
       {"a string value", R"({"arrToolData":[{"id":1,"x":"1","y":1},{"id":3,"x":2,"y":1}]})"},
       {"an item outside 1..14", R"({"arrToolData":[{"id":1,"x":1,"y":1},{"id":3,"x":15,"y":1}]})"},
       {"no item list", R"({"items":[]})"},
+      // A 32-bit cast would read this id as 3, a road next to the start.
+      {"an id outside the 32-bit range", R"({"arrToolData":[{"id":1,"x":1,"y":1},{"id":4294967299,"x":2,"y":1}]})"},
   };
   for (const BadLevel& c : cases) {
     SCOPED_TRACE(c.name);
@@ -105,6 +107,9 @@ TEST_F(LetPopScene, BadLevelFilesStopTheSetUpWithTheFileAndReasonLoggedAndTheGam
     EXPECT_FALSE(g->GameStarted);
     EXPECT_TRUE(g->m_EmptyLst.empty());
     EXPECT_TRUE(engine::Log::Contains("letsPopLevels/level_0: ")) << "the file is named";
+    if (std::string(c.name).find("32-bit") != std::string::npos) {
+      EXPECT_TRUE(engine::Log::Contains("4294967299 is outside the 32-bit range")) << "and the reason";
+    }
     // Reset waits for a started level; another level still plays.
     g->m_InfoLayer->Btn_Reset();
     EXPECT_FALSE(g->GameStarted);
