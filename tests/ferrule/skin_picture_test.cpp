@@ -2,7 +2,6 @@
 // real app and played: no two boards look the same. The pictures stay in
 // the build tree (screenshots/ferrule_<tab>_skin_<i>.png).
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -12,29 +11,17 @@
 #include <vector>
 
 #include "ferrule/skins.h"
+#include "support/app_picture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Png {
-  int w = 0, h = 0;
-  std::vector<unsigned char> px;
-};
-
-Png Load(const fs::path& p) {
-  Png png;
-  int n = 0;
-  unsigned char* d = stbi_load(p.string().c_str(), &png.w, &png.h, &n, 4);
-  if (!d) return png;
-  png.px.assign(d, d + static_cast<size_t>(png.w) * png.h * 4);
-  stbi_image_free(d);
-  return png;
-}
+using test_support::Picture;
 
 // Mean difference per channel over the board (the middle of the screen,
 // clear of the level screen's buttons), 0..255.
-double BoardDifference(const Png& a, const Png& b) {
+double BoardDifference(const Picture& a, const Picture& b) {
   double sum = 0;
   long n = 0;
   for (int y = a.h * 3 / 10; y < a.h * 7 / 10; ++y)
@@ -48,7 +35,7 @@ double BoardDifference(const Png& a, const Png& b) {
 
 // Buys and uses every skin of the tab in turn, playing level 4 with each
 // and keeping a picture of its board.
-std::vector<Png> PlayEachSkin(const std::string& tab, const char* tabHandler) {
+std::vector<Picture> PlayEachSkin(const std::string& tab, const char* tabHandler) {
   fs::path dir = fs::path(PASTIME_BINARY_DIR) / "screenshots";
   fs::create_directories(dir);
   fs::path script = dir / ("ferrule_" + tab + "_skins.scn");
@@ -74,9 +61,9 @@ std::vector<Png> PlayEachSkin(const std::string& tab, const char* tabHandler) {
                     data.string() + " --script " + script.string() + " > " + (dir / ("ferrule_" + tab + "_skins.log")).string();
   EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
   fs::remove_all(data);
-  std::vector<Png> out;
+  std::vector<Picture> out;
   for (int i = 0; i < ferrule::skins::kSkinCount; ++i)
-    out.push_back(Load(dir / ("ferrule_" + tab + "_skin_" + std::to_string(i) + ".png")));
+    out.push_back(test_support::LoadPicture(dir / ("ferrule_" + tab + "_skin_" + std::to_string(i) + ".png")));
   return out;
 }
 
@@ -86,7 +73,7 @@ TEST(FerruleSkins, EveryTabsSixSkinsLookDifferentInPlay) {
     const char* handler;
   } tabs[] = {{"ring", "Tab_Ferrule"}, {"floor", "Tab_Bg"}, {"post", "Tab_Base"}};
   for (const Tab& t : tabs) {
-    std::vector<Png> pics = PlayEachSkin(t.name, t.handler);
+    std::vector<Picture> pics = PlayEachSkin(t.name, t.handler);
     for (size_t i = 0; i < pics.size(); ++i) ASSERT_GT(pics[i].w, 0) << t.name << " skin " << i << ": no picture";
     for (size_t i = 0; i < pics.size(); ++i)
       for (size_t j = i + 1; j < pics.size(); ++j) {
