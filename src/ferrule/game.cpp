@@ -18,6 +18,7 @@
 #include "engine/tween/tween.h"
 #include "ferrule/app.h"
 #include "ferrule/screens.h"
+#include "ferrule/skins.h"
 
 namespace ferrule {
 
@@ -32,6 +33,7 @@ const char* const Game::colorStr[kColorCount] = {"#00c6d8", "#0077e2", "#de00de"
 
 namespace {
 constexpr float kLiftY = 5.1f;
+engine::Color ToColor(skins::Rgb c) { return {c.r, c.g, c.b, 1}; }
 float RestY(int slot) { return 3.8f - 0.85f * slot; }
 }  // namespace
 
@@ -149,10 +151,12 @@ bool Game::StartLevel(int level) {
   cylinderNum = 0;
   m_Iscomplete = false;
   CreateObjects();
-  if (m_ObjPlane && !bgArr.empty()) {
+  if (m_ObjPlane) {
     auto* data = FerruleApp::FerruleData();
-    int idx = data ? std::clamp(data->BgSkinIdx, 0, static_cast<int>(bgArr.size()) - 1) : 0;
-    if (auto* r = m_ObjPlane->GetComponent<engine::MeshRenderer>()) r->material()->color = bgArr[idx];
+    int idx = data ? data->BgSkinIdx : 0;
+    engine::Color floor = bgArr.empty() ? ToColor(skins::FromHex(skins::kFloors[std::clamp(idx, 0, skins::kSkinCount - 1)]))
+                                        : bgArr[std::clamp(idx, 0, static_cast<int>(bgArr.size()) - 1)];
+    if (auto* r = m_ObjPlane->GetComponent<engine::MeshRenderer>()) r->material()->color = floor;
   }
   m_CanMove = true;
   if (m_InfoLayer) m_InfoLayer->InitLevel(CurLevel);
@@ -206,6 +210,17 @@ GameObject* Game::createCylinder(Vec3 pos, const std::string& name) {
   o->transform().SetPosition(pos);
   o->transform().SetEulerAngles({-90, 0, 0});
   o->name = name;
+  // The template gives the shape; the skin gives the base's and rod's colours.
+  const skins::PostSkin& look = skins::kPostSkins[std::clamp(idx, 0, skins::kSkinCount - 1)];
+  const std::pair<const char*, uint32_t> parts[] = {{"Body/Base", look.base}, {"Body/Rod", look.rod}};
+  for (auto [path, colour] : parts) {
+    engine::Transform* p = o->transform().Find(path);
+    auto* r = p ? p->gameObject()->GetComponent<engine::MeshRenderer>() : nullptr;
+    if (!r) continue;
+    auto own = r->sharedMaterial() ? r->sharedMaterial()->Clone() : std::make_shared<engine::Material>();
+    own->color = ToColor(skins::FromHex(colour));
+    r->SetSharedMaterial(own);
+  }
   return o;
 }
 
@@ -224,7 +239,7 @@ GameObject* Game::createCircle(Vec3 pos, int color) {
     // Skins with a textured ring keep their texture; the colour always follows the ring.
     auto own = base->Clone();
     if (auto tex = r->sharedMaterial() ? r->sharedMaterial()->mainTexture : nullptr) own->mainTexture = tex;
-    own->color = getColor(colorStr[color - 1]);
+    own->color = ToColor(skins::RingColour(idx, color));
     r->SetSharedMaterial(own);
   }
   return o;

@@ -13,6 +13,7 @@
 #include "engine/tween/tween.h"
 #include "ferrule/app.h"
 #include "ferrule/game.h"
+#include "ferrule/skins.h"
 
 namespace ferrule {
 
@@ -364,15 +365,22 @@ void Skin::ChooseSkin(int item) {
 namespace {
 // Without the shop's sprites (art not loaded) the states still read: each
 // look falls back to a plain colour.
-void Look(engine::UiImage* img, const engine::AssetRef<engine::Sprite>& sp, const char* fallback) {
+void Look(engine::UiImage* img, const engine::AssetRef<engine::Sprite>& sp, engine::Color fallback) {
   if (!img) return;
   img->sprite = sp;
-  img->color = sp ? engine::Color{1, 1, 1, 1} : Game::getColor(fallback);
+  img->color = sp ? engine::Color{1, 1, 1, 1} : fallback;
 }
-const char* const kPictureColors[3][Skin::kSkinNum] = {
-    {"#00c6d8", "#de00de", "#dda500", "#70c600", "#e20002", "#0077e2"},
-    {"#E8D6BE", "#BFDCEB", "#CFE6C2", "#EBC9D6", "#D3CBEB", "#E6E2BE"},
-    {"#C8945A", "#3E7FD8", "#E0709A", "#A07050", "#5A9AE8", "#F08AB0"}};
+void Look(engine::UiImage* img, const engine::AssetRef<engine::Sprite>& sp, const char* fallback) {
+  Look(img, sp, Game::getColor(fallback));
+}
+// Without its picture a skin shows a colour of its own: a ring colour of
+// the skin's set, its floor, its post base.
+engine::Color PictureColour(int tab, int skin) {
+  skins::Rgb c = tab == 0   ? skins::RingColour(skin, 1 + 2 * skin)
+                 : tab == 1 ? skins::FromHex(skins::kFloors[skin])
+                            : skins::FromHex(skins::kPostSkins[skin].base);
+  return {c.r, c.g, c.b, 1};
+}
 }  // namespace
 
 void Skin::UpdateTab(int selectIdx) {
@@ -411,7 +419,7 @@ void Skin::UpdateTab(int selectIdx) {
     int picIdx = using_ ? i : i + 6;
     if (pic)
       Look(pic, picIdx < static_cast<int>(pics->size()) ? (*pics)[picIdx] : engine::AssetRef<engine::Sprite>{},
-           kPictureColors[m_TabIdx][i]);
+           PictureColour(m_TabIdx, i));
   }
   int state = selectIdx < static_cast<int>(lst->size()) ? (*lst)[selectIdx] : 0;
   engine::Button* sel = selectIdx < static_cast<int>(m_Items.size()) ? m_Items[selectIdx] : nullptr;

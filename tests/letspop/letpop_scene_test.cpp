@@ -198,6 +198,38 @@ TEST_F(LetPopScene, ASlideOfNCellsTakesPointZeroFourNSecondsAndCoversWhatItPasse
   EXPECT_FALSE(g->HasWin) << "the road below the start is left";
 }
 
+// A restart while the ball slides (reset and replay take it): the slide of
+// the level left counts no move and does not carry the ball off on the new
+// board, and a restart during the board's fly-in starts the game once.
+TEST_F(LetPopScene, ARestartDuringASlideOrTheFlyInCancelsWhatTheOldLevelHadPending) {
+  Level(1, R"({"arrToolData":[{"id":1,"x":1,"y":1},{"id":3,"x":2,"y":1},{"id":3,"x":3,"y":1},
+    {"id":3,"x":4,"y":1},{"id":3,"x":5,"y":1},{"id":3,"x":6,"y":1},{"id":3,"x":7,"y":1},{"id":3,"x":1,"y":2}]})");
+  LetPopGame* g = Open();
+  ASSERT_TRUE(g);
+  Run(1.6f);
+  ASSERT_TRUE(g->GameStarted);
+  g->m_GameInput->InsertQueue(MoveDir::Right);
+  Run(3 / 60.f);
+  ASSERT_TRUE(g->Moving);
+  g->StartLevel(1, g->m_SkinIdx);
+  Run(1.6f);
+  EXPECT_TRUE(g->GameStarted);
+  EXPECT_FALSE(g->Moving);
+  EXPECT_EQ(g->UserMoveStep, 0);
+  EXPECT_EQ(g->m_Ball->ColIdx, 0);
+  EXPECT_NEAR(g->m_tBall->transform().position().x, LetPopGame::CellPosition(1, 1, 0).x, 1e-3);
+
+  // Restarted in the fly-in: the first start's end never comes.
+  g->StartLevel(1, g->m_SkinIdx);
+  Run(0.5f);
+  EXPECT_FALSE(g->GameStarted);
+  g->StartLevel(1, g->m_SkinIdx);
+  Run(0.9f);
+  EXPECT_FALSE(g->GameStarted) << "the first fly-in would have ended by now";
+  Run(0.7f);
+  EXPECT_TRUE(g->GameStarted);
+}
+
 TEST(LetPopSkins, SixOrMoreDistinctSkinsShipAndBadEntriesAreSkipped) {
   engine::Resources::SetRoot(PASTIME_RES_DIR);
   auto text = engine::Resources::ReadText("letspop/skins.json");

@@ -200,6 +200,10 @@ std::vector<SpriteCase> Sprites() {
     v.push_back({std::string("icon_") + k, "ui", 128, 128, 4, false, false});
     v.push_back({std::string("glyph_") + k, "ui", 128, 128, 1, false, false});
   }
+  // The Ferrule shop's pictures of each skin: rings, posts and floors.
+  for (int i = 0; i < 6; ++i)
+    for (const char* kind : {"ring", "post", "floor"})
+      v.push_back({"ferrule_" + std::string(kind) + "_" + std::to_string(i), "ui", 160, 160, 6, false, false});
   v.push_back({"icon_coin", "ui", 128, 128, 6, false, false});
   v.push_back({"progress_cover", "ui", 256, 256, 1, false, false});
   for (const char* g : {"letspop", "popcan", "ferrule", "housepaint", "maze", "qombi"}) {
@@ -354,3 +358,19 @@ TEST(GeneratedFiles, ToolsRefuseBadCommandLines) {
 }
 
 }  // namespace
+
+// The shop shows six different pictures on every tab, as the skins differ in play.
+TEST(GeneratedSprites, TheShopsSkinPicturesDifferOnEveryTab) {
+  for (const char* kind : {"ring", "post", "floor"}) {
+    std::vector<Png> pics(6);
+    for (int i = 0; i < 6; ++i)
+      ASSERT_TRUE(LoadPng(kRes / "ui" / ("ferrule_" + std::string(kind) + "_" + std::to_string(i) + ".png"), pics[i]));
+    for (int i = 0; i < 6; ++i)
+      for (int j = i + 1; j < 6; ++j) {
+        int changed = 0;
+        for (int y = 0; y < pics[i].h; ++y)
+          for (int x = 0; x < pics[i].w; ++x) changed += MaxChannelDiff(pics[i].At(x, y), pics[j].At(x, y)) > 24;
+        EXPECT_GT(changed, pics[i].w * pics[i].h / 50) << kind << " " << i << " and " << j;
+      }
+  }
+}

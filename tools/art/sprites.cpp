@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
+
+#include "ferrule/skins.h"
 
 namespace art {
 
@@ -54,6 +57,68 @@ void Button(Image& im, const Palette& p) {
   Shape face = RoundRect(6, 4, w - 6, h - 18, 36);
   im.Fill(face, Linear({0, 4}, p.light, {0, h - 18}, p.base));
   im.Fill(Intersect(face, RoundRect(22, 10, w - 22, 34, 12)), Hex(0xFFFFFF, 0.30f));
+}
+
+// ---- Ferrule shop pictures (256-unit box): each skin as it plays ------------------------------
+
+Color FromSkin(ferrule::skins::Rgb c) { return {c.r, c.g, c.b, 1}; }
+
+// A post seen from the front and a little above, as the board's camera sees it.
+void DrawPost(Image& im, const ferrule::skins::PostSkin& look, float cx, float baseY) {
+  Color base = FromSkin(ferrule::skins::FromHex(look.base)), rod = FromSkin(ferrule::skins::FromHex(look.rod));
+  Shape foot = look.square ? Polygon({{cx - 86, baseY}, {cx, baseY - 26}, {cx + 86, baseY}, {cx, baseY + 26}})
+                           : Ellipse({cx, baseY}, {84, 26});
+  Shape side = look.square ? Polygon({{cx - 86, baseY}, {cx, baseY + 26}, {cx + 86, baseY}, {cx + 86, baseY + 14},
+                                      {cx, baseY + 40}, {cx - 86, baseY + 14}})
+                           : Union(Ellipse({cx, baseY + 12}, {84, 26}), RoundRect(cx - 84, baseY, cx + 84, baseY + 12, 0));
+  im.Shadow(side, {0, 6}, 6, kShadow);
+  im.Fill(side, Shade(base, -0.3f));
+  im.Fill(foot, Linear({0, baseY - 26}, Shade(base, 0.2f), {0, baseY + 26}, base));
+  Shape stick = RoundRect(cx - 9, 40, cx + 9, baseY, 8);
+  im.Fill(stick, Linear({cx - 9, 0}, Shade(rod, 0.15f), {cx + 9, 0}, Shade(rod, -0.2f)));
+}
+
+// One ring of a ring skin centred at c.
+void DrawRing(Image& im, ferrule::skins::RingShape shape, Color col, V2 c) {
+  using ferrule::skins::RingShape;
+  Shape s;
+  switch (shape) {
+    case RingShape::Torus: s = Subtract(Ellipse(c, {56, 22}), Ellipse({c.x, c.y - 4}, {20, 7})); break;
+    case RingShape::Puck: s = RoundRect(c.x - 56, c.y - 15, c.x + 56, c.y + 15, 12); break;
+    case RingShape::Box: s = RoundRect(c.x - 48, c.y - 19, c.x + 48, c.y + 19, 5); break;
+    case RingShape::Bead: s = Ellipse(c, {56, 25}); break;
+    case RingShape::Gem: s = Polygon({{c.x - 58, c.y}, {c.x - 18, c.y - 22}, {c.x + 18, c.y - 22}, {c.x + 58, c.y},
+                                      {c.x + 18, c.y + 22}, {c.x - 18, c.y + 22}}); break;
+    case RingShape::Pill: s = Capsule({c.x - 40, c.y}, {c.x + 40, c.y}, 18); break;
+  }
+  im.Fill(s, Linear({0, c.y - 24}, Shade(col, 0.35f), {0, c.y + 24}, Shade(col, -0.25f)));
+  im.Fill(Intersect(s, Ellipse({c.x - 14, c.y - 10}, {26, 5})), Hex(0xFFFFFF, 0.35f));
+}
+
+// A ring skin: three rings of its colours on the plain post.
+void RingPicture(Image& im, int skin) {
+  const auto& look = ferrule::skins::kRingSkins[skin];
+  DrawPost(im, ferrule::skins::kPostSkins[0], 128, 210);
+  const int colours[3] = {8, 6, 1};  // red, green, cyan: far apart in every set
+  for (int k = 0; k < 3; ++k)
+    DrawRing(im, look.shape, FromSkin(ferrule::skins::RingColour(skin, colours[k])), {128, 186 - 46.0f * k});
+}
+
+// A post skin with two rings of the first set on it.
+void PostPicture(Image& im, int skin) {
+  DrawPost(im, ferrule::skins::kPostSkins[skin], 128, 200);
+  for (int k = 0; k < 2; ++k)
+    DrawRing(im, ferrule::skins::RingShape::Torus, FromSkin(ferrule::skins::RingColour(0, k == 0 ? 2 : 5)),
+             {128, 176 - 46.0f * k});
+}
+
+// A background skin: its floor under a plain post.
+void FloorPicture(Image& im, int skin) {
+  Color floor = FromSkin(ferrule::skins::FromHex(ferrule::skins::kFloors[skin]));
+  Shape tile = RoundRect(18, 18, 238, 238, 30);
+  im.Fill(tile, Linear({0, 18}, Shade(floor, 0.12f), {0, 238}, Shade(floor, -0.12f)));
+  im.Fill(Ellipse({128, 204}, {90, 20}), Hex(0x1A2340, 0.18f), 8);
+  DrawPost(im, ferrule::skins::kPostSkins[0], 128, 196);
 }
 
 // ---- round icons (drawn in a 256-unit box) ----------------------------------------------------
@@ -510,6 +575,14 @@ std::vector<Sprite> AllSprites() {
   for (const IconDef& d : icons) {
     out.push_back({std::string("glyph_") + d.key, "ui", 128, 128, 256, {}, false,
                    [d](Image& im) { GlyphOnly(im, d.glyph()); }});
+  }
+  for (int i = 0; i < ferrule::skins::kSkinCount; ++i) {
+    out.push_back({"ferrule_ring_" + std::to_string(i), "ui", 160, 160, 256, {}, false,
+                   [i](Image& im) { RingPicture(im, i); }});
+    out.push_back({"ferrule_post_" + std::to_string(i), "ui", 160, 160, 256, {}, false,
+                   [i](Image& im) { PostPicture(im, i); }});
+    out.push_back({"ferrule_floor_" + std::to_string(i), "ui", 160, 160, 256, {}, false,
+                   [i](Image& im) { FloorPicture(im, i); }});
   }
   out.push_back({"icon_coin", "ui", 128, 128, 256, {}, false, Coin});
   out.push_back({"progress_cover", "ui", 256, 256, 256, {}, false,

@@ -60,28 +60,37 @@ def button(name, sprite, r, target, typ, handler, caption=None, csize=44, arg=No
     return node(name, r, [img(sprite), btn(target, typ, handler, arg)], ch)
 
 # ---- 3D pieces ----
-def post(name, base_color, rod_color):
+# Posts and rings take their colours from the skin when built (src/ferrule/skins.h);
+# the templates give the shapes.
+def post(name, base_color, rod_color, square=False):
     return {"name": "post", "rotation": [-90, 0, 0],
             "components": [{"type": "BoxCollider", "size": [2.2, 2.2, 5.0], "center": [0, 0, 0.2]}],
             "children": [{"name": "Body", "rotation": [90, 0, 0], "children": [
                 {"name": "Rod", "position": [0, 0.25, 0], "scale": [0.34, 2.0, 0.34],
                  "components": [{"type": "ferrule::BuiltinMesh", "mesh": "cylinder"}, {"type": "MeshRenderer", "color": rod_color}]},
-                {"name": "Base", "position": [0, -1.75, 0], "scale": [2.3, 0.22, 2.3],
-                 "components": [{"type": "ferrule::BuiltinMesh", "mesh": "cylinder"}, {"type": "MeshRenderer", "color": base_color}]},
+                {"name": "Base", "position": [0, -1.75, 0], "scale": [2.0, 0.3, 2.0] if square else [2.3, 0.22, 2.3],
+                 "rotation": [0, 45, 0] if square else [0, 0, 0],
+                 "components": [{"type": "ferrule::BuiltinMesh", "mesh": "roundedbox" if square else "cylinder"},
+                                {"type": "MeshRenderer", "color": base_color}]},
                 {"name": "lizi", "position": [0, 2.4, 0],
                  "components": [{"type": "ParticleSystem", "playOnAwake": False, "looping": False, "duration": 0.6,
                                  "startLifetime": 0.7, "startSpeed": 4, "startSize": 0.25, "startColor": "#FFE070",
                                  "gravityModifier": 0.6, "rateOverTime": 0, "bursts": [[0, 40]], "maxParticles": 60,
                                  "coneAngle": 50, "sizeOverLifetimeEnd": 0.2, "colorOverLifetimeEnd": [1, 1, 1, 0]}]}]}]}
 w(T + 'pf_FerrulePost.json', post("post", "#C8945A", "#EDE3D2"))
-w(T + 'pf_FerrulePostBlue.json', post("post", "#3E7FD8", "#DCE8F8"))
-w(T + 'pf_FerrulePostPink.json', post("post", "#E0709A", "#FBE3EC"))
+w(T + 'pf_FerrulePostSquare.json', post("post", "#4FAE62", "#E3F4E0", square=True))
 w(T + 'pf_FerruleRing.json', {"name": "circle", "scale": [1.62, 2.6, 1.62],
    "components": [{"type": "ferrule::BuiltinMesh", "mesh": "torus"}, {"type": "MeshRenderer"}]})
 w(T + 'pf_FerruleRingPuck.json', {"name": "circle", "scale": [1.7, 0.36, 1.7],
    "components": [{"type": "ferrule::BuiltinMesh", "mesh": "cylinder"}, {"type": "MeshRenderer"}]})
 w(T + 'pf_FerruleRingBox.json', {"name": "circle", "scale": [1.5, 0.7, 1.5],
    "components": [{"type": "ferrule::BuiltinMesh", "mesh": "roundedbox"}, {"type": "MeshRenderer"}]})
+w(T + 'pf_FerruleRingBead.json', {"name": "circle", "scale": [1.75, 0.78, 1.75],
+   "components": [{"type": "ferrule::BuiltinMesh", "mesh": "sphere"}, {"type": "MeshRenderer"}]})
+w(T + 'pf_FerruleRingGem.json', {"name": "circle", "rotation": [0, 45, 0], "scale": [1.3, 0.66, 1.3],
+   "components": [{"type": "ferrule::BuiltinMesh", "mesh": "cube"}, {"type": "MeshRenderer"}]})
+w(T + 'pf_FerruleRingPill.json', {"name": "circle", "rotation": [0, 0, 90], "scale": [0.62, 1.0, 0.62],
+   "components": [{"type": "ferrule::BuiltinMesh", "mesh": "capsule"}, {"type": "MeshRenderer"}]})
 w(T + 'pf_FerruleCover.json', {"name": "cover", "scale": [1.0, 0.16, 1.0],
    "components": [{"type": "ferrule::BuiltinMesh", "mesh": "cylinder"}, {"type": "MeshRenderer", "color": "#FFC83A"}]})
 
@@ -122,9 +131,9 @@ canvas = {"name": "Canvas", "layer": 5, "components": [{"type": "Canvas", "sorti
     guide]}
 game = {"name": "Game", "components": [{"type": G, "m_InfoLayer": "Canvas", "m_tCylinderBox": "CylinderBox",
    "m_tCircleBox": "CircleBox", "cover": "pf_FerruleCover",
-   "ferrule": ["pf_FerruleRing", "pf_FerruleRingPuck", "pf_FerruleRingBox", "pf_FerruleRing", "pf_FerruleRingPuck", "pf_FerruleRingBox"],
-   "baseArr": ["pf_FerrulePost", "pf_FerrulePostBlue", "pf_FerrulePostPink", "pf_FerrulePost", "pf_FerrulePostBlue", "pf_FerrulePostPink"],
-   "bgArr": ["#E8D6BE", "#BFDCEB", "#CFE6C2", "#EBC9D6", "#D3CBEB", "#E6E2BE"], "m_ObjPlane": "Plane"}],
+   "ferrule": ["pf_FerruleRing", "pf_FerruleRingPuck", "pf_FerruleRingBox", "pf_FerruleRingBead", "pf_FerruleRingGem", "pf_FerruleRingPill"],
+   "baseArr": ["pf_FerrulePost", "pf_FerrulePost", "pf_FerrulePost", "pf_FerrulePostSquare", "pf_FerrulePostSquare", "pf_FerrulePost"],
+   "m_ObjPlane": "Plane"}],
   "children": [
     {"name": "Plane", "position": [0, 0.5, -8], "scale": [6, 1, 6],
      "components": [{"type": "ferrule::BuiltinMesh", "mesh": "plane"}, {"type": "MeshRenderer", "color": "#F4E9DA"},
@@ -158,12 +167,13 @@ for i in range(6):
     x = -215 + 215 * (i % 3); y = 170 - 250 * (i // 3)
     items.append(node(str(i), rect((190, 220), (x, y)), [img(sprite="panel_white", imageType="Sliced"),
         {"type": "Button", "onClick": []}], [
-        node("Image", rect((140, 140), (0, 10)), [img(color="#9A6BF0", shape="Circle", ray=False)],
-             [node("Hole", rect((56, 56), (0, 0)), [img(color="#FFFFFFD0", shape="Circle", ray=False)])]),
+        node("Image", rect((160, 160), (0, 12)), [img(color="#FFFFFF", ray=False)]),
         node("lock", rect((64, 64), (60, -70)), [img(sprite="icon_lock", ray=False)])]))
-ring_pics = ["game_ferrule"] * 12
-bg_pics = ["floor_noise"] * 12
-base_pics = ["checker"] * 12
+# Each skin's picture, drawn from the same skin table the board builds from;
+# the in-use and the normal picture are the same drawing.
+ring_pics = ["ferrule_ring_%d" % (i % 6) for i in range(12)]
+bg_pics = ["ferrule_floor_%d" % (i % 6) for i in range(12)]
+base_pics = ["ferrule_post_%d" % (i % 6) for i in range(12)]
 skin = node("Skin", FULL, [{"type": K, "m_lbCoin": "Coin/Text", "m_Items": ["Items/%d" % i for i in range(6)],
     "m_imgBtnBuy": "Btn_Buy", "m_imgBtnUse": "Btn_Use", "m_lbPrice": "Btn_Buy/Price",
     "m_ObjBuyCoin": "Btn_Buy/CoinIcon", "m_ObjOwned": "Btn_Buy/Owned",
@@ -171,6 +181,7 @@ skin = node("Skin", FULL, [{"type": K, "m_lbCoin": "Coin/Text", "m_Items": ["Ite
     "m_spItemFlag_Unlock": "icon_owned", "m_spItemFlag_Locked": "icon_lock", "m_spBtnUnlock": "button_grey",
     "m_spBtnLocked": "button_orange", "ferruleArr": ["button_purple", "button_grey"], "bgArr": ["button_purple", "button_grey"],
     "baseArr": ["button_purple", "button_grey"],
+    "ferruleSpriteArr": ring_pics, "bgSpriteArr": bg_pics, "baseSpriteArr": base_pics,
     "m_ImgFerrule": "Tabs/Tab_Ferrule", "m_ImgBg": "Tabs/Tab_Bg", "m_ImgBase": "Tabs/Tab_Base",
     "m_ImgBase": "Tabs/Tab_Base"}], [
     node("Bg", FULL, [img(color="#5B36B8")]),
