@@ -1,0 +1,26 @@
+#pragma once
+// Proves HousePaint walls: a breadth-first search over (role cell, painted
+// cells) with the game's own move rule. Walls are independent (the role
+// starts again at each wall's entry), so a level is proved wall by wall.
+#include <cstddef>
+#include <vector>
+
+#include "housepaint/rules.h"
+
+namespace housepaint {
+
+struct WallProof {
+  bool solved = false;
+  bool gaveUp = false;          // the state limit was reached
+  std::vector<MoveDir> moves;   // a shortest winning list, when solved
+  size_t states = 0;            // states reached
+  size_t deadStates = 0;        // reached states from which the wall cannot be completed
+  int deadEndMoves = 0;         // moves from the entry state that can never complete the wall
+};
+
+// Searches one wall from its entry. With `explore` the whole reachable graph
+// is visited (for the dead-state figures); otherwise it stops at the first
+// win. Walls with more than 128 free cells give up at once.
+WallProof ProveWall(const HpWallFace& wall, bool explore = false, size_t stateLimit = 2'000'000);
+
+}  // namespace housepaint
