@@ -1,6 +1,7 @@
 #include "housepaint/solver.h"
 
 #include <deque>
+#include <string>
 #include <unordered_map>
 
 namespace housepaint {
@@ -129,6 +130,27 @@ WallProof ProveWall(const HpWallFace& wall, bool explore, size_t stateLimit) {
     for (int j : nodes[0].next) out.deadEndMoves += live[static_cast<size_t>(j)] ? 0 : 1;
   }
   return out;
+}
+
+std::string SymmetryKey(const HpWallFace& f) {
+  std::string best;
+  const int R = f.m_RowCount, C = f.m_ColumnCount;
+  for (int t = 0; t < 8; ++t) {
+    bool swap = t & 4;
+    if (swap && R != C) continue;
+    std::string s = std::to_string(swap ? C : R) + "x" + std::to_string(swap ? R : C) + ":";
+    int outR = swap ? C : R, outC = swap ? R : C;
+    for (int r = 0; r < outR; ++r)
+      for (int c = 0; c < outC; ++c) {
+        int sr = swap ? c : r, sc = swap ? r : c;
+        if (t & 1) sr = R - 1 - sr;
+        if (t & 2) sc = C - 1 - sc;
+        bool entry = sr == f.m_EntryRowIdx && sc == f.m_EntryColIdx;
+        s += entry ? 'E' : Passable(f.At(sr, sc)) ? '.' : '#';
+      }
+    if (best.empty() || s < best) best = s;
+  }
+  return best;
 }
 
 }  // namespace housepaint

@@ -3,6 +3,7 @@
 // cells) with the game's own move rule. Walls are independent (the role
 // starts again at each wall's entry), so a level is proved wall by wall.
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "housepaint/rules.h"
@@ -22,5 +23,9 @@ struct WallProof {
 // is visited (for the dead-state figures); otherwise it stops at the first
 // win. Walls with more than 128 free cells give up at once.
 WallProof ProveWall(const HpWallFace& wall, bool explore = false, size_t stateLimit = 2'000'000);
+
+// A wall's free/blocked pattern and entry, the same for each of its
+// rotations and mirror images (two walls with one key play alike).
+std::string SymmetryKey(const HpWallFace& wall);
 
 }  // namespace housepaint
