@@ -198,7 +198,7 @@ json WallNode(const Level& lv, int i, const char* name) {
                {"position", Vec(0, frame.base + rows * 0.5f, 0.25f)},
                {"scale", Vec(cols + 0.02f, rows, 0.5f)},
                {"components", json::array({{{"type", "MeshFilter"}, {"mesh", "cube"}},
-                                           {{"type", "MeshRenderer"}, {"color", "#F7F1E6"}}})}};
+                                           {{"type", "MeshRenderer"}, {"color", "#B89F80"}}})}};
   json emptys = {{"name", "Emptys"}, {"children", json::array()}};
   json decos = {{"name", "Decos"}, {"children", json::array()}};
   std::vector<char> placed(f.m_Data.size(), 0);
@@ -212,7 +212,7 @@ json WallNode(const Level& lv, int i, const char* name) {
              {"position", Vec(x, y, -0.03f)},
              {"scale", Vec(0.96f, 0.96f, 0.08f)},
              {"components", json::array({{{"type", "MeshFilter"}, {"mesh", "cube"}},
-                                         {{"type", "MeshRenderer"}, {"color", "#EDE3D3"}}})}});
+                                         {{"type", "MeshRenderer"}, {"color", "#B5C3D4"}}})}});
         continue;
       }
       if (placed[static_cast<size_t>(r * cols + c)]) continue;
