@@ -1,7 +1,7 @@
 #include "housepaint/rules.h"
 
-#include <charconv>
-#include <limits>
+#include "common/grid_tools.h"
+
 #include <nlohmann/json.hpp>
 
 namespace housepaint {
@@ -9,45 +9,16 @@ namespace housepaint {
 using nlohmann::json;
 
 bool ReadInt32(std::string_view text, int& out) {
-  if (text.empty() || text.size() > 16) return false;
-  size_t i = 0;
-  bool neg = false;
-  if (text[0] == '+' || text[0] == '-') {
-    neg = text[0] == '-';
-    i = 1;
-  }
-  if (i == text.size()) return false;
-  int64_t v = 0;
-  for (; i < text.size(); ++i) {
-    char c = text[i];
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + (c - '0');
-    if (v > int64_t{std::numeric_limits<int>::max()} + 1) return false;
-  }
-  if (neg) v = -v;
-  if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
-  out = static_cast<int>(v);
-  return true;
+  std::string why;
+  return common::ReadLevelInt(json(std::string(text)), common::LevelIntForm::IntegerOrDigitText, out, why);
 }
 
 namespace {
 
 // A scalar through its text form: integers and digit texts; not 1.5, not true.
 bool Scalar(const json& j, int& out) {
-  if (j.is_number_integer()) {
-    if (j.is_number_unsigned()) {
-      uint64_t u = j.get<uint64_t>();
-      if (u > static_cast<uint64_t>(std::numeric_limits<int>::max())) return false;
-      out = static_cast<int>(u);
-      return true;
-    }
-    int64_t v = j.get<int64_t>();
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
-    out = static_cast<int>(v);
-    return true;
-  }
-  if (j.is_string()) return ReadInt32(j.get_ref<const std::string&>(), out);
-  return false;
+  std::string why;
+  return common::ReadLevelInt(j, common::LevelIntForm::IntegerOrDigitText, out, why);
 }
 
 bool Key(const json& obj, const char* key, int& out, const std::string& at, std::string& err) {

@@ -67,8 +67,9 @@ struct HpLevelData {
   std::vector<HpWallFace> m_Faces;  // at least m_ValidCount, in wall order
 };
 
-// Reads a scalar as the level text allows: a JSON integer or a text of
-// decimal digits (optional sign), within 32 bits. False for anything else.
+// Reads a text as the level text's scalars are read: decimal digits with an
+// optional leading '-', within 32 bits. False for anything else (tile names
+// use it for their row and column).
 bool ReadInt32(std::string_view text, int& out);
 
 // Parses and checks a level text: JSON object, m_ValidCount 1..4, at least

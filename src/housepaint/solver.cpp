@@ -1,5 +1,7 @@
 #include "housepaint/solver.h"
 
+#include "common/grid_tools.h"
+
 #include <deque>
 #include <string>
 #include <unordered_map>
@@ -20,12 +22,6 @@ struct StateHash {
   }
 };
 
-struct Node {
-  int parent = -1;
-  MoveDir move = MoveDir::Unknow;
-  std::vector<int> next;  // successors, only when exploring
-};
-
 constexpr MoveDir kDirs[4] = {MoveDir::Left, MoveDir::Right, MoveDir::Up, MoveDir::Down};
 
 }  // namespace
@@ -39,96 +35,96 @@ WallProof ProveWall(const HpWallFace& wall, bool explore, size_t stateLimit) {
       freeIdx[i] = static_cast<int>(cells.size());
       cells.push_back(static_cast<int>(i));
     }
-  const int entry = wall.m_EntryRowIdx * wall.m_ColumnCount + wall.m_EntryColIdx;
-  if (cells.size() > 128 || !wall.InGrid(wall.m_EntryRowIdx, wall.m_EntryColIdx) || freeIdx[entry] < 0) {
-    out.gaveUp = cells.size() > 128;
+  if (cells.size() > 128) {
+    out.gaveUp = true;
     return out;
   }
+  if (!wall.InGrid(wall.m_EntryRowIdx, wall.m_EntryColIdx)) return out;
+  const int entry = wall.m_EntryRowIdx * wall.m_ColumnCount + wall.m_EntryColIdx;
+  if (freeIdx[static_cast<size_t>(entry)] < 0) return out;
+
   auto setBit = [](State& s, int i) { (i < 64 ? s.lo : s.hi) |= uint64_t{1} << (i & 63); };
   auto bit = [](const State& s, int i) { return ((i < 64 ? s.lo : s.hi) >> (i & 63)) & 1; };
-
-  HpWallFace grid = wall;
-  auto load = [&](const State& s) {
-    for (size_t k = 0; k < cells.size(); ++k)
-      grid.m_Data[static_cast<size_t>(cells[k])] = bit(s, static_cast<int>(k)) ? TileId::Filled : TileId::Empty;
-  };
-
-  State start;
-  start.pos = entry;
-  setBit(start, freeIdx[entry]);
-  std::unordered_map<State, int, StateHash> seen;
-  std::vector<State> states;
-  std::vector<Node> nodes;
-  std::vector<int> wins;
-  seen.emplace(start, 0);
-  states.push_back(start);
-  nodes.push_back({});
   auto full = [&](const State& s) {
     for (size_t k = 0; k < cells.size(); ++k)
       if (!bit(s, static_cast<int>(k))) return false;
     return true;
   };
-  if (full(start)) wins.push_back(0);
-  int found = full(start) ? 0 : -1;
-  for (size_t head = 0; head < states.size() && (explore || found < 0); ++head) {
-    const State cur = states[head];
-    if (full(cur)) continue;  // a complete wall ends play on it
-    load(cur);
+  HpWallFace grid = wall;
+  // Every move of the game's own rule from a state; a complete wall has none.
+  auto expand = [&](const State& cur, auto&& emit) {
+    if (full(cur)) return;
+    for (size_t k = 0; k < cells.size(); ++k)
+      grid.m_Data[static_cast<size_t>(cells[k])] = bit(cur, static_cast<int>(k)) ? TileId::Filled : TileId::Empty;
     for (MoveDir d : kDirs) {
-      int row = cur.pos / wall.m_ColumnCount, col = cur.pos % wall.m_ColumnCount;
-      const int n = MoveCount(grid, row, col, d);
+      const int r0 = cur.pos / wall.m_ColumnCount, c0 = cur.pos % wall.m_ColumnCount;
+      const int n = MoveCount(grid, r0, c0, d);
       if (n <= 0) continue;
       State nx = cur;
       for (int i = 1; i <= n; ++i) {
-        int r = cur.pos / wall.m_ColumnCount, c = cur.pos % wall.m_ColumnCount;
+        int r = r0, c = c0;
         Step(d, i, r, c);
         setBit(nx, freeIdx[static_cast<size_t>(r * wall.m_ColumnCount + c)]);
       }
-      Step(d, n, row, col);
-      nx.pos = row * wall.m_ColumnCount + col;
-      auto [it, added] = seen.emplace(nx, static_cast<int>(states.size()));
-      if (explore) nodes[head].next.push_back(it->second);
-      if (!added) continue;
-      states.push_back(nx);
-      nodes.push_back({static_cast<int>(head), d, {}});
-      if (full(nx)) {
-        wins.push_back(it->second);
-        if (found < 0) found = it->second;
-        if (!explore) break;
-      }
-      if (states.size() >= stateLimit) {
-        out.gaveUp = true;
-        break;
-      }
+      int r = r0, c = c0;
+      Step(d, n, r, c);
+      nx.pos = r * wall.m_ColumnCount + c;
+      emit(d, nx);
     }
-    if (out.gaveUp) break;
+  };
+
+  State start;
+  start.pos = entry;
+  setBit(start, freeIdx[static_cast<size_t>(entry)]);
+  auto shortest = common::BreadthFirstSearch<MoveDir, State, StateHash>(start, expand, full, stateLimit);
+  out.solved = shortest.solved;
+  out.gaveUp = shortest.gaveUp;
+  out.moves = std::move(shortest.moves);
+  out.states = shortest.states;
+  if (!explore || out.gaveUp) return out;
+
+  // The whole reachable graph, then backwards from the complete states: what
+  // is left over can no longer complete the wall.
+  std::unordered_map<State, int, StateHash> seen{{start, 0}};
+  std::vector<State> states{start};
+  std::vector<std::vector<int>> next(1);
+  for (size_t head = 0; head < states.size(); ++head) {
+    const State cur = states[head];
+    expand(cur, [&](MoveDir, const State& nx) {
+      auto [it, added] = seen.emplace(nx, static_cast<int>(states.size()));
+      if (added) {
+        states.push_back(nx);
+        next.emplace_back();
+      }
+      next[head].push_back(it->second);
+    });
+    if (states.size() > stateLimit) {
+      out.gaveUp = true;
+      return out;
+    }
   }
   out.states = states.size();
-  if (found >= 0) {
-    out.solved = true;
-    for (int i = found; nodes[static_cast<size_t>(i)].parent >= 0; i = nodes[static_cast<size_t>(i)].parent)
-      out.moves.insert(out.moves.begin(), nodes[static_cast<size_t>(i)].move);
-  }
-  if (explore && !out.gaveUp) {
-    // States that can still complete the wall: backwards from the wins.
-    std::vector<std::vector<int>> prev(states.size());
-    for (size_t i = 0; i < nodes.size(); ++i)
-      for (int j : nodes[i].next) prev[static_cast<size_t>(j)].push_back(static_cast<int>(i));
-    std::vector<char> live(states.size(), 0);
-    std::deque<int> q(wins.begin(), wins.end());
-    for (int w : wins) live[static_cast<size_t>(w)] = 1;
-    while (!q.empty()) {
-      int s = q.front();
-      q.pop_front();
-      for (int p : prev[static_cast<size_t>(s)])
-        if (!live[static_cast<size_t>(p)]) {
-          live[static_cast<size_t>(p)] = 1;
-          q.push_back(p);
-        }
+  std::vector<std::vector<int>> prev(states.size());
+  for (size_t i = 0; i < next.size(); ++i)
+    for (int j : next[i]) prev[static_cast<size_t>(j)].push_back(static_cast<int>(i));
+  std::vector<char> live(states.size(), 0);
+  std::deque<int> q;
+  for (size_t i = 0; i < states.size(); ++i)
+    if (full(states[i])) {
+      live[i] = 1;
+      q.push_back(static_cast<int>(i));
     }
-    for (char l : live) out.deadStates += l ? 0 : 1;
-    for (int j : nodes[0].next) out.deadEndMoves += live[static_cast<size_t>(j)] ? 0 : 1;
+  while (!q.empty()) {
+    const int s = q.front();
+    q.pop_front();
+    for (int p : prev[static_cast<size_t>(s)])
+      if (!live[static_cast<size_t>(p)]) {
+        live[static_cast<size_t>(p)] = 1;
+        q.push_back(p);
+      }
   }
+  for (char l : live) out.deadStates += l ? 0 : 1;
+  for (int j : next[0]) out.deadEndMoves += live[static_cast<size_t>(j)] ? 0 : 1;
   return out;
 }
 

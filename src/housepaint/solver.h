@@ -19,9 +19,9 @@ struct WallProof {
   int deadEndMoves = 0;         // moves from the entry state that can never complete the wall
 };
 
-// Searches one wall from its entry. With `explore` the whole reachable graph
-// is visited (for the dead-state figures); otherwise it stops at the first
-// win. Walls with more than 128 free cells give up at once.
+// Searches one wall from its entry for a shortest win. With `explore` the
+// whole reachable graph is walked too (for the dead-state figures and the
+// state count). Walls with more than 128 free cells give up at once.
 WallProof ProveWall(const HpWallFace& wall, bool explore = false, size_t stateLimit = 2'000'000);
 
 // A wall's free/blocked pattern and entry, the same for each of its

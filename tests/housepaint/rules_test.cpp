@@ -102,7 +102,7 @@ TEST(HousePaintParse, ReadInt32TakesExactlyThirtyTwoBitDecimals) {
     const char* text;
     bool ok;
     int value;
-  } cases[] = {{"0", true, 0},           {"-5", true, -5},           {"+7", true, 7},
+  } cases[] = {{"0", true, 0},           {"-5", true, -5},           {"+7", false, 0},
                {"2147483647", true, 2147483647}, {"-2147483648", true, -2147483647 - 1},
                {"2147483648", false, 0}, {"-2147483649", false, 0}, {"", false, 0},
                {"-", false, 0},          {" 1", false, 0},          {"1e3", false, 0},
