@@ -149,9 +149,9 @@ Made Bush(int w, int seed) {
 
 Made Block(const std::string& piece, int seed) {
   Builder b;
-  int n = 0;
-  for (char c : piece) n = n * 31 + c;
-  n = std::abs(n);
+  unsigned h = 0;
+  for (char c : piece) h = h * 31u + static_cast<unsigned char>(c);
+  const int n = static_cast<int>(h % 997u);
   const int style = n % 4;
   b.Box(0, {0, 0, -0.04f}, {0.98f, 0.98f, 0.08f});
   if (style == 0) {  // bricks
