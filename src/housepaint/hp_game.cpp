@@ -361,47 +361,13 @@ void HousePaintPsData::ClearData() { common::MyDataUtils::DeleteKey(Pref_Virtual
 
 // ---- sounds ----
 
-static bool SoundOn() {
-  auto* g = common::GameData::GlobalData();
-  return !g || g->SoundEnable();
-}
-
-std::shared_ptr<engine::AudioClip> HpSoundMgr::Clip(const std::string& key) {
-  if (auto it = m_Clips.find(key); it != m_Clips.end()) return it->second;
-  std::shared_ptr<engine::AudioClip> clip;
-  const std::string path = "sounds/" + key + ".wav";
-  if (auto bytes = engine::Resources::ReadBytes(path)) {
-    std::string err;
-    clip = std::static_pointer_cast<engine::AudioClip>(engine::DecodeAudioClipAsset(key, std::move(*bytes), &err));
-    if (!clip) engine::Log::Error(path + ": " + err);
-  }
-  m_Clips[key] = clip;
-  return clip;
-}
-
-void HpSoundMgr::Start() {
-  if (m_MusicPlayer) {
-    if (auto c = Clip(m_Music)) m_MusicPlayer->SetClip(c);
-    m_MusicPlayer->music = true;
-  }
-  UpdateMusicState();
-}
+void HpSoundMgr::Start() { m_Bank.StartMusic(m_MusicPlayer, m_Music); }
 
 void HpSoundMgr::PlaySound(const std::string& clip, float volumn) {
-  if (!SoundOn() || !m_SoundPlayer || clip.empty()) return;
-  if (auto c = Clip(clip)) {
-    m_SoundPlayer->PlayOneShot(c, volumn);
-    ++m_Played;
-  }
+  if (m_Bank.PlayOnce(m_SoundPlayer, clip, volumn)) ++m_Played;
 }
 
-void HpSoundMgr::UpdateMusicState() {
-  if (!m_MusicPlayer || !m_MusicPlayer->clip) return;
-  if (SoundOn())
-    m_MusicPlayer->Play();
-  else
-    m_MusicPlayer->Stop();
-}
+void HpSoundMgr::UpdateMusicState() { common::SoundBank::UpdateMusic(m_MusicPlayer); }
 
 // ---- swipe reader ----
 

@@ -18,6 +18,7 @@
 #include "common/grid_types.h"
 #include "common/level_ui_kit.h"
 #include "common/my_cache.h"
+#include "common/sound_bank.h"
 #include "engine/assets/assets.h"
 #include "engine/audio/audio.h"
 #include "engine/input.h"
@@ -247,8 +248,7 @@ class HpSoundMgr : public engine::Component {
   void HpChangeWall() { PlaySound(m_HpChangeWall); }
 
  private:
-  std::shared_ptr<engine::AudioClip> Clip(const std::string& key);
-  std::map<std::string, std::shared_ptr<engine::AudioClip>> m_Clips;
+  common::SoundBank m_Bank;
 };
 
 class HpInfoLayer : public engine::Component {
