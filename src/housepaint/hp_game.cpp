@@ -146,6 +146,7 @@ void HousePaintGame::LoadLevel(int realLevel, std::function<void(engine::AssetHa
 engine::Routine HousePaintGame::LoadRoutine(int realLevel) {
   const std::string key = common::ResLoadPath::HousePaintLevelKey(realLevel);
   engine::AssetHandle h;
+  ++m_LoadRequests;
   if (engine::Assets* assets = engine::Assets::Current()) {
     h = assets->Load(key);
     co_await h;
@@ -531,6 +532,7 @@ ENGINE_REGISTER(HousePaintGame, "housepaint::HousePaintGame") {
       .Field("UserMoveStep", &HousePaintGame::UserMoveStep)
       .Field("m_SkinIdx", &HousePaintGame::m_SkinIdx)
       .Field("m_LoadFailures", &HousePaintGame::m_LoadFailures)
+      .Field("m_LoadRequests", &HousePaintGame::m_LoadRequests)
       .Property("SkinIdx", [](const HousePaintGame* g) { return g->m_SkinIdx; })
       .Property("SkinCount", [](const HousePaintGame* g) { return static_cast<int>(g->m_FillColors.size()); })
       .Property("CachedLevels", [](const HousePaintGame* g) { return g->m_LevelCache.Count(); })

@@ -331,6 +331,7 @@ class HousePaintGame : public engine::Component, public common::ILevelGame {
   int UserMoveStep = 0;
   int m_SkinIdx = 0;
   int m_LoadFailures = 0;  // loads that failed, for scripts
+  int m_LoadRequests = 0;  // loads asked of the asset system, for tests
 
   engine::Color FilledColor() const;
   HpStage* Stage() const { return m_Stage; }

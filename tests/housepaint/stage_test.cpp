@@ -227,3 +227,36 @@ TEST_F(HousePaintScene, TrailPoolSkipsParticlesDestroyedWithTheLevel) {
   for (const auto& ref : pool->m_Objs) EXPECT_TRUE(ref) << "only live objects are kept";
   EXPECT_GT(pool->AllCount(), 0);
 }
+
+TEST_F(HousePaintScene, AStartCancelsThePendingEndShowAndJoinsALoadAlreadyRunning) {
+  // Level 1 won: right, up. Before the end show opens the win layer, a start
+  // (the developer's next button, say) takes over.
+  auto& queue = game_->m_HpInfoLayer->m_GameInput->m_Queue;
+  queue.push_back(MoveDir::Right);
+  Run(0.3f);
+  queue.push_back(MoveDir::Up);
+  Run(1.2f);
+  ASSERT_TRUE(game_->HasWin);
+  ASSERT_FALSE(game_->m_ObjWinLayer);
+  // The next level's template is asked for ahead (as the win layer does) and
+  // again at once by the start: one load serves both.
+  const int loads = game_->m_LoadRequests;
+  game_->CacheLevel(7);
+  game_->StartLevel(7, -1);
+  EXPECT_TRUE(queue.empty());
+  Run(3.0f);
+  EXPECT_FALSE(game_->m_ObjWinLayer) << "the old level's end show opened nothing";
+  EXPECT_TRUE(game_->GameStarted);
+  EXPECT_FALSE(game_->HasWin);
+  EXPECT_EQ(game_->CurLevel(), 7);
+  EXPECT_EQ(game_->m_LoadFailures, 0);
+  EXPECT_EQ(game_->m_LoadRequests, loads + 1);
+  // A level in the cache starts without a load.
+  game_->StartLevel(7, -1);
+  Run(1.6f);
+  EXPECT_EQ(game_->m_LoadRequests, loads + 1);
+  EXPECT_TRUE(game_->GameStarted);
+  ASSERT_TRUE(game_->m_ObjLevel);
+  EXPECT_EQ(game_->m_ObjLevel->name, "Level_7");
+  EXPECT_EQ(world_->rt.FindAll<HpStage>().size(), 1u) << "one level object";
+}
