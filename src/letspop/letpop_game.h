@@ -13,6 +13,7 @@
 #include "common/base_data.h"
 #include "common/key_link.h"
 #include "common/level_kit.h"
+#include "common/sound_bank.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio.h"
 #include "engine/input.h"
@@ -94,9 +95,7 @@ class LetPopSoundMgr : public engine::Component {
   void LetPopPaintBottom() { PlaySound(m_LetPopBottom); }
 
  private:
-  // Clips by key from the built-in sounds, loaded on first use.
-  std::shared_ptr<engine::AudioClip> Clip(const std::string& key);
-  std::map<std::string, std::shared_ptr<engine::AudioClip>> m_Clips;
+  common::SoundBank m_Bank;
 };
 
 class Road : public engine::Component {

@@ -79,44 +79,11 @@ void LetPopPsData::ClearData() { common::MyDataUtils::DeleteKey(Pref_VirtualLeve
 
 // ---- sounds ----
 
-static bool SoundOn() {
-  auto* g = common::GameData::GlobalData();
-  return !g || g->SoundEnable();
-}
+void LetPopSoundMgr::Start() { m_Bank.StartMusic(m_MusicPlayer, m_Music); }
 
-std::shared_ptr<engine::AudioClip> LetPopSoundMgr::Clip(const std::string& key) {
-  if (auto it = m_Clips.find(key); it != m_Clips.end()) return it->second;
-  std::shared_ptr<engine::AudioClip> clip;
-  const std::string path = "sounds/" + key + ".wav";
-  if (auto bytes = engine::Resources::ReadBytes(path)) {
-    std::string err;
-    clip = std::static_pointer_cast<engine::AudioClip>(engine::DecodeAudioClipAsset(key, std::move(*bytes), &err));
-    if (!clip) engine::Log::Error(path + ": " + err);
-  }
-  m_Clips[key] = clip;  // a missing clip is reported once, then stays silent
-  return clip;
-}
+void LetPopSoundMgr::PlaySound(const std::string& ac, float volumn) { m_Bank.PlayOnce(m_SoundPlayer, ac, volumn); }
 
-void LetPopSoundMgr::Start() {
-  if (m_MusicPlayer) {
-    if (auto c = Clip(m_Music)) m_MusicPlayer->SetClip(c);
-    m_MusicPlayer->music = true;
-  }
-  UpdateMusicState();
-}
-
-void LetPopSoundMgr::PlaySound(const std::string& ac, float volumn) {
-  if (!SoundOn() || !m_SoundPlayer || ac.empty()) return;
-  if (auto c = Clip(ac)) m_SoundPlayer->PlayOneShot(c, volumn);
-}
-
-void LetPopSoundMgr::UpdateMusicState() {
-  if (!m_MusicPlayer || !m_MusicPlayer->clip) return;
-  if (SoundOn())
-    m_MusicPlayer->Play();
-  else
-    m_MusicPlayer->Stop();
-}
+void LetPopSoundMgr::UpdateMusicState() { common::SoundBank::UpdateMusic(m_MusicPlayer); }
 
 // ---- road ----
 

@@ -123,7 +123,8 @@ struct SoundCase {
 const SoundCase kSounds[] = {
     {"click", 0.02, 0.2, false},         {"coin", 0.2, 1.0, false},           {"toast", 0.2, 1.0, false},
     {"pop", 0.05, 0.4, false},           {"slide", 0.1, 0.6, false},          {"bump", 0.1, 0.5, false},
-    {"win", 1.0, 3.0, false},            {"fail", 0.6, 2.5, false},           {"music_launcher", 4, 16, true},
+    {"win", 1.0, 3.0, false},            {"fail", 0.6, 2.5, false},           {"turn", 0.5, 1.2, false},
+    {"music_launcher", 4, 16, true},
     {"music_letspop", 4, 16, true},      {"music_popcan", 4, 16, true},       {"music_ferrule", 4, 16, true},
     {"music_housepaint", 4, 16, true},   {"music_maze", 4, 16, true},         {"music_qombi", 4, 16, true},
 };
