@@ -141,6 +141,7 @@ ENGINE_REGISTER(QOMBIApp, "qombi::QOMBIApp") {
       .Field("m_QOMBIData", &QOMBIApp::m_QOMBIData)
       .Field("m_MainCamera", &QOMBIApp::m_MainCamera)
       .Field("m_Light", &QOMBIApp::m_Light)
+      .Field("m_tUiRoot", &QOMBIApp::m_tUiRoot)
       .Property("CurState", &QOMBIApp::CurStateName)
       .Property("SubState", [](const QOMBIApp* a) {
         return a->m_QOMBIStateNav ? a->m_QOMBIStateNav->SubStateName() : std::string();

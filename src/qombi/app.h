@@ -105,6 +105,8 @@ class QOMBIApp : public engine::Component, public common::IFSM {
   QOMBIData* m_QOMBIData = nullptr;
   engine::Camera* m_MainCamera = nullptr;
   engine::Light* m_Light = nullptr;
+  // The canvas the screens go under.
+  engine::Transform* m_tUiRoot = nullptr;
   std::unique_ptr<QOMBINav> m_QOMBIStateNav;
   std::unique_ptr<SkinState> m_SkinState;
   std::unique_ptr<RunGameNav> m_RunGameStateNav;

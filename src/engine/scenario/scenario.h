@@ -9,6 +9,8 @@
 //                                   or on the screen point of a 3D object
 //   swipe left|right|up|down [PX]   a drag over several frames (200 design px)
 //   drag X1 Y1 X2 Y2 [SECONDS]      design pixels, origin bottom-left
+//   drag-across TARGET [PX] [SECONDS]  a horizontal drag of PX design pixels
+//                                   (200) centred on the object's screen point
 //   key escape|left|right|up|down   a key press
 //   pause | resume                  the app goes to the background / returns
 //   expect TARGET active|inactive|exists|missing

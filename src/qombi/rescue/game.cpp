@@ -182,7 +182,7 @@ engine::Routine Tutorial::HandLoop() {
     Vec3 p = hand->localPosition();
     hand->SetLocalPosition({x - 5, p.y, p.z});
     auto move = tw::LocalMoveX(*hand, x, 1.f);
-    co_await engine::Until{[move] { return !move.IsActive(); }};
+    while (move.IsActive()) co_await engine::NextFrame{};
     if (trail) {
       trail->Clear();
       trail->gameObject()->SetActive(false);

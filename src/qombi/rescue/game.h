@@ -134,12 +134,11 @@ class GameInputV2 : public engine::Component, public engine::PointerHandler {
   // a rope node was cut.
   bool CutAlong(engine::Vec2 p, engine::Vec2 d);
 
+  bool TakesDrag() const override { return true; }
+  engine::Component* handlerComponent() override { return this; }
   void OnPointerDown(const engine::PointerEvent& e) override;
   void OnDrag(const engine::PointerEvent& e) override;
   void OnPointerUp(const engine::PointerEvent& e) override;
-
- private:
-  int surface_ = 0;
 };
 
 // What is wrong with an instantiated level, or "" when it can be played.

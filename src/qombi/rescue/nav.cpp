@@ -18,7 +18,7 @@ QOMBISubState::QOMBISubState(QOMBINav* nav, const char* name) : QOMBIStateBase(n
 
 void QOMBIHomeState::OnEnter() {
   QOMBIApp* app = nav_->app_;
-  if (app->m_QOMBIRes) m_Obj.reset(app->Spawn(app->m_QOMBIRes->pf_home));
+  if (app->m_QOMBIRes) m_Obj.reset(app->Spawn(app->m_QOMBIRes->pf_home, app->m_tUiRoot));
   if (GameV2* g = nav_->GameRef()) g->HideInfoLayer();
 }
 
@@ -43,7 +43,7 @@ void QOMBIGamingState::OnEnter() {
 
 void QOMBIWinState::OnEnter() {
   QOMBIApp* app = nav_->app_;
-  if (app->m_QOMBIRes) m_Obj.reset(app->Spawn(app->m_QOMBIRes->pf_win));
+  if (app->m_QOMBIRes) m_Obj.reset(app->Spawn(app->m_QOMBIRes->pf_win, app->m_tUiRoot));
 }
 void QOMBIWinState::OnExit() {
   if (auto* o = m_Obj.get()) nav_->app_->runtime()->Destroy(o);
@@ -52,7 +52,7 @@ void QOMBIWinState::OnExit() {
 
 void QOMBIFailState::OnEnter() {
   QOMBIApp* app = nav_->app_;
-  if (app->m_QOMBIRes) m_Obj.reset(app->Spawn(app->m_QOMBIRes->pf_fail));
+  if (app->m_QOMBIRes) m_Obj.reset(app->Spawn(app->m_QOMBIRes->pf_fail, app->m_tUiRoot));
 }
 void QOMBIFailState::OnExit() {
   if (auto* o = m_Obj.get()) nav_->app_->runtime()->Destroy(o);

@@ -301,7 +301,13 @@ void PlayerV2::InstallSkin() {
   skin->InitDiedAnim();
   mPlayerSkinModel.reset(skin);
   if (!mPlayerAnimCtrl) mPlayerAnimCtrl = GetComponent<PlayerAnimations>();
-  if (mPlayerAnimCtrl) mPlayerAnimCtrl->mAnimator = o->GetComponentInChildren<engine::Animator>();
+  // The hero's animator drives the skin's parts by name: it starts once
+  // they exist.
+  if (auto* anim = GetComponent<engine::Animator>()) {
+    anim->Rebind();
+    anim->SetEnabled(true);
+    if (mPlayerAnimCtrl) mPlayerAnimCtrl->mAnimator = anim;
+  }
 }
 
 void PlayerV2::Start() {
