@@ -324,6 +324,9 @@ void GameV2::OnCreate() { instance = this; }
 
 void GameV2::Start() {
   PhySetting::ResetLayers([] { QuickCollision::instance().RegistGame1(); });
+  // Chains of a dozen light links stretch and spring back at the engine's
+  // default of 10 solver iterations; 60 keep a cut rope's swing true.
+  if (auto* ps = engine::PhysicsSystem::Of(runtime())) ps->SetSolverIterations(kSolverIterations);
   if (m_psWinEffect) m_psWinEffect->SetActive(false);
   if (m_tTextNice) m_tTextNice->gameObject()->SetActive(false);
 }

@@ -148,6 +148,7 @@ class GameV2 : public engine::Component {
   ENGINE_TYPE(GameV2)
  public:
   static GameV2* instance;
+  static constexpr int kSolverIterations = 60;
   InfoLayerV2* m_InfoLayer = nullptr;
   engine::GameObject* m_psWinEffect = nullptr;
   engine::Transform* m_tTextNice = nullptr;

@@ -111,12 +111,13 @@ void FallingRope::InitWithRopeItems(const std::vector<GameObject*>& items, bool 
   pointsArr.clear();
   for (GameObject* o : items) {
     if (!o) continue;
+    // The nodes keep the mass their rope gave them: a piece made heavier
+    // than the chain it hangs from drags the target off its swing.
     RopeNode* node = o->GetComponent<RopeNode>();
-    if (!node)
-      node = o->AddComponent<RopeNode>();
-    else if (auto* rb = o->GetComponent<Rigidbody>())
-      rb->SetMass(1);
-    o->transform().SetParent(&transform(), true);
+    if (!node) node = o->AddComponent<RopeNode>();
+    // The rope's target stays where it is (the hero's tie point, a prop):
+    // only the nodes move under the piece.
+    if (!(containTarget && o == items.back())) o->transform().SetParent(&transform(), true);
     node->mFallingRopeComp.reset(this);
     lst.emplace_back(o);
     pointsArr.push_back(o->transform().position());
