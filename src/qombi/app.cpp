@@ -146,6 +146,9 @@ ENGINE_REGISTER(QOMBIApp, "qombi::QOMBIApp") {
       .Property("SubState", [](const QOMBIApp* a) {
         return a->m_QOMBIStateNav ? a->m_QOMBIStateNav->SubStateName() : std::string();
       })
+      .Property("UnlockDialogs", [](const QOMBIApp* a) {
+        return a->m_QOMBIStateNav ? a->m_QOMBIStateNav->m_UnlockDialogCount : 0;
+      })
       .Handler("ShowSkin", &QOMBIApp::ShowSkin)
       .Handler("ShowMainHome", &QOMBIApp::ShowMainHome)
       .Handler("ShowRunGame", &QOMBIApp::ShowRunGame);

@@ -306,6 +306,20 @@ std::string CheckLevel(GameObject* root) {
   return "";
 }
 
+std::string CheckLevelText(engine::Runtime& rt, std::string_view text, const std::string& file) {
+  std::string err;
+  auto t = engine::Template::Parse(text, file, &err);
+  if (!t) return err.empty() ? "not a level document" : err;
+  std::vector<std::string> errors;
+  rt.buildDepth++;
+  GameObject* obj = t->Instantiate(rt, nullptr, &errors);
+  rt.buildDepth--;
+  if (!obj) return errors.empty() ? std::string("does not instantiate") : errors.front();
+  std::string bad = CheckLevel(obj);
+  rt.DestroyImmediate(obj);
+  return bad;
+}
+
 // ---------------- the controller ----------------
 
 GameV2* GameV2::instance = nullptr;

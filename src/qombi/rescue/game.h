@@ -143,6 +143,9 @@ class GameInputV2 : public engine::Component, public engine::PointerHandler {
 
 // What is wrong with an instantiated level, or "" when it can be played.
 std::string CheckLevel(engine::GameObject* root);
+// The same for a level document: parsed, built (no component of it runs),
+// checked and destroyed again in rt. "" when it can be played.
+std::string CheckLevelText(engine::Runtime& rt, std::string_view text, const std::string& file);
 
 class GameV2 : public engine::Component {
   ENGINE_TYPE(GameV2)

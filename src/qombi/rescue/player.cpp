@@ -323,6 +323,13 @@ void PlayerV2::Start() {
   }
   if (m_tHelpMe) m_tHelpMe->gameObject()->SetActive(false);
   if (GameV2::instance && GameV2::instance->AutoStart) PlayHelpMeAnim();
+  if (mRunAudioSource && !mRunAudioSource->clip) {
+    std::string err;
+    if (auto c = engine::LoadAudioClip(kFootstepsClip, err))
+      mRunAudioSource->SetClip(c);
+    else
+      MyLog::Warn(std::string("footsteps clip \"") + kFootstepsClip + "\": " + err);
+  }
   StartRoutine(FootstepsRoutine());
   mFSM = std::make_unique<PlayerFSM>(this);
   mFSM->ChangeState(PlayerFSM::State::Default);

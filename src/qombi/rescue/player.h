@@ -158,6 +158,7 @@ class PlayerFSM {
 class PlayerV2 : public engine::Component {
   ENGINE_TYPE(PlayerV2)
  public:
+  static constexpr const char* kFootstepsClip = "slide";
   engine::Transform* m_tHelpMe = nullptr;
   engine::Transform* m_tLinkPoint = nullptr;
   LineAround* m_tieLineAround = nullptr;
