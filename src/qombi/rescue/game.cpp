@@ -117,7 +117,7 @@ void RoomObj::Start() {
     auto* mr = t->gameObject()->GetComponent<engine::MeshRenderer>();
     if (!mr) return;
     if (!tex) {
-      MyLog::Warn(std::string("room skin: no ") + what + " texture; the room keeps its own");
+      MyLog::Info(std::string("room skin: no ") + what + " texture; the room keeps its own");
       return;
     }
     mr->material()->mainTexture = tex;
@@ -394,14 +394,23 @@ void GameV2::LoadLevel(int realLevel, std::function<void(engine::AssetHandle&)> 
 }
 
 void GameV2::LoadSkin(int skinIdx, std::function<void(engine::AssetHandle&)> callback, Failed failed) {
+  auto keys = common::ResLoadPath::QOMBISkinKeys(skinIdx);
+  engine::Assets* assets = engine::Assets::Current();
+  if (assets && !assets->catalog().Find(keys[0])) {
+    // The content has no room skins: the rooms keep their own look.
+    static bool told = false;
+    if (!told) MyLog::Warn("room skins are not in the content; rooms keep their own textures");
+    told = true;
+    if (failed) failed("no room skins in the content");
+    return;
+  }
   if (auto* it = m_SkinCache.Get(skinIdx)) {
     MyLog::Info("使用缓存的 skin");
     it->UpdateUsedTime();
     if (callback) callback(it->m_Handle);
     return;
   }
-  StartRoutine(LoadRoutine(skinIdx, common::ResLoadPath::QOMBISkinKeys(skinIdx), true, std::move(callback),
-                           std::move(failed)));
+  StartRoutine(LoadRoutine(skinIdx, keys, true, std::move(callback), std::move(failed)));
 }
 
 void GameV2::CacheLevel(int realLevel, int skinIdx) {
@@ -458,7 +467,7 @@ void GameV2::LoadGame(int virtualLevel, bool autoStart, Done callback, Failed fa
       },
       [this, serial, skinIdx, realLevel, callback, failed](const std::string& why) {
         if (serial != m_LoadSerial) return;
-        MyLog::Warn("room skin " + std::to_string(skinIdx) + " not loaded (" + why + "); the room keeps its own");
+        MyLog::Info("room skin " + std::to_string(skinIdx) + " not loaded (" + why + "); the room keeps its own");
         auto s = std::make_unique<LevelSkin>();
         s->skinIdx = skinIdx;
         s->mainColor = LevelSkin::lstMainColor()[static_cast<size_t>(skinIdx % 26)];
@@ -544,7 +553,11 @@ void GameV2::GameWin() {
       if (auto* g = nice.get()) g->SetActive(false);
     });
   }
-  common::MyBehaviourExt::DelayRun(this, 1.f, [this] {
+  // A level loaded in the meantime (restart during the door walk) is not
+  // the one that was won: its play goes on.
+  int serial = m_LoadSerial;
+  common::MyBehaviourExt::DelayRun(this, 1.f, [this, serial] {
+    if (serial != m_LoadSerial) return;
     if (QOMBINav* nav = QOMBIApp::instance ? QOMBIApp::instance->GetQOMBINav() : nullptr) nav->ShowWin();
     HideInfoLayer();
   });
