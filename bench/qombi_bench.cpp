@@ -111,6 +111,17 @@ void BM_StepEightRopes(benchmark::State& state) {
 }
 BENCHMARK(BM_StepEightRopes)->Unit(benchmark::kMillisecond);
 
+// The same with every body kept awake (a rope swinging after a cut).
+void BM_StepEightRopesAwake(benchmark::State& state) {
+  RopeWorld w(8, 8.2f);
+  auto bodies = w.rt.FindAll<engine::Rigidbody>();
+  for (auto _ : state) {
+    for (auto* b : bodies) b->WakeUp();
+    w.physics.PhysicsStep(0.02f);
+  }
+}
+BENCHMARK(BM_StepEightRopesAwake)->Unit(benchmark::kMillisecond);
+
 std::string ReadLevel(int n) {
   std::ifstream in(std::string(PASTIME_SOURCE_DIR) + "/content/packs/qombi/levels_v2/new_lv_" + std::to_string(n) +
                    ".prefab");
