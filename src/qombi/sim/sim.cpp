@@ -74,16 +74,7 @@ const char* OutcomeName(Outcome o) {
   return "?";
 }
 
-double Simulator::Now() const { return rt_.time.time; }
-
-bool Simulator::StepUntil(const std::function<bool()>& pred, double seconds) {
-  double end = Now() + seconds;
-  while (!pred()) {
-    if (Now() >= end || rt_.quitRequested()) return pred();
-    runner_.Step(1);
-  }
-  return true;
-}
+double Simulator::Now() const { return driver_.Now(); }
 
 bool Simulator::Open() {
   if (QOMBIApp::instance && QOMBIApp::instance->GetQOMBINav()) return true;
@@ -128,7 +119,7 @@ Result Simulator::Play(const Plan& plan, bool viaNext) {
     QOMBIData* d = QOMBIApp::Data();
     // The win screen counts the win when it starts, a frame after it opens.
     StepUntil([&] { return nav->SubStateName() == "win" && d && d->QOMBIVirtualLevel == plan.level; }, 3);
-    if (d && d->QOMBIVirtualLevel == plan.level && runner_.RunLine("tap WinLayerV2.Btn_Next", err))
+    if (d && d->QOMBIVirtualLevel == plan.level && driver_.Tap("WinLayerV2.Btn_Next", err))
       loaded = StepUntil([&] {
         auto* p = rescue::GameV2::GetPlayer();
         return p && p->StateValue() == rescue::PlayerFSM::State::Default && nav->SubStateName() == "gaming";
@@ -144,7 +135,7 @@ Result Simulator::Play(const Plan& plan, bool viaNext) {
     auto* p = rescue::GameV2::GetPlayer();
     return p && (p->Win() || p->Died());
   };
-  StepUntil([] { return false; }, plan.idle);
+  driver_.Wait(plan.idle);
   for (const Step& s : plan.steps) {
     if (done()) break;
     std::string path = "QOMBIApp/Game/Level/" + s.rope + "/RopeNode[" + std::to_string(s.node) + "]";
@@ -169,31 +160,29 @@ namespace {
 // `pastime --autoplay qombi[:FROM-TO]`: each level's plan through the real
 // input, then on through the win screen's next button like a player.
 engine::AutoplayResult Autoplay(engine::Runtime& rt, engine::ScenarioRunner& runner, int from, int to) {
-  engine::AutoplayResult res;
   std::string err;
   auto plans = ShippedPlans(err);
   Simulator sim(rt, runner);
+  common::AutoplayDriver& drv = sim.driver();
   for (int lv = from; lv <= to; ++lv) {
     const Plan* plan = nullptr;
     for (const auto& p : plans)
       if (p.level == lv) plan = &p;
     if (!plan) {
-      engine::Log::Error("qombi: level " + std::to_string(lv) + ": no plan" + (err.empty() ? "" : " (" + err + ")"));
-      ++res.failed;
+      drv.Failed(lv, "no plan" + (err.empty() ? "" : " (" + err + ")"));
       continue;
     }
-    Result r = sim.Play(*plan, lv > from && res.won > 0);
+    Result r = sim.Play(*plan, lv > from && drv.result().won > 0);
     char line[160];
     std::snprintf(line, sizeof line, "qombi: level %d %s in %.2f s of play", lv, OutcomeName(r.outcome), r.seconds);
     if (r.outcome == Outcome::Won) {
-      ++res.won;
+      drv.Won();
       engine::Log::Info(line);
     } else {
-      ++res.failed;
-      engine::Log::Error(std::string(line) + (r.note.empty() ? "" : ": " + r.note));
+      drv.Failed(lv, std::string(OutcomeName(r.outcome)) + " after " + line + (r.note.empty() ? "" : ": " + r.note));
     }
   }
-  return res;
+  return drv.result();
 }
 
 const bool registered = [] {

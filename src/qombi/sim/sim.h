@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/autoplay_driver.h"
 #include "engine/runtime.h"
 #include "engine/scenario/scenario.h"
 
@@ -44,7 +45,8 @@ constexpr float kStillSpeed = 0.05f;
 
 class Simulator {
  public:
-  Simulator(engine::Runtime& rt, engine::ScenarioRunner& runner) : rt_(rt), runner_(runner) {}
+  Simulator(engine::Runtime& rt, engine::ScenarioRunner& runner) : rt_(rt), runner_(runner), driver_(rt, runner, "qombi") {}
+  common::AutoplayDriver& driver() { return driver_; }
   // Opens the scene if it is not up; true when the rescue game is ready.
   bool Open();
   // Loads virtual level v (number) with auto-start and waits for it.
@@ -57,9 +59,10 @@ class Simulator {
   double Now() const;
 
  private:
-  bool StepUntil(const std::function<bool()>& pred, double seconds);
+  bool StepUntil(const std::function<bool()>& pred, double seconds) { return driver_.WaitFor(seconds, pred); }
   engine::Runtime& rt_;
   engine::ScenarioRunner& runner_;
+  common::AutoplayDriver driver_;
 };
 
 }  // namespace qombi::sim
