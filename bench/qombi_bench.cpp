@@ -130,34 +130,15 @@ std::string ReadLevel(int n) {
   return ss.str();
 }
 
-// A level from a cached template: built, checked, put in place and run one
-// frame, so its ropes are made.
-void BM_LevelInPlaceFromCache(benchmark::State& state) {
-  RopeWorld w(2, 3);
-  std::string err;
-  auto t = engine::Template::Parse(ReadLevel(3), "new_lv_3.prefab", &err);
-  for (auto _ : state) {
-    w.rt.buildDepth++;
-    engine::GameObject* o = t->Instantiate(w.rt, nullptr, nullptr);
-    w.rt.buildDepth--;
-    benchmark::DoNotOptimize(CheckLevel(o));
-    w.rt.Activate(o);
-    w.rt.Frame(1.f / 60);
-    state.PauseTiming();
-    w.rt.DestroyImmediate(o);
-    w.rt.Frame(1.f / 60);
-    state.ResumeTiming();
-  }
-}
-BENCHMARK(BM_LevelInPlaceFromCache)->Unit(benchmark::kMillisecond);
-
-// The same from the level's text (what a pack load adds on top of reading
-// the pack: parsing the document).
-void BM_LevelInPlaceFromText(benchmark::State& state) {
+// A level built, checked, put in place and run one frame (its ropes made),
+// from a cached template or from its text (what a pack load adds on top of
+// reading the pack: parsing the document).
+void LevelInPlace(benchmark::State& state, bool fromText) {
   RopeWorld w(2, 3);
   std::string text = ReadLevel(3), err;
+  auto cached = engine::Template::Parse(text, "new_lv_3.prefab", &err);
   for (auto _ : state) {
-    auto t = engine::Template::Parse(text, "new_lv_3.prefab", &err);
+    auto t = fromText ? engine::Template::Parse(text, "new_lv_3.prefab", &err) : cached;
     w.rt.buildDepth++;
     engine::GameObject* o = t->Instantiate(w.rt, nullptr, nullptr);
     w.rt.buildDepth--;
@@ -170,6 +151,9 @@ void BM_LevelInPlaceFromText(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
+void BM_LevelInPlaceFromCache(benchmark::State& state) { LevelInPlace(state, false); }
+void BM_LevelInPlaceFromText(benchmark::State& state) { LevelInPlace(state, true); }
+BENCHMARK(BM_LevelInPlaceFromCache)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelInPlaceFromText)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -75,34 +75,11 @@ ENGINE_REGISTER(QOMBISoundMgr, "qombi::QOMBISoundMgr") {
       .Field("m_Played", &QOMBISoundMgr::m_Played);
 }
 
-std::shared_ptr<engine::AudioClip> QOMBISoundMgr::Clip(const std::string& key) {
-  if (key.empty()) return nullptr;
-  if (auto it = clips_.find(key); it != clips_.end()) return it->second;
-  std::string err;
-  auto c = engine::LoadAudioClip(key, err);
-  if (!c) engine::Log::Warn("QOMBISoundMgr: clip \"" + key + "\": " + err);
-  clips_[key] = c;
-  return c;
-}
-
 void QOMBISoundMgr::PlaySound(const std::string& clip) {
-  auto* g = common::GameData::GlobalData();
-  if (!g || !g->SoundEnable() || !m_SoundPlayer) return;
-  ++m_Played;
-  if (auto c = Clip(clip)) m_SoundPlayer->PlayOneShot(c);
+  if (clips_.PlayOneShot(m_SoundPlayer, clip)) ++m_Played;
 }
 
-void QOMBISoundMgr::UpdateMusicState() {
-  if (!m_MusicPlayer) return;
-  auto* g = common::GameData::GlobalData();
-  if (g && g->SoundEnable()) {
-    if (!m_MusicPlayer->clip)
-      if (auto c = Clip(m_Music)) m_MusicPlayer->SetClip(c);
-    if (!m_MusicPlayer->isPlaying()) m_MusicPlayer->Play();
-  } else {
-    m_MusicPlayer->Stop();
-  }
-}
+void QOMBISoundMgr::UpdateMusicState() { clips_.UpdateMusic(m_MusicPlayer, m_Music); }
 
 // ---------------- top-level states ----------------
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/clip_cache.h"
 #include "common/fsm.h"
 #include "engine/audio/audio.h"
 #include "engine/reflect.h"
@@ -62,8 +63,7 @@ class QOMBISoundMgr : public engine::Component {
   void UpdateMusicState();
 
  private:
-  std::shared_ptr<engine::AudioClip> Clip(const std::string& key);
-  std::map<std::string, std::shared_ptr<engine::AudioClip>> clips_;
+  common::ClipCache clips_{"QOMBISoundMgr"};
 };
 
 class QOMBIApp;
