@@ -144,34 +144,11 @@ ENGINE_REGISTER(FerruleSoundMgr, "ferrule::FerruleSoundMgr") {
       });
 }
 
-std::shared_ptr<engine::AudioClip> FerruleSoundMgr::Clip(const std::string& key) {
-  if (key.empty()) return nullptr;
-  if (auto it = clips_.find(key); it != clips_.end()) return it->second;
-  std::string err;
-  auto c = engine::LoadAudioClip(key, err);
-  if (!c) engine::Log::Warn("FerruleSoundMgr: clip \"" + key + "\": " + err);
-  clips_[key] = c;
-  return c;
-}
-
 void FerruleSoundMgr::PlaySound(const std::string& ac, float volumn) {
-  auto* g = common::GameData::GlobalData();
-  if (!g || !g->SoundEnable() || !m_SoundPlayer) return;
-  ++m_Played;
-  if (auto c = Clip(ac)) m_SoundPlayer->PlayOneShot(c, volumn);
+  if (clips_.PlayOneShot(m_SoundPlayer, ac, volumn)) ++m_Played;
 }
 
-void FerruleSoundMgr::UpdateMusicState() {
-  if (!m_MusicPlayer) return;
-  auto* g = common::GameData::GlobalData();
-  if (g && g->SoundEnable()) {
-    if (!m_MusicPlayer->clip)
-      if (auto c = Clip(m_Music)) m_MusicPlayer->SetClip(c);
-    if (!m_MusicPlayer->isPlaying()) m_MusicPlayer->Play();
-  } else {
-    m_MusicPlayer->Stop();
-  }
-}
+void FerruleSoundMgr::UpdateMusicState() { clips_.UpdateMusic(m_MusicPlayer, m_Music); }
 
 // ---------------- the app ----------------
 

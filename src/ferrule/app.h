@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/base_data.h"
+#include "common/clip_cache.h"
 #include "common/fsm.h"
 #include "common/sound_switch.h"
 #include "engine/audio/audio.h"
@@ -92,8 +93,7 @@ class FerruleSoundMgr : public engine::Component {
   int m_Played = 0;
 
  private:
-  std::shared_ptr<engine::AudioClip> Clip(const std::string& key);
-  std::map<std::string, std::shared_ptr<engine::AudioClip>> clips_;
+  common::ClipCache clips_{"FerruleSoundMgr"};
 };
 
 class FerruleState : public common::FSMState {

@@ -29,7 +29,7 @@ constexpr VerbSpec kVerbs[] = {
     {"scene", 1, 1}, {"wait", 1, 1},  {"frames", 1, 1},     {"clock", 2, 2}, {"tap", 1, 1},
     {"swipe", 1, 2}, {"drag", 4, 5},  {"key", 1, 1},        {"pause", 0, 0}, {"resume", 0, 0},
     {"expect", 2, 3}, {"print", 1, 2}, {"screenshot", 1, 1}, {"dump", 1, 1}, {"window", 1, 1},
-    {"kill", 0, 0},
+    {"kill", 0, 0}, {"drag-across", 1, 3},
 };
 
 bool Tokenize(std::string_view line, std::vector<std::string>& out, std::string& err) {
@@ -577,6 +577,23 @@ bool ScenarioRunner::Execute(const ScenarioCommand& c, std::string& err) {
     }
     float s = DesignScale();
     Gesture({x1 * s, y1 * s}, {x2 * s, y2 * s}, static_cast<int>(std::lround(secs / dt_)));
+    return true;
+  }
+  if (v == "drag-across") {
+    // A horizontal drag of PX design pixels centred on the object's screen
+    // point (a 3D object's projection or a UI object's centre).
+    GameObject* g = ResolveTarget(a[0], err);
+    if (!g) return false;
+    float px = 200, secs = 0.25f;
+    if ((a.size() > 1 && (!ParseFloat(a[1], px) || px <= 0)) ||
+        (a.size() > 2 && (!ParseFloat(a[2], secs) || secs < 0 || secs > 60))) {
+      err = "drag-across takes TARGET [PX] [SECONDS]";
+      return false;
+    }
+    Vec2 c;
+    if (!ScreenPointOf(g, c, err)) return false;
+    Vec2 half{px * DesignScale() / 2, 0};
+    Gesture(c - half, c + half, std::max(1, static_cast<int>(std::lround(secs / dt_))));
     return true;
   }
   if (v == "key") {

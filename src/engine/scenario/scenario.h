@@ -9,6 +9,8 @@
 //                                   or on the screen point of a 3D object
 //   swipe left|right|up|down [PX]   a drag over several frames (200 design px)
 //   drag X1 Y1 X2 Y2 [SECONDS]      design pixels, origin bottom-left
+//   drag-across TARGET [PX] [SECONDS]  a horizontal drag of PX design pixels
+//                                   (200) centred on the object's screen point
 //   key NAME                        a key press: escape, enter, space, left,
 //                                   right, up, down, a-z, 0-9, f11, ctrl+z
 //   window WxH                      resize the window (play area and canvas follow)
