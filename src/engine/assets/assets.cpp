@@ -1,12 +1,14 @@
 #include "engine/assets/assets.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <type_traits>
 
 #include "engine/assets/pack.h"
 #include "engine/assets/resources.h"
@@ -195,42 +197,87 @@ void RunJob(Job& job);
 }  // namespace
 
 namespace {
+// libcurl, loaded at the first download: only downloads need it, and with its
+// dependencies it is a fifth of the libraries a start would otherwise load.
+struct Curl {
+  decltype(&curl_global_init) global_init = nullptr;
+  decltype(&curl_easy_init) easy_init = nullptr;
+  decltype(&curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&curl_easy_perform) easy_perform = nullptr;
+  decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&curl_easy_strerror) easy_strerror = nullptr;
+  std::string error;  // why it cannot be used; empty when it can
+
+  // The process's one, loaded and initialised on the first call (any thread).
+  static const Curl& Get() {
+    static const Curl curl = [] {
+      Curl c;
+      void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+      if (!lib) {
+        const char* e = dlerror();
+        c.error = std::string("libcurl cannot be loaded (") + (e ? e : "libcurl.so.4") + ")";
+        return c;
+      }
+      bool ok = true;
+      auto sym = [&](auto& fn, const char* name) {
+        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+        ok = ok && fn;
+      };
+      sym(c.global_init, "curl_global_init");
+      sym(c.easy_init, "curl_easy_init");
+      sym(c.easy_setopt, "curl_easy_setopt");
+      sym(c.easy_perform, "curl_easy_perform");
+      sym(c.easy_getinfo, "curl_easy_getinfo");
+      sym(c.easy_cleanup, "curl_easy_cleanup");
+      sym(c.easy_strerror, "curl_easy_strerror");
+      if (!ok) {
+        c.error = "libcurl.so.4 lacks a function downloads need";
+        return c;
+      }
+      if (c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) c.error = "libcurl does not start";
+      return c;  // the library stays loaded for the process
+    }();
+    return curl;
+  }
+};
+
 void RunJob(Job& job) {
-  static std::once_flag curlInit;
-  std::call_once(curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   auto failed = [&](const std::string& why) {
     job.ok = false;
     job.error = why;
   };
+  const Curl& curl = Curl::Get();
+  if (!curl.error.empty()) return failed("download of " + job.url + ": " + curl.error);
 
   Transfer t;
   t.limit = job.pack.size;
   t.received = &job.received;
   t.cancel = &job.cancel;
   t.body.reserve(static_cast<size_t>(std::min<uint64_t>(job.pack.size, 64u << 20)));
-  CURL* c = curl_easy_init();
+  CURL* c = curl.easy_init();
   if (!c) return failed("cannot start a transfer");
   char errbuf[CURL_ERROR_SIZE] = {0};
-  curl_easy_setopt(c, CURLOPT_URL, job.url.c_str());
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https,file");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, job.connectTimeoutMs);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, job.stallSeconds);
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnData);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
-  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
-  CURLcode rc = curl_easy_perform(c);
+  curl.easy_setopt(c, CURLOPT_URL, job.url.c_str());
+  curl.easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl.easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https,file");
+  curl.easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl.easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  curl.easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+  curl.easy_setopt(c, CURLOPT_FAILONERROR, 1L);
+  curl.easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, job.connectTimeoutMs);
+  curl.easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl.easy_setopt(c, CURLOPT_LOW_SPEED_TIME, job.stallSeconds);
+  curl.easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+  curl.easy_setopt(c, CURLOPT_WRITEFUNCTION, OnData);
+  curl.easy_setopt(c, CURLOPT_WRITEDATA, &t);
+  curl.easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  curl.easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  curl.easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+  CURLcode rc = curl.easy_perform(c);
   long http = 0;
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &http);
-  curl_easy_cleanup(c);
+  curl.easy_getinfo(c, CURLINFO_RESPONSE_CODE, &http);
+  curl.easy_cleanup(c);
 
   const std::string what = "download of " + job.url;
   if (t.oversize)
@@ -240,7 +287,7 @@ void RunJob(Job& job) {
     return failed(what + ": the server answered HTTP " + std::to_string(http));
   if (rc == CURLE_ABORTED_BY_CALLBACK && job.cancel) return failed(what + ": cancelled");
   if (rc != CURLE_OK)
-    return failed(what + ": " + curl_easy_strerror(rc) + (errbuf[0] ? std::string(" (") + errbuf + ")" : ""));
+    return failed(what + ": " + curl.easy_strerror(rc) + (errbuf[0] ? std::string(" (") + errbuf + ")" : ""));
   if (t.body.size() != job.pack.size)
     return failed(what + ": truncated, got " + std::to_string(t.body.size()) + " of " +
                   std::to_string(job.pack.size) + " bytes");
