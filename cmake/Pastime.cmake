@@ -41,7 +41,7 @@ endfunction()
 # OUTPUT/manifest.json (and the level files) and the app depends on it.
 function(pastime_generator name main)
   cmake_parse_arguments(G "" "OUTPUT;COMMENT" "SOURCES" ${ARGN})
-  set(srcs ${main} ${PROJECT_SOURCE_DIR}/src/common/grid_types.cpp)
+  set(srcs ${main} ${PROJECT_SOURCE_DIR}/src/common/grid_types.cpp ${PROJECT_SOURCE_DIR}/src/common/grid_tools.cpp)
   foreach(s ${G_SOURCES})
     list(APPEND srcs ${PROJECT_SOURCE_DIR}/src/${s})
   endforeach()

@@ -1,11 +1,10 @@
 // Plays the shipped levels with the solver's moves from the manifest, as
 // taps on the posts through the real input path.
-#include <nlohmann/json.hpp>
+#include <charconv>
 
-#include "engine/assets/resources.h"
+#include "common/autoplay_driver.h"
 #include "engine/log.h"
 #include "engine/render/components.h"
-#include "engine/scenario/autoplay.h"
 #include "ferrule/app.h"
 #include "ferrule/game.h"
 #include "ferrule/screens.h"
@@ -14,45 +13,28 @@
 namespace ferrule {
 namespace {
 
-std::vector<std::vector<Move>> LoadSolutions(std::string& err) {
-  std::vector<std::vector<Move>> out(kMaxLevel + 1);
-  auto text = engine::Resources::ReadText("ferruleLevels/manifest.json");
-  if (!text) {
-    err = "ferruleLevels/manifest.json is missing";
-    return {};
+// "from>to" pairs of post indices, comma-separated; false on anything else.
+bool ParseSolution(std::string_view text, std::vector<Move>& out) {
+  out.clear();
+  while (!text.empty()) {
+    size_t comma = text.find(',');
+    std::string_view m = text.substr(0, comma);
+    size_t gt = m.find('>');
+    if (gt == std::string_view::npos) return false;
+    Move mv;
+    auto a = std::from_chars(m.data(), m.data() + gt, mv.from);
+    auto b = std::from_chars(m.data() + gt + 1, m.data() + m.size(), mv.to);
+    if (a.ec != std::errc() || a.ptr != m.data() + gt || b.ec != std::errc() || b.ptr != m.data() + m.size())
+      return false;
+    out.push_back(mv);
+    if (comma == std::string_view::npos) break;
+    text.remove_prefix(comma + 1);
   }
-  auto doc = nlohmann::json::parse(*text, nullptr, false);
-  if (!doc.is_array()) {
-    err = "ferruleLevels/manifest.json is not a list";
-    return {};
-  }
-  for (auto& e : doc) {
-    int level = e.value("level", 0);
-    std::string sol = e.value("solution", "");
-    if (level < 1 || level > kMaxLevel) continue;
-    size_t p = 0;
-    while (p < sol.size()) {
-      size_t comma = sol.find(',', p);
-      std::string m = sol.substr(p, comma == std::string::npos ? std::string::npos : comma - p);
-      auto gt = m.find('>');
-      if (gt != std::string::npos) out[level].push_back({std::stoi(m.substr(0, gt)), std::stoi(m.substr(gt + 1))});
-      if (comma == std::string::npos) break;
-      p = comma + 1;
-    }
-  }
-  return out;
-}
-
-bool WaitFor(engine::ScenarioRunner& runner, const std::function<bool()>& done, int maxFrames) {
-  for (int i = 0; i < maxFrames; ++i) {
-    if (done()) return true;
-    runner.Step(1);
-  }
-  return done();
+  return !out.empty();
 }
 
 // The post's screen point: the camera's projection of the middle of the post.
-bool TapPost(engine::ScenarioRunner& runner, Game* g, int post, std::string& err) {
+bool TapPost(common::AutoplayDriver& drive, Game* g, int post, std::string& err) {
   engine::GameObject* o = g->PostObject(post);
   engine::Camera* cam = engine::Camera::main();
   if (!o || !cam) {
@@ -61,88 +43,77 @@ bool TapPost(engine::ScenarioRunner& runner, Game* g, int post, std::string& err
   }
   engine::Vec3 p = o->transform().position();
   engine::Vec3 s = cam->WorldToScreenPoint({p.x, 3.2f, p.z});
-  runner.Gesture({s.x, s.y}, {s.x, s.y}, 2);
+  drive.TapAt({s.x, s.y});
   return true;
 }
 
-engine::AutoplayResult Play(engine::Runtime& rt, engine::ScenarioRunner& runner, int from, int to) {
-  engine::AutoplayResult result;
-  std::string err;
-  auto solutions = LoadSolutions(err);
-  if (solutions.empty()) {
-    engine::Log::Error("ferrule autoplay: " + err);
-    result.failed = to - from + 1;
-    return result;
+// Plays one level already started; returns an empty text or why it failed.
+std::string PlayLevel(common::AutoplayDriver& drive, Game* g, const std::string& solution) {
+  // The tutorial's message steps wait for a tap anywhere.
+  for (int i = 0; i < 8 && g->m_InfoLayer && g->m_InfoLayer->m_Guide && g->m_InfoLayer->m_Guide->Showing() &&
+                  g->m_InfoLayer->m_Guide->m_GuideIdx >= 6;
+       ++i) {
+    std::string e;
+    drive.Tap("Guide.Btn_Any", e);
   }
+  std::vector<Move> moves;
+  if (solution.empty()) return "no solution in the manifest";
+  if (!ParseSolution(solution, moves)) return "a bad solution in the manifest: " + solution;
+  for (const Move& m : moves)
+    for (int post : {m.from, m.to}) {
+      if (!drive.WaitFor(4, [g] { return g->m_CanMove; })) return "the board stayed busy";
+      std::string why;
+      if (!TapPost(drive, g, post, why)) return why;
+      drive.Wait(0);
+    }
+  // The win layer opens 1.2 s after the winning move has landed.
+  if (!drive.WaitFor(4, [g] { return g->HasWinLayer(); }))
+    return "no win after the solution (board " + g->LevelText() + ")";
+  return {};
+}
+
+engine::AutoplayResult Play(engine::Runtime& rt, engine::ScenarioRunner& runner, int from, int to) {
+  common::AutoplayDriver drive(rt, runner, "ferrule autoplay");
+  std::vector<nlohmann::json> manifest;
+  std::string err;
+  if (!common::ReadManifest("ferruleLevels/manifest.json", kMaxLevel, manifest, err)) {
+    engine::Log::Error("ferrule autoplay: " + err);
+    return {.won = 0, .failed = to - from + 1};
+  }
+  const auto solutions = common::ManifestTexts(manifest, "solution");
   rt.LoadScene("FerruleScene");
   runner.Step(3);
   FerruleApp* app = FerruleApp::instance;
   if (!app) {
     engine::Log::Error("ferrule autoplay: the scene has no FerruleApp");
-    result.failed = to - from + 1;
-    return result;
+    return {.won = 0, .failed = to - from + 1};
   }
   app->StartGame(from);
   runner.Step(2);
   for (int level = from; level <= to; ++level) {
-    auto fail = [&](const std::string& why) {
-      engine::Log::Error("ferrule autoplay: level " + std::to_string(level) + ": " + why);
-      ++result.failed;
+    Game* g = app->GetGameInstance();
+    std::string why = !g || g->CurLevel != level ? "the level did not start"
+                                                 : PlayLevel(drive, g, solutions[CalculateRealLevel(level)]);
+    if (!why.empty()) {
+      drive.Failed(level, why);
       if (level < to) {
         app->StartGame(level + 1);
         runner.Step(2);
       }
-    };
-    Game* g = app->GetGameInstance();
-    if (!g || g->CurLevel != level) {
-      fail("the level did not start");
       continue;
     }
-    // The tutorial's message steps wait for a tap anywhere.
-    for (int i = 0; i < 8 && g->m_InfoLayer && g->m_InfoLayer->m_Guide && g->m_InfoLayer->m_Guide->Showing() &&
-                    g->m_InfoLayer->m_Guide->m_GuideIdx >= 6;
-         ++i) {
-      std::string e;
-      runner.RunLine("tap Guide.Btn_Any", e);
-    }
-    const auto& moves = solutions[CalculateRealLevel(level)];
-    bool ok = !moves.empty();
-    std::string why = moves.empty() ? "no solution in the manifest" : "";
-    for (const Move& m : moves) {
-      for (int post : {m.from, m.to}) {
-        if (!WaitFor(runner, [g] { return g->m_CanMove; }, 240)) {
-          ok = false;
-          why = "the board stayed busy";
-          break;
-        }
-        if (!TapPost(runner, g, post, why)) {
-          ok = false;
-          break;
-        }
-        runner.Step(1);
-      }
-      if (!ok) break;
-    }
-    if (ok && !WaitFor(runner, [g] { return g->HasWinLayer(); }, 240)) {
-      ok = false;
-      why = "no win after the solution (board " + g->LevelText() + ")";
-    }
-    if (!ok) {
-      fail(why);
-      continue;
-    }
-    ++result.won;
+    drive.Won();
     if (level < to) {
-      runner.Step(2);
+      drive.Wait(1.0 / 30);
       std::string e;
-      if (!runner.RunLine("tap FerruleWin.Btn_Next", e)) {
+      if (!drive.Tap("FerruleWin.Btn_Next", e)) {
         engine::Log::Error("ferrule autoplay: level " + std::to_string(level) + ": next: " + e);
         app->StartGame(level + 1);
       }
-      runner.Step(2);
+      drive.Wait(1.0 / 30);
     }
   }
-  return result;
+  return drive.result();
 }
 
 const bool registered = [] {

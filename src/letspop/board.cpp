@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/grid_tools.h"
+
 namespace letspop {
 
 using Json = nlohmann::json;
@@ -28,21 +30,24 @@ bool LoadAlbumData(std::string_view text, Grid& out, std::string& err) {
       err = where + " is not an object";
       return false;
     }
-    for (const char* k : {"id", "x", "y"})
-      if (!it.contains(k) || !it[k].is_number_integer()) {
-        err = where + "." + k + " is missing or not an integer";
+    int v[3] = {};
+    const char* keys[3] = {"id", "x", "y"};
+    for (int k = 0; k < 3; ++k) {
+      std::string why = "missing";
+      if (!it.contains(keys[k]) || !common::ReadLevelInt(it[keys[k]], common::LevelIntForm::JsonInteger, v[k], why)) {
+        err = where + "." + keys[k] + " is not a 32-bit integer: " + why;
         return false;
       }
-    int id = it["id"].get<int>();
+    }
+    const int id = v[0], x = v[1], y = v[2];
     if (id != 1 && id != 3) continue;
-    int64_t x = it["x"].get<int64_t>(), y = it["y"].get<int64_t>();
     if (x < 1 || x > kColumnCount || y < 1 || y > kRowCount) {
       err = where + " lies outside the 14 x 14 grid (x " + std::to_string(x) + ", y " + std::to_string(y) + ")";
       return false;
     }
-    g.At(static_cast<int>(y) - 1, static_cast<int>(x) - 1) = id == 1 ? kFilled : kEmpty;
-    maxX = std::max<int>(maxX, static_cast<int>(x) - 1);
-    maxY = std::max<int>(maxY, static_cast<int>(y) - 1);
+    g.At(y - 1, x - 1) = id == 1 ? kFilled : kEmpty;
+    maxX = std::max(maxX, x - 1);
+    maxY = std::max(maxY, y - 1);
   }
   g.mapX = maxX + 1;
   g.mapY = maxY + 1;

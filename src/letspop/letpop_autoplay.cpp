@@ -1,92 +1,52 @@
 // `pastime --autoplay letspop[:FROM-TO]`: plays the levels with the
 // solutions the level generator recorded, as real drags on the screen.
-#include <nlohmann/json.hpp>
-
+#include "common/autoplay_driver.h"
 #include "common/my_data_utils.h"
-#include "engine/assets/resources.h"
 #include "engine/log.h"
-#include "engine/scenario/autoplay.h"
 #include "letspop/letpop_game.h"
 
 namespace letspop {
 namespace {
 
-// Solutions by real level (1-based), from the generator's manifest.
-std::vector<std::string> LoadSolutions() {
-  std::vector<std::string> out(kMaxLevel + 1);
-  auto text = engine::Resources::ReadText("letsPopLevels/manifest.json");
-  if (!text) return out;
-  auto doc = nlohmann::json::parse(*text, nullptr, false);
-  if (!doc.is_array()) {
-    engine::Log::Error("letsPopLevels/manifest.json: not a JSON array");
-    return out;
-  }
-  for (const auto& e : doc) {
-    if (!e.is_object() || !e.contains("level") || !e["level"].is_number_integer()) continue;
-    int level = e["level"].get<int>();
-    if (level >= 1 && level <= kMaxLevel && e.contains("solution") && e["solution"].is_string())
-      out[level] = e["solution"].get<std::string>();
-  }
-  return out;
-}
-
-bool StepUntil(engine::ScenarioRunner& runner, int maxFrames, const std::function<bool()>& done) {
-  for (int i = 0; i < maxFrames; ++i) {
-    if (done()) return true;
-    runner.Step();
-  }
-  return done();
-}
-
-engine::Vec2 DirVector(char c) {
-  switch (c) {
-    case 'L': return {-1, 0};
-    case 'R': return {1, 0};
-    case 'U': return {0, 1};  // window y grows upwards
-    case 'D': return {0, -1};
-    default: return {0, 0};
-  }
-}
+LetPopGame* Game() { return LetPopGame::instance; }
 
 // Plays one level already started; returns an empty text or why it failed.
-std::string PlayLevel(engine::Runtime& rt, engine::ScenarioRunner& runner, int vLevel, const std::string& solution) {
-  auto game = [] { return LetPopGame::instance; };
-  if (!StepUntil(runner, 600, [&] { return game() && game()->GameStarted && game()->CurLevel() == vLevel; }))
+std::string PlayLevel(common::AutoplayDriver& drive, int vLevel, const std::string& solution) {
+  if (!drive.WaitFor(10, [&] { return Game() && Game()->GameStarted && Game()->CurLevel() == vLevel; }))
     return "the level did not start";
   if (int stored = common::MyDataUtils::GetInt(LetPopPsData::Pref_VirtualLevel, 1); stored != vLevel)
     return "letpop_virtual_level is " + std::to_string(stored);
+  std::vector<MoveDir> moves;
   if (solution.empty()) return "no recorded solution";
-  const float scale = runner.DesignScale();
-  const engine::Vec2 centre = rt.input.screenSize * 0.5f;
-  for (char c : solution) {
-    engine::Vec2 d = DirVector(c);
-    if (d == engine::Vec2{0, 0}) return std::string("bad move '") + c + "' in the solution";
-    bool ready = StepUntil(runner, 600, [&] {
-      LetPopGame* g = game();
+  if (!common::LettersToMoves(solution, moves)) return "a bad move in the solution " + solution;
+  for (MoveDir d : moves) {
+    bool ready = drive.WaitFor(10, [&] {
+      LetPopGame* g = Game();
       return g && g->m_GameInput && !g->Moving && g->m_GameInput->CanAccept();
     });
     if (!ready) return "the swipe reader never became ready";
-    const int before = game()->m_GameInput->m_Accepted;
-    runner.Gesture(centre - d * (60 * scale), centre + d * (90 * scale), 6);
-    if (!StepUntil(runner, 30, [&] { return game() && game()->m_GameInput->m_Accepted > before; }))
-      return std::string("the swipe ") + c + " was not taken";
+    const int before = Game()->m_GameInput->m_Accepted;
+    // Up on the board is up on the screen.
+    drive.Swipe(d, 150, 0.1);
+    if (!drive.WaitFor(0.5, [&] { return Game() && Game()->m_GameInput->m_Accepted > before; }))
+      return std::string("the swipe ") + common::ToString(d) + " was not taken";
   }
-  if (!StepUntil(runner, 600, [&] { return game() && !game()->Moving; })) return "the ball never stopped";
-  if (!game()->HasWin) return "not won after the solution";
+  if (!drive.WaitFor(10, [&] { return Game() && !Game()->Moving; })) return "the ball never stopped";
+  if (!Game()->HasWin) return "not won after the solution";
   return {};
 }
 
 // The win layer opens after the fireworks; its next button stores and
 // starts the following level.
-bool NextFromWinLayer(engine::ScenarioRunner& runner, int vLevel) {
-  auto layer = [] { return LetPopGame::instance ? LetPopGame::instance->m_ObjWinOrFailLayer.get() : nullptr; };
-  if (!StepUntil(runner, 600, [&] { return layer() != nullptr; })) {
+bool NextFromWinLayer(common::AutoplayDriver& drive, int vLevel) {
+  auto layer = [] { return Game() ? Game()->m_ObjWinOrFailLayer.get() : nullptr; };
+  if (!drive.WaitFor(10, [&] { return layer() != nullptr; })) {
     engine::Log::Error("letspop: level " + std::to_string(vLevel) + ": no win layer");
     return false;
   }
-  runner.Step(30);  // the panel pops in
+  drive.Wait(0.5);  // the panel pops in
   std::string err;
-  if (!runner.RunLine("tap LetPopWin.Btn_Next", err)) {
+  if (!drive.Tap("LetPopWin.Btn_Next", err)) {
     engine::Log::Error("letspop: level " + std::to_string(vLevel) + ": the win layer's next button: " + err);
     return false;
   }
@@ -94,29 +54,28 @@ bool NextFromWinLayer(engine::ScenarioRunner& runner, int vLevel) {
 }
 
 engine::AutoplayResult Play(engine::Runtime& rt, engine::ScenarioRunner& runner, int from, int to) {
-  engine::AutoplayResult result;
-  const auto solutions = LoadSolutions();
+  common::AutoplayDriver drive(rt, runner, "letspop");
+  std::vector<nlohmann::json> manifest;
+  std::string err;
+  if (!common::ReadManifest("letsPopLevels/manifest.json", kMaxLevel, manifest, err)) engine::Log::Error(err);
+  const auto solutions = common::ManifestTexts(manifest, "solution");
   common::MyDataUtils::SetInt(LetPopPsData::Pref_VirtualLevel, from);
   rt.LoadScene("LetPopGame");
   runner.Step();
   for (int v = from; v <= to; ++v) {
     const int real = CalculateRealLevel(v);
-    std::string why = PlayLevel(rt, runner, v, solutions[real]);
-    if (why.empty()) {
-      ++result.won;
-    } else {
-      ++result.failed;
-      engine::Log::Error("letspop: level " + std::to_string(v) + " (real " + std::to_string(real) + ") failed: " + why);
-    }
-    LetPopGame* g = LetPopGame::instance;
+    std::string why = PlayLevel(drive, v, real < static_cast<int>(solutions.size()) ? solutions[real] : "");
+    if (why.empty()) drive.Won();
+    else drive.Failed(v, "(real " + std::to_string(real) + ") " + why);
+    LetPopGame* g = Game();
     if (!g || v == to) break;
-    if (why.empty() && NextFromWinLayer(runner, v)) continue;
+    if (why.empty() && NextFromWinLayer(drive, v)) continue;
     // A failed level has no win layer: go on as its skip would.
     g->SetRecordVirtualLevel(v + 1);
     g->SaveRecord();
     g->StartLevel(v + 1, -1);
   }
-  return result;
+  return drive.result();
 }
 
 const bool registered = [] {

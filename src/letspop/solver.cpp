@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <unordered_map>
+#include <utility>
+
+#include "common/grid_tools.h"
 
 namespace letspop {
 
@@ -28,8 +30,7 @@ struct StateHash {
 }  // namespace
 
 SolveResult Solve(const Grid& start, Pos ball, size_t stateLimit) {
-  SolveResult res;
-  if (!ball.valid()) return res;
+  if (!ball.valid()) return {};
   // Number the roads; precompute each cell's slide in each direction: the
   // destination and the mask of roads passed.
   std::array<int, kRowCount * kColumnCount> roadIndex;
@@ -75,44 +76,18 @@ SolveResult Solve(const Grid& start, Pos ball, size_t stateLimit) {
         s0.covered[idx / 64] |= 1ull << (idx % 64);
       }
 
-  struct Node {
-    State s;
-    int parent;
-    uint8_t dir;
-  };
-  std::vector<Node> nodes;
-  std::unordered_map<State, int, StateHash> seen;
-  nodes.push_back({s0, -1, 0});
-  seen.emplace(s0, 0);
-  int found = s0.covered == goal ? 0 : -1;
-  for (size_t head = 0; found < 0 && head < nodes.size(); ++head) {
-    if (nodes.size() > stateLimit) {
-      res.gaveUp = true;
-      break;
-    }
-    State cur = nodes[head].s;
+  auto expand = [&](const State& cur, auto&& emit) {
     for (int d = 0; d < 4; ++d) {
       const Slide& sl = slides[cur.cell][d];
       if (!sl.moves) continue;
       State nx;
       nx.cell = sl.to;
       for (int w = 0; w < 4; ++w) nx.covered[w] = cur.covered[w] | sl.mask[w];
-      if (seen.count(nx)) continue;
-      int id = static_cast<int>(nodes.size());
-      seen.emplace(nx, id);
-      nodes.push_back({nx, static_cast<int>(head), static_cast<uint8_t>(d)});
-      if (nx.covered == goal) {
-        found = id;
-        break;
-      }
+      emit(kDirs[d], nx);
     }
-  }
-  res.statesVisited = nodes.size();
-  if (found < 0) return res;
-  res.solved = true;
-  for (int i = found; nodes[i].parent >= 0; i = nodes[i].parent) res.moves.push_back(kDirs[nodes[i].dir]);
-  std::reverse(res.moves.begin(), res.moves.end());
-  return res;
+  };
+  return common::BreadthFirstSearch<MoveDir, State, StateHash>(
+      s0, expand, [&](const State& s) { return s.covered == goal; }, stateLimit);
 }
 
 bool Replay(Grid g, Pos ball, const std::vector<MoveDir>& moves) {

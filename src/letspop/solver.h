@@ -4,16 +4,14 @@
 #include <optional>
 #include <vector>
 
+#include "common/grid_tools.h"
+
 #include "letspop/board.h"
 
 namespace letspop {
 
-struct SolveResult {
-  bool solved = false;
-  std::vector<MoveDir> moves;  // shortest, when solved
-  size_t statesVisited = 0;
-  bool gaveUp = false;  // hit the state limit
-};
+// solved, gaveUp (hit the state limit), the shortest moves, states stored.
+using SolveResult = common::SearchResult<MoveDir>;
 
 SolveResult Solve(const Grid& start, Pos ball, size_t stateLimit = 4'000'000);
 

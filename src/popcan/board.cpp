@@ -1,27 +1,15 @@
 #include "popcan/board.h"
 
-#include <charconv>
 #include <climits>
 
 #include <nlohmann/json.hpp>
+
+#include "common/grid_tools.h"
 
 namespace popcan {
 
 using Json = nlohmann::json;
 
-namespace {
-
-// A value read through its text form as a 32-bit int.
-bool ReadInt(const Json& j, int& out) {
-  std::string text;
-  if (j.is_number_integer()) text = std::to_string(j.get<int64_t>());
-  else if (j.is_string()) text = j.get<std::string>();
-  else return false;
-  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return !text.empty() && ec == std::errc() && p == text.data() + text.size();
-}
-
-}  // namespace
 
 bool ParseLevel(std::string_view text, Level& out, std::string& err) {
   Json doc;
@@ -49,16 +37,19 @@ bool ParseLevel(std::string_view text, Level& out, std::string& err) {
       err = where + " is not an object";
       return false;
     }
-    int id, x, y;
-    if (!it.contains("id") || !ReadInt(it["id"], id)) {
-      err = where + ".id is not a 32-bit integer";
-      return false;
+    int v[3] = {};
+    const char* keys[3] = {"id", "x", "y"};
+    for (int k = 0; k < 3; ++k) {
+      std::string why = "missing";
+      if (!it.contains(keys[k]) ||
+          !common::ReadLevelInt(it[keys[k]], common::LevelIntForm::IntegerOrDigitText, v[k], why)) {
+        err = where + "." + keys[k] + " is not a 32-bit integer: " + why;
+        return false;
+      }
+      if (k == 0 && v[0] != 1 && v[0] != 3) break;  // other items are ignored whatever they hold
     }
+    const int id = v[0], x = v[1], y = v[2];
     if (id != 1 && id != 3) continue;
-    if (!it.contains("x") || !ReadInt(it["x"], x) || !it.contains("y") || !ReadInt(it["y"], y)) {
-      err = where + ": x and y must be 32-bit integers";
-      return false;
-    }
     if (id == 3) floor.push_back({x, y});
     else {
       start = {x, y};

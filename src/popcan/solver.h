@@ -4,16 +4,14 @@
 #include <cstddef>
 #include <vector>
 
+#include "common/grid_tools.h"
+
 #include "popcan/board.h"
 
 namespace popcan {
 
-struct SolveResult {
-  bool solved = false;
-  bool gaveUp = false;
-  std::vector<MoveDir> moves;
-  size_t states = 0;
-};
+// solved, gaveUp (hit the state limit), the shortest moves, states stored.
+using SolveResult = common::SearchResult<MoveDir>;
 
 // The board as loaded (the start not yet covered) and the start cell.
 SolveResult Solve(const Grid& board, int startRow, int startCol, size_t stateLimit = 4'000'000);

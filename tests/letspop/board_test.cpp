@@ -64,6 +64,11 @@ TEST(LetsPopParse, BadFilesAreRejectedWithAReason) {
       {R"({"arrToolData": [{"id": 3, "x": 15, "y": 1}]})", "outside the 14 x 14 grid"},
       {R"({"arrToolData": [{"id": 3, "x": 1, "y": 1}, {"id": 1, "x": 0, "y": 1}]})", "arrToolData[1] lies outside"},
       {R"({"arrToolData": [7]})", "arrToolData[0] is not an object"},
+      // A 32-bit cast would turn this id into 3, a road.
+      {R"({"arrToolData": [{"id": 4294967299, "x": 1, "y": 1}]})",
+       "arrToolData[0].id is not a 32-bit integer: 4294967299 is outside the 32-bit range"},
+      {R"({"arrToolData": [{"id": 3, "x": 1, "y": -4294967295}]})", "arrToolData[0].y is not a 32-bit integer"},
+      {R"({"arrToolData": [{"id": 7, "x": 18446744073709551615, "y": 1}]})", "arrToolData[0].x is not a 32-bit"},
   };
   for (auto& [doc, why] : cases) {
     Grid g = FromRows({".."});

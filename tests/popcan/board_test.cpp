@@ -70,9 +70,15 @@ TEST(PopcanParse, BadFilesAreRejectedWithAReason) {
       {R"({"arrToolData": [{"id": 3, "x": 0, "y": 0}, {"id": 3, "x": 2, "y": 0}, {"id": 1, "x": 1, "y": 0}]})",
        "is not a floor cell"},
       {R"({"arrToolData": [{"id": 3, "x": 0, "y": 0}, {"id": 1, "x": 5, "y": 5}]})", "is not a floor cell"},
-      {R"({"arrToolData": [{"id": 3, "x": 0.5, "y": 0}, {"id": 1, "x": 0, "y": 0}]})", "32-bit integers"},
-      {R"({"arrToolData": [{"id": 3, "x": "1x", "y": 0}]})", "32-bit integers"},
-      {R"({"arrToolData": [{"id": 3, "x": 4294967296, "y": 0}]})", "32-bit integers"},
+      {R"({"arrToolData": [{"id": 3, "x": 0.5, "y": 0}, {"id": 1, "x": 0, "y": 0}]})",
+       "arrToolData[0].x is not a 32-bit integer"},
+      {R"({"arrToolData": [{"id": 3, "x": "1x", "y": 0}]})", "arrToolData[0].x is not a 32-bit integer"},
+      {R"({"arrToolData": [{"id": 3, "x": 4294967296, "y": 0}]})", "4294967296 is outside the 32-bit range"},
+      // A 64-bit read would wrap this to -1, a cell next to 0.
+      {R"({"arrToolData": [{"id": 3, "x": 0, "y": 0}, {"id": 3, "x": 18446744073709551615, "y": 0},
+          {"id": 1, "x": 0, "y": 0}]})", "arrToolData[1].x is not a 32-bit integer: 18446744073709551615 is outside"},
+      {R"({"arrToolData": [{"id": 4294967299, "x": 0, "y": 0}]})", "arrToolData[0].id is not a 32-bit integer"},
+      {R"({"arrToolData": [{"id": 3, "x": 0, "y": "-2147483649"}]})", "arrToolData[0].y is not a 32-bit integer"},
       {R"({"arrToolData": [{"id": 3, "x": -2147483648, "y": 0}, {"id": 3, "x": 2147483647, "y": 0},
           {"id": 1, "x": 0, "y": 0}]})", "at most 64 a side"},
   };

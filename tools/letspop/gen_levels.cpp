@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
       if (!s.solved) continue;
       lv.minMoves = static_cast<int>(s.moves.size());
       lv.solution = s.moves;
-      lv.states = s.statesVisited;
+      lv.states = s.states;
       lv.seed = seed;
       if (i < 10 && (lv.minMoves < 2 || lv.minMoves > 4)) continue;
       if (!have || std::abs(lv.minMoves - wantMin) < std::abs(best.minMoves - wantMin)) {
