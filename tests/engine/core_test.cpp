@@ -2,6 +2,7 @@
 // dying with their host, scene loads, and the world's rotation convention.
 #include <gtest/gtest.h>
 
+#include "engine/dynamic_library.h"
 #include "engine/log.h"
 #include "engine/routine.h"
 #include "engine/runtime.h"
@@ -395,4 +396,29 @@ TEST(Destroy, AnObjectThatDestroysItselfWhenCreatedOutsideAFrameGoesAfterTheHook
   EXPECT_TRUE(rt.Roots().empty());
   EXPECT_FALSE(tr.Has("create after"));  // destroyed objects get no more hooks
   EXPECT_FALSE(tr.Has("create child"));
+}
+
+TEST(DynamicLibrary, LoadsWhenAskedAndSaysWhatIsMissing) {
+  struct Case {
+    const char* soname;
+    const char* symbol;
+    const char* error;  // substring; null: usable
+  } cases[] = {
+      {"libm.so.6", "cos", nullptr},
+      {"libm.so.6", "no_such_function_here", "libm.so.6 lacks no_such_function_here"},
+      {"libpastime-not-installed.so.1", "cos", "libpastime-not-installed.so.1 cannot be loaded"},
+  };
+  for (const Case& c : cases) {
+    engine::DynamicLibrary lib(c.soname);
+    double (*fn)(double) = nullptr;
+    lib.Bind(fn, c.symbol);
+    if (!c.error) {
+      EXPECT_TRUE(lib.error().empty()) << lib.error();
+      ASSERT_TRUE(fn);
+      EXPECT_EQ(fn(0.0), 1.0);
+    } else {
+      EXPECT_FALSE(fn) << c.symbol;
+      EXPECT_NE(lib.error().find(c.error), std::string::npos) << lib.error();
+    }
+  }
 }

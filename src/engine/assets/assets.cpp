@@ -1,17 +1,16 @@
 #include "engine/assets/assets.h"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
-#include <type_traits>
 
 #include "engine/assets/pack.h"
 #include "engine/assets/resources.h"
+#include "engine/dynamic_library.h"
 #include "engine/log.h"
 
 namespace fs = std::filesystem;
@@ -213,30 +212,17 @@ struct Curl {
   static const Curl& Get() {
     static const Curl curl = [] {
       Curl c;
-      void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-      if (!lib) {
-        const char* e = dlerror();
-        c.error = std::string("libcurl cannot be loaded (") + (e ? e : "libcurl.so.4") + ")";
-        return c;
-      }
-      bool ok = true;
-      auto sym = [&](auto& fn, const char* name) {
-        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
-        ok = ok && fn;
-      };
-      sym(c.global_init, "curl_global_init");
-      sym(c.easy_init, "curl_easy_init");
-      sym(c.easy_setopt, "curl_easy_setopt");
-      sym(c.easy_perform, "curl_easy_perform");
-      sym(c.easy_getinfo, "curl_easy_getinfo");
-      sym(c.easy_cleanup, "curl_easy_cleanup");
-      sym(c.easy_strerror, "curl_easy_strerror");
-      if (!ok) {
-        c.error = "libcurl.so.4 lacks a function downloads need";
-        return c;
-      }
-      if (c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) c.error = "libcurl does not start";
-      return c;  // the library stays loaded for the process
+      DynamicLibrary lib("libcurl.so.4");
+      lib.Bind(c.global_init, "curl_global_init");
+      lib.Bind(c.easy_init, "curl_easy_init");
+      lib.Bind(c.easy_setopt, "curl_easy_setopt");
+      lib.Bind(c.easy_perform, "curl_easy_perform");
+      lib.Bind(c.easy_getinfo, "curl_easy_getinfo");
+      lib.Bind(c.easy_cleanup, "curl_easy_cleanup");
+      lib.Bind(c.easy_strerror, "curl_easy_strerror");
+      c.error = lib.error();
+      if (c.error.empty() && c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) c.error = "libcurl does not start";
+      return c;
     }();
     return curl;
   }

@@ -2,15 +2,14 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <fstream>
 #include <set>
 #include <string>
-#include <type_traits>
 
 #include "engine/assets/resources.h"
+#include "engine/dynamic_library.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -39,31 +38,21 @@ struct MixerLib {
   static const MixerLib& Get() {
     static const MixerLib mixer = [] {
       MixerLib m;
-      void* lib = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-      if (!lib) {
-        const char* e = dlerror();
-        m.error = e ? e : "libSDL2_mixer-2.0.so.0 cannot be loaded";
-        return m;
-      }
-      bool ok = true;
-      auto sym = [&](auto& fn, const char* name) {
-        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
-        ok = ok && fn;
-      };
-      sym(m.OpenAudio, "Mix_OpenAudio");
-      sym(m.CloseAudio, "Mix_CloseAudio");
-      sym(m.AllocateChannels, "Mix_AllocateChannels");
-      sym(m.ReserveChannels, "Mix_ReserveChannels");
-      sym(m.LoadWAV_RW, "Mix_LoadWAV_RW");
-      sym(m.FreeChunk, "Mix_FreeChunk");
-      sym(m.Playing, "Mix_Playing");
-      sym(m.Volume, "Mix_Volume");
-      sym(m.PlayChannel, "Mix_PlayChannel");
-      sym(m.HaltChannel, "Mix_HaltChannel");
-      sym(m.Pause, "Mix_Pause");
-      sym(m.Resume, "Mix_Resume");
-      if (!ok) m.error = "libSDL2_mixer-2.0.so.0 lacks a function the audio needs";
-      return m;  // the library stays loaded for the process
+      DynamicLibrary lib("libSDL2_mixer-2.0.so.0");
+      lib.Bind(m.OpenAudio, "Mix_OpenAudio");
+      lib.Bind(m.CloseAudio, "Mix_CloseAudio");
+      lib.Bind(m.AllocateChannels, "Mix_AllocateChannels");
+      lib.Bind(m.ReserveChannels, "Mix_ReserveChannels");
+      lib.Bind(m.LoadWAV_RW, "Mix_LoadWAV_RW");
+      lib.Bind(m.FreeChunk, "Mix_FreeChunk");
+      lib.Bind(m.Playing, "Mix_Playing");
+      lib.Bind(m.Volume, "Mix_Volume");
+      lib.Bind(m.PlayChannel, "Mix_PlayChannel");
+      lib.Bind(m.HaltChannel, "Mix_HaltChannel");
+      lib.Bind(m.Pause, "Mix_Pause");
+      lib.Bind(m.Resume, "Mix_Resume");
+      m.error = lib.error();
+      return m;
     }();
     return mixer;
   }
