@@ -1,11 +1,13 @@
 #include "engine/assets/assets.h"
 
+#include <cctype>
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -205,11 +207,18 @@ bool LocalSourceOk(const std::string& url, std::string* why) {
   if (url.size() < 7 || strncasecmp(url.c_str(), "file://", 7) != 0) return true;
   std::string rest = url.substr(7);
   if (rest.rfind("localhost/", 0) == 0) rest.erase(0, 9);
-  int n = 0;
-  char* decoded = curl_easy_unescape(nullptr, rest.c_str(), static_cast<int>(rest.size()), &n);
-  if (!decoded) return true;
-  std::string path(decoded, static_cast<size_t>(n));
-  curl_free(decoded);
+  // Percent-decoded as curl will read it (libcurl itself is loaded only when
+  // the download starts, on the worker).
+  std::string path;
+  for (size_t i = 0; i < rest.size(); ++i) {
+    auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    if (rest[i] == '%' && i + 2 < rest.size() && hex(rest[i + 1]) && hex(rest[i + 2])) {
+      path += static_cast<char>(std::stoi(rest.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      path += rest[i];
+    }
+  }
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return true;  // curl reports a missing file in its own words
   if (S_ISREG(st.st_mode)) return true;
