@@ -7,7 +7,7 @@
 int main(int argc, char** argv) {
   app::Options options;
   std::string error;
-  if (!app::ParseOptions(argc, argv, options, error)) {
+  if (!app::ParseOptions(argc, argv, options, error) || !app::ValidateOptions(options, error)) {
     std::fprintf(stderr, "pastime: %s\n", error.c_str());
     return 2;
   }
@@ -19,5 +19,5 @@ int main(int argc, char** argv) {
     std::printf("pastime %s\n", PASTIME_VERSION);
     return 0;
   }
-  return app::RunApp(options);
+  return app::RunApp(options, /*endProcess=*/true);
 }

@@ -1,8 +1,18 @@
 #include "app/options.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <limits>
+
+#include "engine/store/settings_store.h"
 
 namespace app {
 
@@ -11,14 +21,14 @@ const char* UsageText() {
 
 Opens the launcher of the Pastime games hub (or another scene).
 
-  --data-dir DIR          where stored settings and downloaded content live
-                          (default $XDG_DATA_HOME/pastime)
+  --data-dir DIR          where stored settings and downloaded content live; made if
+                          missing, and must take files (default $XDG_DATA_HOME/pastime)
   --content-url URL       where the downloadable games' packs come from (http, https or
                           file; default the packs built into the build tree)
   --resource-dir DIR      read resource files from DIR before the built-in ones (may repeat)
   --scene NAME            start in scene NAME instead of the launcher
-  --window WxH            window size in pixels (default 450x800)
-  --fullscreen            full-screen window
+  --window WxH            window size in pixels (default: the last run's, else 450x800)
+  --fullscreen            full-screen window (F11 toggles it)
   --host desktop|none     the host the app talks to (default desktop)
   --no-host               the same as --host none: every host call is skipped
   --dev                   developer mode (the shell's developer aids, overlays, debug drawing)
@@ -32,7 +42,12 @@ Opens the launcher of the Pastime games hub (or another scene).
                           and headless runs)
   --frames N              stop after N frames
   --screenshot FILE.png   render the last frame offscreen into FILE.png
-  --stats                 print frame-time and memory figures at exit
+  --stats                 print frame times (whole frame, and per phase: logic, render
+                          submission, present) and the peak memory at exit, for every
+                          kind of run; the first line names the mode the figures come
+                          from: headless (nothing drawn), unpaced, or paced to the frame
+                          rate (a window, where present includes the wait)
+  --unpaced               draw frames as fast as they come, also in a window
   --script FILE           run a scenario script on the fixed clock; exit 0 when every
                           expectation held
   --autoplay GAME[:A-B]   play levels A..B of GAME with the solver's moves
@@ -40,7 +55,28 @@ Opens the launcher of the Pastime games hub (or another scene).
   --check-content         load and check every scene and template, then exit
   --help                  this text
   --version               the version
+
+Keys (while the window has focus):
+  arrows, W A S D         swipe (LetsPop, Popcan)
+  1-9, 0, Q W E R T       tap post 1-15 (Ferrule)
+  Z, Ctrl+Z               undo (Ferrule)
+  Escape                  close the dialog, else pause, else back to the launcher
+  Enter                   the dialog's main button (take, next, confirm)
+  R                       reset the level
+  M                       sound on / off
+  F11                     full screen on / off
 )";
+}
+
+// A whole decimal number in [lo, hi]: no sign other than a leading '-',
+// no spaces, no digits past what fits (strtol would clamp them silently).
+template <class T>
+static bool ParseWhole(const std::string& s, T lo, T hi, T& out) {
+  T v{};
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (s.empty() || ec != std::errc() || p != s.data() + s.size() || v < lo || v > hi) return false;
+  out = v;
+  return true;
 }
 
 static bool ParsePairs(const std::string& s, std::vector<std::pair<std::string, std::string>>& out,
@@ -98,6 +134,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
     std::string v;
     if (a == "--data-dir") {
       if (!need(o.dataDir)) return false;
+      o.dataDirGiven = true;
     } else if (a == "--content-url") {
       if (!need(o.contentUrl)) return false;
     } else if (a == "--resource-dir") {
@@ -109,14 +146,15 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
     } else if (a == "--window") {
       if (!need(v)) return false;
       int w = 0, h = 0;
-      char x = 0, extra = 0;
-      if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w < 64 ||
-          h < 64 || w > 16384 || h > 16384) {
+      size_t x = v.find_first_of("xX");
+      if (x == std::string::npos || !ParseWhole(v.substr(0, x), 64, 16384, w) ||
+          !ParseWhole(v.substr(x + 1), 64, 16384, h)) {
         error = "--window: expected WxH (for example 450x800), found \"" + v + "\"";
         return false;
       }
       o.windowW = w;
       o.windowH = h;
+      o.windowGiven = true;
     } else if (a == "--fullscreen") {
       if (!flagOnly()) return false;
       o.fullscreen = true;
@@ -135,10 +173,9 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       o.dev = true;
     } else if (a == "--seed") {
       if (!need(v)) return false;
-      char* end = nullptr;
-      unsigned long long s = std::strtoull(v.c_str(), &end, 10);
-      if (v.empty() || *end || v[0] == '-') {
-        error = "--seed: expected a non-negative integer, found \"" + v + "\"";
+      uint64_t s = 0;
+      if (!ParseWhole<uint64_t>(v, 0, std::numeric_limits<uint64_t>::max(), s)) {
+        error = "--seed: expected an integer from 0 to 18446744073709551615, found \"" + v + "\"";
         return false;
       }
       o.seed = s;
@@ -173,10 +210,9 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       o.fixedDt = f;
     } else if (a == "--frames") {
       if (!need(v)) return false;
-      char* end = nullptr;
-      long n = std::strtol(v.c_str(), &end, 10);
-      if (v.empty() || *end || n < 0) {
-        error = "--frames: expected a count, found \"" + v + "\"";
+      long n = 0;
+      if (!ParseWhole<long>(v, 0, kMaxFrames, n)) {
+        error = "--frames: expected a count from 0 to " + std::to_string(kMaxFrames) + ", found \"" + v + "\"";
         return false;
       }
       o.frames = n;
@@ -185,10 +221,15 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
     } else if (a == "--stats") {
       if (!flagOnly()) return false;
       o.stats = true;
+    } else if (a == "--unpaced") {
+      if (!flagOnly()) return false;
+      o.unpaced = true;
     } else if (a == "--script") {
       if (!need(o.script)) return false;
+      o.scriptGiven = true;
     } else if (a == "--autoplay") {
       if (!need(o.autoplay)) return false;
+      o.autoplayGiven = true;
     } else if (a == "--font") {
       if (!need(o.font)) return false;
     } else if (a == "--check-content") {
@@ -202,6 +243,91 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       error = "unknown option \"" + std::string(argv[i]) + "\" (see --help)";
       return false;
     }
+  }
+  return true;
+}
+
+}  // namespace app
+
+namespace app {
+
+namespace {
+namespace fs = std::filesystem;
+
+// The data dir is made if missing, and must take a new file: a store that
+// silently runs in memory would lose everything the player earns.
+bool CheckDataDir(const std::string& dir, std::string& error) {
+  std::error_code ec;
+  auto st = fs::status(dir, ec);
+  if (fs::exists(st) && !fs::is_directory(st)) {
+    error = "--data-dir " + dir + ": not a directory";
+    return false;
+  }
+  if (!fs::exists(st)) {
+    fs::create_directories(dir, ec);
+    if (ec) {
+      error = "--data-dir " + dir + ": cannot create it (" + ec.message() + ")";
+      return false;
+    }
+  }
+  std::string probe = (fs::path(dir) / ".pastime-write-test-XXXXXX").string();
+  int fd = mkstemp(probe.data());
+  if (fd < 0) {
+    error = "--data-dir " + dir + ": cannot write there (" + std::strerror(errno) + ")";
+    return false;
+  }
+  close(fd);
+  unlink(probe.c_str());
+  return true;
+}
+}  // namespace
+
+bool ValidateOptions(const Options& o, std::string& error) {
+  if (o.help || o.version) return true;
+  if (o.dataDirGiven && o.dataDir.empty()) {
+    error = "--data-dir: the directory is empty (leave the flag out for the default)";
+    return false;
+  }
+  for (const std::string& d : o.resourceDirs) {
+    std::error_code ec;
+    if (d.empty() || !fs::is_directory(d, ec)) {
+      error = "--resource-dir " + d + ": " + (fs::exists(d, ec) ? "not a directory" : "no such directory");
+      return false;
+    }
+  }
+  if (!o.contentUrl.empty()) {
+    size_t colon = o.contentUrl.find("://");
+    std::string scheme = colon == std::string::npos ? "" : o.contentUrl.substr(0, colon);
+    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (scheme != "http" && scheme != "https" && scheme != "file") {
+      error = "--content-url " + o.contentUrl + ": expected an http, https or file URL";
+      return false;
+    }
+  }
+  if (o.autoplayGiven && o.autoplay.empty()) {
+    error = "--autoplay: expected GAME or GAME:FROM-TO";
+    return false;
+  }
+  int modes = int{o.scriptGiven} + int{o.autoplayGiven} + int{o.checkContent};
+  if (modes > 1) {
+    error = "--script, --autoplay and --check-content each choose what the run does: give one of them";
+    return false;
+  }
+  if (o.scriptGiven) {
+    std::error_code ec;
+    auto st = fs::status(o.script, ec);
+    if (o.script.empty() || !fs::exists(st)) {
+      error = "--script " + o.script + ": no such file";
+      return false;
+    }
+    if (!fs::is_regular_file(st)) {
+      error = "--script " + o.script + ": not a file";
+      return false;
+    }
+  }
+  if (!o.checkContent) {
+    std::string dir = o.dataDir.empty() ? engine::SettingsStore::DefaultDataDir().string() : o.dataDir;
+    if (!CheckDataDir(dir, error)) return false;
   }
   return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The `pastime` command line.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -9,11 +10,13 @@ namespace app {
 
 struct Options {
   std::string dataDir;
+  bool dataDirGiven = false;
   std::string contentUrl;
   std::vector<std::string> resourceDirs;
   std::string scene = "NewLaunch";
   bool sceneGiven = false;
   int windowW = 450, windowH = 800;
+  bool windowGiven = false;  // --window: wins over the remembered size
   bool fullscreen = false;
   std::string host = "desktop";  // desktop | none
   bool dev = false;
@@ -26,8 +29,11 @@ struct Options {
   std::optional<long> frames;
   std::string screenshot;
   bool stats = false;
+  bool unpaced = false;
   std::string script;
+  bool scriptGiven = false;
   std::string autoplay;
+  bool autoplayGiven = false;
   std::string font;
   bool checkContent = false;
   bool help = false;
@@ -38,5 +44,12 @@ struct Options {
 // user (the caller exits 2).
 bool ParseOptions(int argc, char** argv, Options& out, std::string& error);
 const char* UsageText();
+
+// What parsing alone cannot tell: directories that must exist or be
+// writable, a content URL's scheme, modes that exclude each other. Checked
+// before anything starts; false with a message (the caller exits 2).
+bool ValidateOptions(const Options& o, std::string& error);
+// --frames above this is refused (about 4.5 years at 60 frames a second).
+constexpr long kMaxFrames = 1L << 33;
 
 }  // namespace app

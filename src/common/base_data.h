@@ -2,6 +2,15 @@
 // The base of every persisted record: loaded once when its component is
 // created, saved (and flushed) through SaveData, and saved when the app
 // goes to the background.
+//
+// What a player earns must survive the app being killed at any moment, so a
+// record names its durable values (the coin balance, a game's level). They
+// are compared at the end of every frame; when one of any record changed,
+// every live record saves and one flush writes them all, before the frame is
+// shown. So a balance on screen for a whole frame is on disk, and a purchase
+// (coins spent, an item unlocked) lands as one transaction.
+#include <vector>
+
 #include "engine/reflect.h"
 
 namespace common {
@@ -15,9 +24,15 @@ class BaseData : public engine::Component {
   virtual void Save() = 0;
   // Save() and flush; refused (with a log line) before the first load.
   void SaveData();
+  // Appends the values a kill must not lose; none by default.
+  virtual void DurableValues(std::vector<int>& out) const {}
 
   void OnCreate() override;
   void OnAppPause(bool paused) override;
+
+ private:
+  friend class DurableSaver;
+  std::vector<int> m_Durable;  // as last saved
 };
 
 }  // namespace common

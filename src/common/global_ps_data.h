@@ -42,6 +42,7 @@ class GlobalPsData : public BaseData {
 
   void Load() override;
   void Save() override;
+  void DurableValues(std::vector<int>& out) const override { out.insert(out.end(), {Coin, PassedLevel}); }
 };
 
 }  // namespace common

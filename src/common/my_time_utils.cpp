@@ -11,19 +11,17 @@ using namespace std::chrono;
 
 DateTime MinDateTime() { return sys_days{year{1} / January / 1}; }
 
-static system_clock::time_point WallNow() {
+static engine::WallClock::TimePoint WallNow() {
   engine::Runtime* rt = engine::Runtime::Current();
-  return rt ? rt->clock.Now() : system_clock::now();
+  return rt ? rt->clock.Now() : time_point_cast<microseconds>(system_clock::now());
 }
 
-static DateTime ToLocal(system_clock::time_point tp, double* fractionMs = nullptr) {
-  std::time_t t = system_clock::to_time_t(tp);
+static DateTime ToLocal(engine::WallClock::TimePoint tp, double* fractionMs = nullptr) {
+  auto whole = floor<seconds>(tp);
+  std::time_t t = static_cast<std::time_t>(whole.time_since_epoch().count());
   std::tm tm{};
   localtime_r(&t, &tm);
-  if (fractionMs) {
-    auto sub = tp - system_clock::from_time_t(t);
-    *fractionMs = duration<double, std::milli>(sub).count();
-  }
+  if (fractionMs) *fractionMs = duration<double, std::milli>(tp - whole).count();
   sys_days day = year{tm.tm_year + 1900} / (tm.tm_mon + 1) / tm.tm_mday;
   return day + hours{tm.tm_hour} + minutes{tm.tm_min} + seconds{tm.tm_sec};
 }

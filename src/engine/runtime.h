@@ -16,6 +16,7 @@
 //   the overlay's draw hooks (OnOverlay)
 //   destruction of what was destroyed this frame
 //   a requested scene switch
+//   end of frame (systems)
 //   render (systems)
 #include <functional>
 #include <map>
@@ -46,6 +47,9 @@ class System {
   virtual void ObjectChanged(GameObject* obj) {}
   virtual void SceneUnloading(const std::string& name) {}
   virtual void SceneLoaded(const std::string& name) {}
+  // The frame's work is done (after the scene switch, before rendering):
+  // what must outlive a kill is written here, before the frame is shown.
+  virtual void EndFrame() {}
   // The overlay phase: return true to have the OnOverlay hooks called, and
   // EndOverlay follows them.
   virtual bool BeginOverlay() { return false; }
@@ -116,6 +120,9 @@ class Runtime {
   // Switches at the end of the current frame (at once when no frame runs).
   void LoadScene(const std::string& name);
   const std::string& sceneName() const { return sceneName_; }
+  // Whether the last scene switch failed (no such scene, or its builder
+  // gave up): the scene is then empty or half built.
+  bool sceneFailed() const { return sceneFailed_; }
 
   // --- systems ---
   void AddSystem(System* s);
@@ -140,6 +147,9 @@ class Runtime {
   // The app asked to quit (closing the window, a script's end).
   void Quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
+  // Wall time the last frame spent in the systems' Render (drawing and
+  // submitting the frame), milliseconds.
+  double lastRenderMs() const { return lastRenderMs_; }
 
   // While > 0, components attached to objects are not created yet: a
   // template is being built and Activate() will create them all.
@@ -168,6 +178,8 @@ class Runtime {
   void RemoveDestroyed();
   void SwitchScene();
   void RunStarts();
+  void Unlist(Component* c);  // out of all_ and pendingStart_
+  void CompactLists();
   template <class F>
   void ForEachLive(F&& f);
 
@@ -175,15 +187,18 @@ class Runtime {
   std::vector<Component*> all_;  // every attached component, creation order
   std::vector<Component*> pendingStart_;
   std::vector<GameObject*> pendingDestroyObjects_;
-  std::vector<Component*> pendingDestroyComponents_;
+  // With their life tokens: one whose object went first is freed by then.
+  std::vector<std::pair<Component*, std::weak_ptr<LifeToken>>> pendingDestroyComponents_;
   std::vector<System*> systems_;
   std::map<std::string, SceneBuilder> scenes_;
   std::string sceneName_;
   std::string pendingScene_;
   bool hasPendingScene_ = false;
   bool inFrame_ = false;
+  bool sceneFailed_ = false;
   bool paused_ = false;
   bool quitRequested_ = false;
+  double lastRenderMs_ = 0;
   bool compactAll_ = false;
   // Hooks being delivered outside a frame (activation, a scene build): a
   // Destroy then waits until they return, like one inside a frame.

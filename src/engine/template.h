@@ -21,11 +21,13 @@
 // roots can name each other); an asset reference is a key. An unknown component
 // type, field or path, or a value of the wrong kind, is an error naming the
 // file and the JSON path; the instantiation is then abandoned and nothing of
-// it stays in the scene.
+// it stays in the scene. So is an instantiation past kMaxObjects objects, and
+// a document larger than kMaxDocumentBytes.
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -37,6 +39,10 @@ namespace engine {
 
 class Template {
  public:
+  // The most objects one instantiation (nested templates included) may
+  // make; the largest shipped screen makes a few hundred.
+  static constexpr size_t kMaxObjects = 100000;
+
   // Parses and checks the document's shape (not yet its types and fields,
   // which Instantiate and Validate check). Null with *err set on failure.
   static std::shared_ptr<Template> Parse(std::string_view text, const std::string& file, std::string* err);
@@ -65,6 +71,8 @@ class Template {
   Json doc_;
   std::string file_;
   bool isScene_ = false;
+  // What codecs made of the document's nodes (see BindContext::memo).
+  mutable std::unordered_map<const Json*, std::shared_ptr<const void>> memo_;
 };
 
 template <>

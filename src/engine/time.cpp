@@ -3,7 +3,7 @@
 namespace engine {
 
 WallClock::TimePoint WallClock::Now() const {
-  return fixed_ ? fixedNow_ : std::chrono::system_clock::now();
+  return fixed_ ? fixedNow_ : std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
 }
 
 void WallClock::SetFixed(TimePoint t) {
@@ -15,8 +15,7 @@ void WallClock::SetLive() { fixed_ = false; }
 
 void WallClock::Advance(double seconds) {
   if (fixed_)
-    fixedNow_ += std::chrono::duration_cast<std::chrono::system_clock::duration>(
-        std::chrono::duration<double>(seconds));
+    fixedNow_ += std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::duration<double>(seconds));
 }
 
 int Random::Range(int minInclusive, int maxExclusive) {

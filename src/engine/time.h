@@ -23,10 +23,15 @@ struct Time {
 // so tests and scripts can set it.
 class WallClock {
  public:
-  using TimePoint = std::chrono::system_clock::time_point;
+  // Microseconds: the system clock's nanoseconds end in 2262, and a fixed
+  // clock may be set to any date up to 9999.
+  using TimePoint = std::chrono::time_point<std::chrono::system_clock, std::chrono::microseconds>;
   TimePoint Now() const;
   // Fixed: Now() returns the set time, moved on only by Advance().
   void SetFixed(TimePoint t);
+  void SetFixed(std::chrono::system_clock::time_point t) {
+    SetFixed(std::chrono::time_point_cast<std::chrono::microseconds>(t));
+  }
   void SetLive();
   bool fixed() const { return fixed_; }
   void Advance(double seconds);

@@ -60,6 +60,7 @@ engine::AutoplayResult Play(engine::Runtime& rt, engine::ScenarioRunner& runner,
   if (!common::ReadManifest("letsPopLevels/manifest.json", kMaxLevel, manifest, err)) engine::Log::Error(err);
   const auto solutions = common::ManifestTexts(manifest, "solution");
   common::MyDataUtils::SetInt(LetPopPsData::Pref_VirtualLevel, from);
+  common::MyDataUtils::Sync();  // the level the run shows is the stored one from its first frame
   rt.LoadScene("LetPopGame");
   runner.Step();
   for (int v = from; v <= to; ++v) {

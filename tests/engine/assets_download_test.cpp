@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -249,6 +250,120 @@ TEST_F(Downloads, AServerThatStallsIsGivenUpOnNotWaitedForeverAndAWrongFileUrlFa
   RunUntilDone(rt, *assets, f);
   EXPECT_EQ(f.Status(), AssetStatus::Failed);
   EXPECT_TRUE(Log::Contains("file:///nonexistent/packs/maze.tar.gz")) << f.Error();
+}
+
+
+TEST_F(Downloads, ADamagedPackInTheCacheIsRemovedAndDownloadedAgainByTheSameLoad) {
+  // What a power cut or a full disk after the install can leave. Each is
+  // found when the pack is first used in a run, and that one load heals it.
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& pack)> damage;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"every file gone",
+       [](const fs::path& p) {
+         for (const auto& e : fs::directory_iterator(p))
+           if (e.path().filename() != ".pastime-installed.json") fs::remove_all(e.path());
+       },
+       "is missing"},
+      {"a file cut short", [](const fs::path& p) { fs::resize_file(p / "notes.txt", 3); }, "has 3 bytes, not"},
+      {"a file emptied", [](const fs::path& p) { fs::resize_file(p / "mazeLevels/level_1.prefab", 0); },
+       "has 0 bytes, not"},
+      {"no record of the files", [](const fs::path& p) { fs::remove(p / ".pastime-installed.json"); },
+       "no record of its files"},
+      {"an empty directory",
+       [](const fs::path& p) {
+         fs::remove_all(p);
+         fs::create_directory(p);
+       },
+       "no record of its files"},
+  };
+  server.Serve("maze.tar.gz", pack());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    assets = NewAssets();
+    assets->ClearCache();
+    auto first = assets->Load(kKey);
+    RunUntilDone(rt, *assets, first);
+    ASSERT_EQ(first.Status(), AssetStatus::Succeeded) << first.Error();
+    first.Release();
+    std::vector<fs::path> installed;
+    for (const auto& e : fs::directory_iterator(cache.path)) installed.push_back(e.path());
+    ASSERT_EQ(installed.size(), 1u);
+    ASSERT_TRUE(fs::exists(installed[0] / ".pastime-installed.json"));
+    c.damage(installed[0]);
+
+    assets = NewAssets();  // the next run
+    Log::ClearCapture();
+    auto h = assets->LoadList({kKey, kNotes});
+    RunUntilDone(rt, *assets, h);
+    EXPECT_EQ(h.Status(), AssetStatus::Succeeded) << h.Error();
+    EXPECT_EQ(assets->downloadsStarted(), 1);
+    EXPECT_TRUE(Log::Contains("fails its check"));
+    EXPECT_TRUE(Log::Contains(c.says));
+    EXPECT_TRUE(h.Instantiate(rt));
+    ASSERT_NE(h.Text(1), nullptr);
+    EXPECT_EQ(*h.Text(1), "maze notes");
+  }
+}
+
+TEST_F(Downloads, AFileDamagedInsideAPackFailsItsReadAndTheNextLoadDownloadsThePackAgain) {
+  server.Serve("maze.tar.gz", pack());
+  auto first = assets->Load(kNotes);
+  RunUntilDone(rt, *assets, first);
+  ASSERT_EQ(first.Status(), AssetStatus::Succeeded) << first.Error();
+  first.Release();
+  fs::path pack;
+  for (const auto& e : fs::directory_iterator(cache.path)) pack = e.path();
+  // Same size, other bytes: only the file's hash tells.
+  std::fstream(pack / "notes.txt", std::ios::in | std::ios::out | std::ios::binary) << "MAZE";
+
+  assets = NewAssets();
+  Log::ClearCapture();
+  auto bad = assets->Load(kNotes);
+  RunUntilDone(rt, *assets, bad);
+  EXPECT_EQ(bad.Status(), AssetStatus::Failed);
+  EXPECT_NE(bad.Error().find("is damaged"), std::string::npos) << bad.Error();
+  EXPECT_TRUE(Log::Contains("removed, the next use downloads it again"));
+  EXPECT_FALSE(fs::exists(pack));
+  bad.Release();
+
+  auto again = assets->Load(kNotes);
+  RunUntilDone(rt, *assets, again);
+  EXPECT_EQ(again.Status(), AssetStatus::Succeeded) << again.Error();
+  ASSERT_NE(again.Text(), nullptr);
+  EXPECT_EQ(*again.Text(), "maze notes");
+  EXPECT_EQ(assets->downloadsStarted(), 1);
+}
+
+TEST_F(Downloads, AFileUrlNamingAPipeOrADeviceIsRefusedAtOnce) {
+  // Reading either would block the worker for good (a FIFO nobody writes)
+  // or never end (a device).
+  TempDir src;
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& file)> make;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const std::string& f) { ASSERT_EQ(mkfifo(f.c_str(), 0644), 0); }},
+      {"a device", [](const std::string& f) { fs::create_symlink("/dev/zero", f); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string file = src.path + "/maze.tar.gz";
+    fs::remove(file);
+    c.make(file);
+    assets = NewAssets();
+    assets->SetContentUrl("file://" + src.path + "/");
+    Log::ClearCapture();
+    auto h = assets->Load(kKey);
+    RunUntilDone(rt, *assets, h);
+    EXPECT_EQ(h.Status(), AssetStatus::Failed);
+    EXPECT_NE(h.Error().find("not a regular file"), std::string::npos) << h.Error();
+    EXPECT_TRUE(cache.List().empty());
+  }
 }
 
 }  // namespace

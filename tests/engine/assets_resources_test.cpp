@@ -5,6 +5,9 @@
 #include "assets_fixture.h"
 #include "engine/assets/resources.h"
 #include "engine/log.h"
+#include "engine/template.h"
+
+#include <sys/stat.h>
 
 using namespace engine;
 using namespace assets_test;
@@ -83,3 +86,55 @@ TEST(ResourcePaths, SafeRelativePaths) {
 }
 
 }  // namespace
+
+TEST_F(ResourceDirs, ADocumentPastTheSizeLimitIsRefusedByItsSizeBeforeItIsRead) {
+  // Sparse files: a reader that reads before it checks takes seconds on
+  // the 100 MB one, and the limit itself must still be readable.
+  struct Case {
+    const char* rel;
+    uint64_t size;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"letsPopLevels/level_big", 100u << 20, true},
+      {"letsPopLevels/level_over", kMaxDocumentBytes + 1, true},
+      {"letsPopLevels/level_limit", kMaxDocumentBytes, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rel);
+    Put(overlay.path, c.rel, "");
+    fs::resize_file(overlay.path + "/" + c.rel, c.size);
+    Resources::ClearOverlays();
+    Resources::AddOverlay(overlay.path);
+    Log::ClearCapture();
+    auto text = Resources::ReadText(c.rel);
+    EXPECT_EQ(!text, c.refused);
+    if (c.refused) {
+      EXPECT_TRUE(Log::Contains(std::string(c.rel) + " is " + std::to_string(c.size) + " bytes, more than the 4194304"));
+    } else if (text) {
+      EXPECT_EQ(text->size(), c.size);
+    }
+    // The program's own documents (scenes, scripts) have the same limit.
+    std::string out, err;
+    EXPECT_EQ(ReadDocumentFile(overlay.path + "/" + c.rel, out, err), !c.refused) << err;
+  }
+  // Bytes (textures, sounds) are not documents and have no such limit.
+  EXPECT_TRUE(Resources::ReadBytes("letsPopLevels/level_over"));
+  // Nor does a document handed over in memory get past it.
+  std::string err;
+  EXPECT_EQ(Template::Parse(std::string(kMaxDocumentBytes + 1, ' '), "huge.json", &err), nullptr);
+  EXPECT_NE(err.find("huge.json is 4194305 bytes"), std::string::npos) << err;
+}
+
+TEST_F(ResourceDirs, ADocumentFileThatIsNotARegularFileIsRefusedWithoutBlocking) {
+  std::string fifo = overlay.path + "/pipe.scn";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const std::pair<std::string, const char*> cases[] = {
+      {fifo, "is not a regular file"}, {"/dev/zero", "is not a regular file"},
+      {overlay.path, "is not a regular file"}, {overlay.path + "/missing", "cannot open"}};
+  for (const auto& [path, says] : cases) {
+    std::string out, err;
+    EXPECT_FALSE(ReadDocumentFile(path, out, err)) << path;
+    EXPECT_NE(err.find(says), std::string::npos) << err;
+  }
+}

@@ -2,6 +2,7 @@
 // dying with their host, scene loads, and the world's rotation convention.
 #include <gtest/gtest.h>
 
+#include "engine/dynamic_library.h"
 #include "engine/log.h"
 #include "engine/routine.h"
 #include "engine/runtime.h"
@@ -126,6 +127,79 @@ TEST(Destroy, IsDeferredToFrameEndAndHooksStopAtOnce) {
   EXPECT_FALSE(tr.Has("update v"));
   EXPECT_FALSE(tr.Has("update vc"));
   EXPECT_EQ(rt.Roots().size(), 1u);
+}
+
+TEST(Destroy, ManyRemovalsInAnyOrderLeaveEveryOtherComponentRunningOncePerFrame) {
+  // Removals one by one outside a frame, in bulk inside one, of components
+  // not yet started and of single components, in between new attachments:
+  // whatever is left updates exactly once a frame, in creation order, and
+  // nothing removed runs again.
+  Runtime rt;
+  TraceScope tr;
+  std::vector<GameObject*> objs;
+  for (int i = 0; i < 60; ++i) {
+    GameObject* o = rt.CreateObject("O" + std::to_string(i));
+    o->AddComponent<Probe>()->label = std::to_string(i);
+    objs.push_back(o);
+  }
+  rt.Frame(kDt);
+  std::vector<int> alive;
+  for (int i = 0; i < 60; ++i) alive.push_back(i);
+  auto drop = [&](int i) { alive.erase(std::find(alive.begin(), alive.end(), i)); };
+  // Every third, from the back, outside a frame: each is removed at once.
+  for (int i = 57; i >= 0; i -= 3) {
+    rt.Destroy(objs[i]);
+    drop(i);
+  }
+  // Attached now, removed before they ever start.
+  for (int i = 60; i < 70; ++i) {
+    GameObject* o = rt.CreateObject("O" + std::to_string(i));
+    o->AddComponent<Probe>()->label = std::to_string(i);
+    objs.push_back(o);
+    alive.push_back(i);
+  }
+  for (int i = 61; i < 70; i += 2) {
+    rt.Destroy(objs[i]);
+    drop(i);
+  }
+  // Single components, not their objects.
+  for (int i : {1, 31, 62}) {
+    rt.Destroy(objs[i]->GetComponent<Probe>());
+    drop(i);
+  }
+  // In bulk inside a frame: every fifth of what is left goes at its end.
+  struct Bulk : Component {
+    std::vector<GameObject*> victims;
+    void Update() override {
+      for (GameObject* v : victims) runtime()->Destroy(v);
+      victims.clear();
+    }
+  };
+  auto* bulk = rt.CreateObject("Bulk")->AddComponent<Bulk>();
+  std::vector<int> bulkGone;
+  for (size_t k = 0; k < alive.size(); k += 5) bulkGone.push_back(alive[k]);
+  for (int i : bulkGone) bulk->victims.push_back(objs[i]);
+  rt.Frame(kDt);  // Bulk starts this frame
+  tr.lines.clear();
+  rt.Frame(kDt);  // Bulk's Update destroys; the rest still update if after it
+  for (int i : bulkGone) drop(i);
+  for (int f = 0; f < 2; ++f) {
+    tr.lines.clear();
+    rt.Frame(kDt);
+    std::vector<std::string> expect;
+    for (int i : alive) expect.push_back("update " + std::to_string(i));
+    std::vector<std::string> updates;
+    for (auto& l : tr.lines)
+      if (l.rfind("update ", 0) == 0) updates.push_back(l);
+    EXPECT_EQ(updates, expect) << "frame " << f;
+  }
+  // What is added after all that starts and updates too.
+  GameObject* late = rt.CreateObject("Late");
+  late->AddComponent<Probe>()->label = "late";
+  tr.lines.clear();
+  rt.Frame(kDt);
+  EXPECT_TRUE(tr.Has("start late"));
+  EXPECT_TRUE(tr.Has("update late"));
 }
 
 TEST(Destroy, ObjectDestroyingItselfInsideOnDestroyChainIsSafe) {
@@ -322,4 +396,106 @@ TEST(Destroy, AnObjectThatDestroysItselfWhenCreatedOutsideAFrameGoesAfterTheHook
   EXPECT_TRUE(rt.Roots().empty());
   EXPECT_FALSE(tr.Has("create after"));  // destroyed objects get no more hooks
   EXPECT_FALSE(tr.Has("create child"));
+}
+
+namespace engine {
+namespace {
+
+TEST(InputKeys, APressActsOnceUntilReleasedAndAHandledPressIsNotSeenAgain) {
+  Runtime rt;
+  std::vector<Key> got;
+  rt.input.AddKeyListener([&](Key k) {
+    got.push_back(k);
+    if (k == Key::Escape) rt.input.UseKey(k);
+  });
+  rt.input.QueueKey(Key::Right);
+  rt.input.QueueKey(Key::Right);  // held: a repeat, not a second swipe
+  rt.input.QueueKey(Key::Escape);
+  rt.Frame(1 / 60.f);
+  EXPECT_EQ(got, (std::vector<Key>{Key::Right, Key::Escape}));
+  EXPECT_TRUE(rt.input.GetKeyDown(Key::Right));
+  EXPECT_FALSE(rt.input.GetKeyDown(Key::Escape)) << "handled by a listener";
+  rt.input.QueueKey(Key::Right, false);
+  rt.input.QueueKey(Key::Right);
+  rt.Frame(1 / 60.f);
+  EXPECT_EQ(got.size(), 3u) << "released and pressed again: a new press";
+
+  // Without focus presses are dropped and held keys let go, in queue order.
+  rt.input.QueueKey(Key::Up);
+  rt.input.QueueFocus(false);
+  rt.input.QueueKey(Key::Down);
+  rt.Frame(1 / 60.f);
+  EXPECT_EQ(got.back(), Key::Up);
+  EXPECT_FALSE(rt.input.GetKey(Key::Up));
+  EXPECT_FALSE(rt.input.hasFocus());
+  rt.input.QueueFocus(true);
+  rt.input.QueueKey(Key::Up);
+  rt.Frame(1 / 60.f);
+  EXPECT_EQ(got.size(), 5u) << "the key let go at the focus loss presses again";
+}
+
+TEST(InputKeys, EveryKeyHasANameThatReadsBack) {
+  for (int i = 0; i < kKeyCount; ++i) {
+    Key k = static_cast<Key>(i), back = Key::Count;
+    ASSERT_NE(KeyName(k), nullptr) << i;
+    if (k == Key::Other) continue;
+    EXPECT_TRUE(ParseKeyName(KeyName(k), back)) << KeyName(k);
+    EXPECT_EQ(back, k) << KeyName(k);
+  }
+  Key k;
+  for (const char* bad : {"", "other", "Escape", "f12", "aa", "10"}) EXPECT_FALSE(ParseKeyName(bad, k)) << bad;
+}
+
+}  // namespace
+}  // namespace engine
+
+TEST(Destroy, AStartThatFreesAnEarlierComponentStillWaitingToStartLeavesNoDanglingEntry) {
+  // The victim's component is disabled, so the first frame passes it by and
+  // keeps it waiting; the killer, later in the same batch, frees its object at
+  // once from Start. Enabling a fresh component afterwards must start only it.
+  struct Killer : Component {
+    GameObject* victim = nullptr;
+    void Start() override { runtime()->DestroyImmediate(victim); }
+  };
+  Runtime rt;
+  TraceScope tr;
+  GameObject* victim = rt.CreateObject("Victim");
+  Probe* waiting = victim->AddComponent<Probe>();
+  waiting->label = "waiting";
+  waiting->SetEnabled(false);
+  rt.CreateObject("Killer")->AddComponent<Killer>()->victim = victim;
+  rt.Frame(kDt);
+  EXPECT_EQ(rt.Find("Victim"), nullptr);
+  EXPECT_TRUE(tr.Has("destroy waiting"));
+  Probe* later = rt.CreateObject("Later")->AddComponent<Probe>();
+  later->label = "later";
+  rt.Frame(kDt);
+  rt.Frame(kDt);
+  EXPECT_TRUE(later->started());
+  EXPECT_FALSE(tr.Has("start waiting"));
+}
+
+TEST(DynamicLibrary, LoadsWhenAskedAndSaysWhatIsMissing) {
+  struct Case {
+    const char* soname;
+    const char* symbol;
+    const char* error;  // substring; null: usable
+  } cases[] = {
+      {"libm.so.6", "cos", nullptr},
+      {"libm.so.6", "no_such_function_here", "libm.so.6 lacks no_such_function_here"},
+      {"libpastime-not-installed.so.1", "cos", "libpastime-not-installed.so.1 cannot be loaded"},
+  };
+  for (const Case& c : cases) {
+    engine::DynamicLibrary lib(c.soname);
+    double (*fn)(double) = nullptr;
+    lib.Bind(fn, c.symbol);
+    if (!c.error) {
+      EXPECT_TRUE(lib.error().empty()) << lib.error();
+      ASSERT_TRUE(fn);
+      EXPECT_EQ(fn(0.0), 1.0);
+    } else {
+      EXPECT_FALSE(fn) << c.symbol;
+      EXPECT_NE(lib.error().find(c.error), std::string::npos) << lib.error();
+    }
+  }
 }

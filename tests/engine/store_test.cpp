@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -285,23 +287,6 @@ TEST_F(Store, ABadFileIsMovedAsideWithALogLineAndTheStoreStartsEmpty) {
          fs::resize_file(t.file(), 60);
        },
        "not a usable database", true},
-      {"another program's database",
-       [](Store& t) { RawSql(t.file(), "CREATE TABLE scores (name TEXT, points INTEGER)"); },
-       "wrong schema (not a settings store", false},
-      {"a later schema version",
-       [](Store& t) {
-         { SettingsStore s(t.dir_); }
-         RawSql(t.file(), "PRAGMA user_version = 9");
-       },
-       "wrong schema (version 9", false},
-      {"our id on a different table",
-       [](Store& t) {
-         RawSql(t.file(), "CREATE TABLE settings (name TEXT, v); PRAGMA application_id = 1347638349; "
-                          "PRAGMA user_version = 1");
-       },
-       "wrong schema (table settings", false},
-      {"a directory in its place", [](Store& t) { fs::create_directory(t.file()); }, "not a regular file",
-       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -333,6 +318,166 @@ TEST_F(Store, ABadFileIsMovedAsideWithALogLineAndTheStoreStartsEmpty) {
     SettingsStore s(dir_);
     EXPECT_EQ(All(s), (Contents{{"Pref_Coin", 5}}));
   }
+}
+
+namespace {
+
+// Holds every file descriptor the process may open (under a lowered limit)
+// until Release(), as a phone that ran out of them would.
+class DescriptorsExhausted {
+ public:
+  DescriptorsExhausted() {
+    getrlimit(RLIMIT_NOFILE, &old_);
+    rlimit low = old_;
+    low.rlim_cur = std::min<rlim_t>(old_.rlim_cur, 512);
+    setrlimit(RLIMIT_NOFILE, &low);
+    for (int fd; (fd = dup(2)) >= 0;) held_.push_back(fd);
+  }
+  ~DescriptorsExhausted() { Release(); }
+  void Release() {
+    for (int fd : held_) close(fd);
+    held_.clear();
+    setrlimit(RLIMIT_NOFILE, &old_);
+  }
+
+ private:
+  rlimit old_{};
+  std::vector<int> held_;
+};
+
+// Runs fn in a child process as an unprivileged user (when we are root) and
+// returns its exit status: a root process reads files whatever their mode.
+int AsOtherUser(const std::function<int()>& fn) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
+    _exit(fn());
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+}  // namespace
+
+TEST_F(Store, AGoodFileThatCannotBeOpenedStaysInPlaceAndTheStoreRunsInMemory) {
+  // Each case leaves a file the store cannot use now but which is not
+  // damaged: none may be moved aside or changed, whatever it holds.
+  struct Case {
+    const char* name;
+    std::function<void(Store&)> make;
+    const char* cause;
+  };
+  auto healthy = [](Store& t) {
+    SettingsStore s(t.dir_);
+    s.SetInt("Pref_Coin", 250);
+    ASSERT_TRUE(s.Flush());
+  };
+  const Case cases[] = {
+      {"another program's database",
+       [](Store& t) { RawSql(t.file(), "CREATE TABLE scores (name TEXT, points INTEGER)"); },
+       "wrong schema (not a settings store"},
+      {"a later schema version",
+       [&](Store& t) {
+         healthy(t);
+         RawSql(t.file(), "PRAGMA user_version = 9");
+       },
+       "wrong schema (version 9"},
+      {"our id on a different table",
+       [](Store& t) {
+         RawSql(t.file(), "CREATE TABLE settings (name TEXT, v); PRAGMA application_id = 1347638349; "
+                          "PRAGMA user_version = 1");
+       },
+       "wrong schema (table settings"},
+      {"a directory in its place", [](Store& t) { fs::create_directory(t.file()); }, "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    c.make(*this);
+    std::string before = fs::is_regular_file(file()) ? ReadFile(file()) : "";
+    Log::ClearCapture();
+    {
+      SettingsStore s(dir_);
+      EXPECT_FALSE(s.persistent());
+      EXPECT_TRUE(s.unavailable());
+      EXPECT_TRUE(s.TakeUnsavedNotice());
+      EXPECT_FALSE(s.TakeUnsavedNotice()) << "the notice is given once";
+      s.SetInt("Pref_Coin", 5);
+      EXPECT_EQ(s.GetInt("Pref_Coin"), 5);
+      EXPECT_FALSE(s.Flush());
+    }
+    EXPECT_TRUE(Log::Contains(c.cause));
+    EXPECT_TRUE(Log::Contains("the file is left as it is"));
+    EXPECT_TRUE(KeptAside().empty());
+    if (!before.empty()) {
+      EXPECT_TRUE(ReadFile(file()) == before) << "the file changed";
+    }
+  }
+}
+
+TEST_F(Store, OutOfFileDescriptorsTheFileIsKeptAndALaterFlushOpensItWithTheCoins) {
+  {
+    SettingsStore s(dir_);
+    s.SetInt("global_coin", 250);
+    s.SetInt("letpop_virtual_level", 12);
+    ASSERT_TRUE(s.Flush());
+  }
+  const std::string before = ReadFile(file());
+  std::optional<SettingsStore> s;
+  {
+    DescriptorsExhausted full;
+    s.emplace(dir_);
+    EXPECT_FALSE(s->persistent());
+    EXPECT_TRUE(s->unavailable());
+    // The session starts from defaults: it earns 10 coins and sets a new key.
+    EXPECT_EQ(s->GetInt("global_coin"), 0);
+    s->SetInt("global_coin", 10);
+    s->SetInt("new_key", 1);
+    EXPECT_FALSE(s->Flush()) << "still no descriptor";
+    full.Release();
+  }
+  EXPECT_TRUE(Log::Contains("trying once more"));
+  EXPECT_TRUE(KeptAside().empty());
+  EXPECT_TRUE(ReadFile(file()) == before) << "the file is never written while it cannot be opened";
+  const uint64_t generation = s->generation();
+  EXPECT_TRUE(s->Flush());
+  EXPECT_TRUE(s->persistent());
+  EXPECT_FALSE(s->unavailable());
+  EXPECT_GT(s->generation(), generation) << "records must read the file's values again";
+  // The file's values win over what the session made of defaults; what the
+  // file lacks is written.
+  EXPECT_EQ(All(*s), (Contents{{"global_coin", 250}, {"letpop_virtual_level", 12}, {"new_key", 1}}));
+  s.reset();
+  SettingsStore again(dir_);
+  EXPECT_EQ(All(again), (Contents{{"global_coin", 250}, {"letpop_virtual_level", 12}, {"new_key", 1}}));
+}
+
+TEST_F(Store, AFileThePlayerMayNotOpenIsKeptWithItsCoins) {
+  {
+    SettingsStore s(dir_);
+    s.SetInt("global_coin", 250);
+    ASSERT_TRUE(s.Flush());
+  }
+  const std::string before = ReadFile(file());
+  // The directory stays writable, so only the file's own mode is in the way.
+  fs::permissions(dir_, fs::perms::all);
+  fs::permissions(file(), fs::perms::none);
+  int status = AsOtherUser([&] {
+    Log::ClearCapture();
+    SettingsStore s(dir_);
+    if (s.persistent() || !s.unavailable()) return 1;
+    s.SetInt("global_coin", 3);
+    if (s.Flush()) return 2;
+    return Log::Contains("the file is left as it is") ? 0 : 3;
+  });
+  EXPECT_EQ(status, 0);
+  fs::permissions(file(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_TRUE(KeptAside().empty());
+  EXPECT_TRUE(ReadFile(file()) == before) << "the file changed";
+  SettingsStore s(dir_);
+  EXPECT_EQ(s.GetInt("global_coin"), 250);
 }
 
 TEST_F(Store, ASecondBadFileInTheSameSecondDoesNotReplaceTheFirstKept) {

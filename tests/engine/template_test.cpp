@@ -2,6 +2,8 @@
 // nested templates, and bad documents rejected with the file and JSON path.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "engine/template.h"
@@ -174,6 +176,43 @@ TEST(Template, BadDocumentsNameTheFileAndPathAndLeaveNothingBehind) {
   }
 }
 
+TEST(Template, EveryInstanceIsBuiltAlikeAndABadDocumentFailsEveryTime) {
+  // Later instances reuse what the first one resolved; they must come out the
+  // same, and a document with errors must not start to pass.
+  Runtime rt;
+  std::string err;
+  auto good = Template::Parse(R"({"name": "R", "components": [{"type": "Fields", "count": 7, "text": "七",
+      "offset": [1, 2, 3], "mode": 1, "list": [4, 5], "other": "C", "enabled": false}],
+      "children": [{"name": "C", "components": [{"type": "Target", "clicks": 2}]}]})",
+                              "good.json", &err);
+  ASSERT_TRUE(good) << err;
+  for (int i = 0; i < 3; ++i) {
+    GameObject* r = good->Instantiate(rt);
+    ASSERT_TRUE(r) << i;
+    auto* f = r->GetComponent<Fields>();
+    ASSERT_TRUE(f) << i;
+    EXPECT_EQ(f->count, 7) << i;
+    EXPECT_EQ(f->text, "七") << i;
+    EXPECT_EQ(f->offset, Vec3(1, 2, 3)) << i;
+    EXPECT_EQ(f->mode, Mode::B) << i;
+    EXPECT_EQ(f->list, (std::vector<int>{4, 5})) << i;
+    EXPECT_EQ(f->other, r->transform().Find("C")->gameObject()) << i << ": its own child, not the first's";
+    EXPECT_FALSE(f->enabled()) << i;
+    EXPECT_EQ(r->transform().Find("C")->gameObject()->GetComponent<Target>()->clicks, 2) << i;
+  }
+  for (const char* doc : {R"({"name": "R", "components": [{"type": "Fields", "count": 1, "nope": 1}]})",
+                          R"({"name": "R", "components": [{"type": "NoSuchType"}]})",
+                          R"({"name": "R", "components": [{"type": "Fields", "count": "seven"}]})"}) {
+    auto bad = Template::Parse(doc, "bad.json", &err);
+    ASSERT_TRUE(bad) << err;
+    std::vector<std::string> first, second;
+    EXPECT_EQ(bad->Instantiate(rt, nullptr, &first), nullptr) << doc;
+    EXPECT_EQ(bad->Instantiate(rt, nullptr, &second), nullptr) << doc;
+    EXPECT_FALSE(first.empty()) << doc;
+    EXPECT_EQ(first, second) << doc;
+  }
+}
+
 TEST(Template, ShapeErrorsAreFoundAtParse) {
   const std::pair<const char*, const char*> cases[] = {
       {"{", "f.json: [json.exception.parse_error"},
@@ -217,6 +256,56 @@ TEST(Template, NestedTemplatesBindTheirOwnPathsAndAreCreatedWithTheOuterTree) {
   ASSERT_FALSE(errors.empty());
   EXPECT_NE(errors.back().find("nest too deeply"), std::string::npos);
   EXPECT_EQ(rt.Roots().size(), 1u);
+}
+
+TEST(Template, AnInstantiationThatFansOutPastTheObjectLimitIsRefusedQuickly) {
+  // 19 templates of two children each: 88 bytes a level, 2^19 - 1 objects.
+  // Each resolve parses afresh, as the asset system does for a template
+  // nobody holds.
+  Library lib;
+  const int kLevels = 19;
+  static std::map<std::string, std::string> texts;
+  for (int i = 0; i < kLevels; ++i) {
+    std::string next = "pf_F" + std::to_string(i + 1);
+    texts["pf_F" + std::to_string(i)] = i + 1 == kLevels ? R"({"name": "Leaf"})"
+                                                         : R"({"name": "F", "children": [{"template": ")" + next +
+                                                               R"("}, {"template": ")" + next + R"("}]})";
+  }
+  AssetResolvers::Register("template", [](const std::string& key, std::string& err) -> std::shared_ptr<void> {
+    auto it = texts.find(key);
+    if (it == texts.end()) {
+      err = "not among the fan-out templates";
+      return nullptr;
+    }
+    return Template::Parse(it->second, key + ".json", &err);
+  });
+  Runtime rt;
+  std::string err;
+  auto t = Template::Parse(R"({"name": "Screen", "children": [{"template": "pf_F0"}]})", "screen.json", &err);
+  ASSERT_TRUE(t) << err;
+  std::vector<std::string> errors;
+  EXPECT_EQ(t->Instantiate(rt, nullptr, &errors), nullptr);
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors.front().find("more than 100000 objects"), std::string::npos) << errors.front();
+  EXPECT_NE(errors.front().find(".json: $"), std::string::npos) << "file and path: " << errors.front();
+  EXPECT_EQ(errors.size(), 1u) << "one line, not one per refused node";
+  EXPECT_TRUE(rt.Roots().empty()) << "nothing of it stays";
+  // The content check meets the same limit.
+  auto check = t->Validate();
+  ASSERT_FALSE(check.empty());
+  EXPECT_NE(check.front().find("more than 100000 objects"), std::string::npos);
+  // A small fan-out of the same templates builds whole: 2^5 - 1 objects.
+  auto small = Template::Parse(R"({"template": "pf_F14"})", "small.json", &err);
+  ASSERT_TRUE(small) << err;
+  GameObject* root = small->Instantiate(rt);
+  ASSERT_TRUE(root);
+  size_t count = 0;
+  std::function<void(Transform&)> walk = [&](Transform& tr) {
+    ++count;
+    for (int i = 0; i < tr.childCount(); ++i) walk(*tr.GetChild(i));
+  };
+  walk(root->transform());
+  EXPECT_EQ(count, 31u);
 }
 
 TEST(Template, SceneDocumentsBuildEveryRootBeforeAnyStarts) {

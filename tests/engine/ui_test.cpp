@@ -587,6 +587,96 @@ TEST(UiText, ChineseTextIsMeasuredFromTheFontsGlyphs) {
   for (auto& q : t.quads()) EXPECT_TRUE(q.page) << "no glyph may fall back to a box";
 }
 
+TEST(UiText, OneFaceServesEverySizeAsIfOpenedAtThatSize) {
+  Font* def = Font::Default();
+  ASSERT_TRUE(def) << "fonts-noto-cjk is needed";
+  std::string path;
+  int face = 0;
+  ASSERT_TRUE(Font::FindDefault(path, face));
+  std::string err;
+  // a switches sizes back and forth; each of the others sees only one size.
+  auto a = Font::Open(path, face, err);
+  ASSERT_TRUE(a) << err;
+  const int sizes[] = {20, 57, 20, 96, 57};
+  const uint32_t cps[] = {0x7B2C /* 第 */, '1', 0x5173 /* 关 */, 'g'};
+  for (int px : sizes)
+    for (uint32_t cp : cps) a->GetGlyph(cp, px);
+  EXPECT_EQ(a->opens(), 1) << "the file is opened once, whatever the sizes";
+  for (int px : {20, 57, 96}) {
+    auto b = Font::Open(path, face, err);
+    ASSERT_TRUE(b) << err;
+    Font::Metrics ma = a->MetricsAt(px), mb = b->MetricsAt(px);
+    EXPECT_EQ(ma.ascent, mb.ascent) << px;
+    EXPECT_EQ(ma.descent, mb.descent) << px;
+    EXPECT_EQ(ma.lineSkip, mb.lineSkip) << px;
+    for (uint32_t cp : cps) {
+      const Font::Glyph &ga = a->GetGlyph(cp, px), &gb = b->GetGlyph(cp, px);
+      EXPECT_TRUE(ga.present);
+      EXPECT_EQ(ga.advance, gb.advance) << px << " " << cp;
+      EXPECT_EQ(ga.w, gb.w) << px << " " << cp;
+      EXPECT_EQ(ga.h, gb.h) << px << " " << cp;
+      EXPECT_EQ(ga.x, gb.x) << px << " " << cp;
+      EXPECT_EQ(ga.y, gb.y) << px << " " << cp;
+    }
+    EXPECT_EQ(a->Kerning('A', 'V', px), b->Kerning('A', 'V', px)) << px;
+  }
+}
+
+TEST(UiText, TheFontSearchIsRememberedAndARememberedFontThatCannotServeIsSearchedAgain) {
+  namespace fs = std::filesystem;
+  std::string path;
+  int face = 0;
+  ASSERT_TRUE(Font::FindDefault(path, face)) << "fonts-noto-cjk is needed";
+  fs::path dir = fs::temp_directory_path() / ("font_cache_test_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string cache = (dir / "font-path.txt").string();
+  auto read = [&] {
+    std::ifstream in(cache);
+    std::string p;
+    int f = -1;
+    std::getline(in, p);
+    in >> f;
+    return std::make_pair(p, f);
+  };
+  auto write = [&](const std::string& p, int f) { std::ofstream(cache) << p << "\n" << f << "\n"; };
+  auto fresh = [] {
+    Font::SetOverridePath("");  // forgets the font found so far
+    return Font::Default();
+  };
+  Font::SetSearchCacheFile(cache);
+  // The first run searches and remembers.
+  Font* first = fresh();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(read(), std::make_pair(path, face));
+  // Remembered fonts that cannot serve: gone, a bad face, no Chinese glyphs.
+  struct Case {
+    const char* what;
+    std::string path;
+    int face;
+  } cases[] = {{"a font that is gone", (dir / "gone.ttc").string(), 0},
+               {"a face the file does not have", path, 99},
+               {"a garbled file", "", -3}};
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  if (fs::exists("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"))
+    all.push_back({"a font without Chinese", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0});
+  for (const Case& c : all) {
+    write(c.path, c.face);
+    Font* f = fresh();
+    ASSERT_TRUE(f) << c.what;
+    EXPECT_EQ(f->path(), path) << c.what;
+    EXPECT_NE(f->family().find("CJK"), std::string::npos) << c.what;
+    EXPECT_EQ(read(), std::make_pair(path, face)) << c.what << ": the search's answer is remembered again";
+  }
+  // A remembered font that serves is used as it is.
+  write(path, face);
+  Font* again = fresh();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->path(), path);
+  Font::SetSearchCacheFile("");
+  Font::SetOverridePath("");
+  fs::remove_all(dir);
+}
+
 TEST(UiText, WrappingBreaksChineseAnywhereAndLatinAtSpacesAndAlignsLines) {
   Text t;
   t.fontSize = 30;
@@ -619,6 +709,43 @@ TEST(UiText, WrappingBreaksChineseAnywhereAndLatinAtSpacesAndAlignsLines) {
   float centre = t.quads()[0].r.x;
   EXPECT_NEAR(right - left, 300 - 30, 3);
   EXPECT_NEAR(centre - left, (300 - 30) / 2.f, 3);
+}
+
+// A box lower than one line still shows the line (spilling over), and the
+// content check's fit test says why a text does not fit.
+TEST(UiText, ABoxTooLowForOneLineStillDrawsItAndTheFitTestSaysSo) {
+  Text t;
+  t.text = "过关啦!";
+  t.fontSize = 84;
+  t.alignment = TextAnchor::MiddleCenter;
+  t.verticalOverflow = VerticalWrap::Truncate;
+  const float line = t.PreferredSize().y;  // one line of this font
+  ASSERT_GT(line, 84);
+  struct Case {
+    Vec2 box;
+    bool fits;
+    const char* says;
+  } cases[] = {
+      {{520, line + 2}, true, ""},
+      {{520, line - 4}, false, "font size 84 needs"},
+      {{520, 10}, false, "the box is 10 px high"},
+  };
+  for (const Case& c : cases) {
+    t.Layout(c.box, 1);
+    EXPECT_EQ(t.lineCount(), 1) << c.box.y;
+    EXPECT_EQ(t.quads().size(), 4u) << c.box.y;
+    std::string problem = t.FitProblem(c.box);
+    EXPECT_EQ(problem.empty(), c.fits) << problem;
+    EXPECT_NE(problem.find(c.says), std::string::npos) << problem;
+  }
+  // Wrapped lines cut at the bottom do not fit either; with vertical
+  // overflow allowed they spill and fit.
+  t.text = "一 二 三 四";
+  t.fontSize = 30;
+  t.horizontalOverflow = HorizontalWrap::Wrap;
+  EXPECT_NE(t.FitProblem({40, 100}).find("shows 2 of its 4 lines"), std::string::npos) << t.FitProblem({40, 100});
+  t.verticalOverflow = VerticalWrap::Overflow;
+  EXPECT_EQ(t.FitProblem({40, 100}), "");
 }
 
 TEST(UiText, AMissingFontIsOneErrorLineAndTextsDrawAsBoxes) {

@@ -1,6 +1,7 @@
 // Animation documents come from content files and downloaded packs: any
 // bytes must parse or be rejected, and whatever parses must play, fade and
 // raise its events on a model without a crash.
+// min-coverage: 2000
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

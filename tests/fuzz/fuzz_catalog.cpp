@@ -1,6 +1,7 @@
 // The content catalog reader takes whatever the content server hands out.
 // Whatever it accepts must satisfy the guarantees the loader relies on and
 // survive a write and re-read unchanged.
+// min-coverage: 1000
 #include <cstdlib>
 #include <string>
 #include <string_view>

@@ -1,6 +1,7 @@
 // The Ferrule level parser on arbitrary text: it either fails with a reason
 // or gives a grid that keeps the level rules (rings resting on rings, values
 // in range, every colour filling whole posts).
+// min-coverage: 220
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -26,7 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
     ferrule::CalculateTypeCount(g);
-    ferrule::IsWon(g);
+    // A few moves by the real rules; a win never comes without a move.
+    ferrule::Playthrough play(g);
+    for (int a = 0; a < static_cast<int>(g.size()) && a < 4; ++a) play.Move(a, (a + 1) % static_cast<int>(g.size()));
+    if (play.won && play.completedByMoves == 0) std::abort();
   }
   return 0;
 }

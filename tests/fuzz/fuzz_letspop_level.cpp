@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the LetsPop level parser: it must accept or reject
 // without crashing, and what it accepts must be a grid the rules can play.
+// min-coverage: 700
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -1,6 +1,7 @@
 // The pack reader unpacks archives downloaded from the network. Whatever it
 // accepts must unpack to exactly the files it listed, all inside the target
 // directory.
+// min-coverage: 320
 #include <unistd.h>
 
 #include <cstdlib>

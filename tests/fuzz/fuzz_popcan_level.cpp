@@ -1,6 +1,7 @@
 // Level files reach the parser from the app's resources: any bytes must be
 // rejected with a reason or give a board whose cells, start and moves stay in
 // range, so the game can build it and play every direction on it.
+// min-coverage: 800
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -1,5 +1,7 @@
 // Scenario scripts are text from the command line: parsing any bytes, and
 // running what parses against an empty runtime, must not crash or hang.
+// min-coverage: 700
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -16,10 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<engine::ScenarioCommand> commands;
   std::vector<std::string> errors;
   engine::ParseScenario(text, commands, errors);
-  // Keep runs short: no long waits, no file output.
+  // Keep runs short: a few frames at most, no file output.
   std::vector<engine::ScenarioCommand> safe;
-  for (auto& c : commands)
-    if (c.verb != "wait" && c.verb != "frames" && c.verb != "dump" && c.verb != "screenshot") safe.push_back(c);
+  for (auto& c : commands) {
+    if (c.verb == "dump" || c.verb == "screenshot") continue;
+    if ((c.verb == "wait" || c.verb == "frames") && (c.args[0].size() > 1 || !std::isdigit(c.args[0][0]))) continue;
+    safe.push_back(c);
+  }
   engine::Runtime rt;
   std::ostringstream out;
   engine::ScenarioRunner runner(rt, {}, 1.f / 60, out);

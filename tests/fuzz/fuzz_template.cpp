@@ -1,5 +1,6 @@
 // Template and scene documents come from content files and downloaded packs:
 // any bytes must parse, validate and instantiate without a crash.
+// min-coverage: 1400
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

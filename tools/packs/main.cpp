@@ -7,13 +7,14 @@
 //                   "assets": [ { "key": "Assets/...", "file": "mazeLevels/level_1.prefab",
 //                                 "type": "template" } ] } ] }
 // "dir" is relative to the description, "file" to "dir" and is also the
-// entry's path in the pack. Each group becomes OUTDIR/<name>.tar.gz and
+// entry's path in the pack. A "dir" starting with "@generated/" names a
+// directory under the --generated one: content the build's tools write. Each group becomes OUTDIR/<name>.tar.gz and
 // OUTDIR/catalog.json maps every key to its pack. The depfile lets the build
 // rerun this when a listed file changes.
 //
 // A group made by a generator names its files in a list of its own:
-//   { "name": "maze", "dir": "$GENERATED/packs/maze", "assetList": "assets.json" }
-// "$GENERATED" is the --generated directory (in the build tree) and the list
+//   { "name": "maze", "dir": "@generated/packs/maze", "assetList": "assets.json" }
+// "@generated/" is the --generated directory (in the build tree) and the list
 // file, under "dir", holds { "assets": [ ... ] } in the form above.
 #include <cstdio>
 #include <filesystem>
@@ -76,10 +77,11 @@ int main(int argc, char** argv) {
   if (argc < 3) return Fail("usage: pastime_packs DESCRIPTION.json OUTDIR [--depfile FILE]");
   fs::path descFile = fs::absolute(argv[1]);
   fs::path outDir = fs::absolute(argv[2]);
-  std::string depfile, generated;
+  std::string depfile;
+  fs::path generated;
   for (int i = 3; i + 1 < argc; i += 2) {
     if (std::string(argv[i]) == "--depfile") depfile = argv[i + 1];
-    if (std::string(argv[i]) == "--generated") generated = argv[i + 1];
+    if (std::string(argv[i]) == "--generated") generated = fs::absolute(argv[i + 1]);
   }
 
   std::ifstream in(descFile);
@@ -108,11 +110,11 @@ int main(int argc, char** argv) {
     if (catalog.FindPack(name)) return Fail(at + ".name: the group " + name + " is listed twice");
     bool remote = grp.value("remote", false);
     std::string dirText = grp.value("dir", std::string("."));
+    static const std::string kGenerated = "@generated/";
     fs::path dir = descFile.parent_path() / dirText;
-    const std::string kGen = "$GENERATED/";
-    if (dirText.rfind(kGen, 0) == 0) {
-      if (generated.empty()) return Fail(at + ".dir: names $GENERATED but no --generated directory was given");
-      dir = fs::path(generated) / dirText.substr(kGen.size());
+    if (dirText.rfind(kGenerated, 0) == 0) {
+      if (generated.empty()) return Fail(at + ".dir: " + dirText + " needs --generated DIR");
+      dir = generated / dirText.substr(kGenerated.size());
     }
     json listed;
     const json* assetsOf = &grp;

@@ -1,7 +1,15 @@
 #include "engine/assets/assets.h"
 
+#include <cctype>
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <filesystem>
@@ -10,6 +18,7 @@
 
 #include "engine/assets/pack.h"
 #include "engine/assets/resources.h"
+#include "engine/dynamic_library.h"
 #include "engine/log.h"
 
 namespace fs = std::filesystem;
@@ -192,45 +201,133 @@ void RemoveTree(const std::string& p) {
 // Fetches, checks and installs one pack. Runs on a worker thread and
 // touches nothing but the job and the cache directory.
 void RunJob(Job& job);
+
+// A file URL must name a regular file; other URLs pass.
+bool LocalSourceOk(const std::string& url, std::string* why) {
+  if (url.size() < 7 || strncasecmp(url.c_str(), "file://", 7) != 0) return true;
+  std::string rest = url.substr(7);
+  if (rest.rfind("localhost/", 0) == 0) rest.erase(0, 9);
+  // Percent-decoded as curl will read it (libcurl itself is loaded only when
+  // the download starts, on the worker).
+  std::string path;
+  for (size_t i = 0; i < rest.size(); ++i) {
+    auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    if (rest[i] == '%' && i + 2 < rest.size() && hex(rest[i + 1]) && hex(rest[i + 2])) {
+      path += static_cast<char>(std::stoi(rest.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      path += rest[i];
+    }
+  }
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return true;  // curl reports a missing file in its own words
+  if (S_ISREG(st.st_mode)) return true;
+  *why = S_ISDIR(st.st_mode) ? "a directory, not a file" : "not a regular file (a pipe or a device); refused";
+  return false;
+}
+
+// Beside the files of an installed pack: each file's size and SHA-256, so a
+// pack a power cut or a full disk left short is found and fetched again.
+constexpr const char* kInstallRecord = ".pastime-installed.json";
+
+bool WriteInstallRecord(const std::string& dir, const PackInfo& pack,
+                        const std::map<std::string, ExtractedFile>& files, std::string* err) {
+  nlohmann::json j;
+  j["pack"] = pack.name;
+  j["sha256"] = pack.sha256;
+  nlohmann::json& fj = j["files"];
+  fj = nlohmann::json::object();
+  for (const auto& [path, f] : files) fj[path] = {{"size", f.size}, {"sha256", f.sha256}};
+  std::string text = j.dump(1);
+  std::string file = dir + "/" + kInstallRecord;
+  int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  bool ok = fd >= 0;
+  for (size_t off = 0; ok && off < text.size();) {
+    ssize_t w = write(fd, text.data() + off, text.size() - off);
+    if (w < 0 && errno == EINTR) continue;
+    ok = w > 0;
+    off += ok ? static_cast<size_t>(w) : 0;
+  }
+  ok = ok && fsync(fd) == 0;
+  if (fd >= 0 && close(fd) != 0) ok = false;
+  if (!ok) *err = "cannot write " + file + ": " + std::strerror(errno);
+  return ok;
+}
 }  // namespace
 
 namespace {
+// libcurl, loaded at the first download: only downloads need it, and with its
+// dependencies it is a fifth of the libraries a start would otherwise load.
+struct Curl {
+  decltype(&curl_global_init) global_init = nullptr;
+  decltype(&curl_easy_init) easy_init = nullptr;
+  decltype(&curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&curl_easy_perform) easy_perform = nullptr;
+  decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&curl_easy_strerror) easy_strerror = nullptr;
+  std::string error;  // why it cannot be used; empty when it can
+
+  // The process's one, loaded and initialised on the first call (any thread).
+  static const Curl& Get() {
+    static const Curl curl = [] {
+      Curl c;
+      DynamicLibrary lib("libcurl.so.4");
+      lib.Bind(c.global_init, "curl_global_init");
+      lib.Bind(c.easy_init, "curl_easy_init");
+      lib.Bind(c.easy_setopt, "curl_easy_setopt");
+      lib.Bind(c.easy_perform, "curl_easy_perform");
+      lib.Bind(c.easy_getinfo, "curl_easy_getinfo");
+      lib.Bind(c.easy_cleanup, "curl_easy_cleanup");
+      lib.Bind(c.easy_strerror, "curl_easy_strerror");
+      c.error = lib.error();
+      if (c.error.empty() && c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) c.error = "libcurl does not start";
+      return c;
+    }();
+    return curl;
+  }
+};
+
 void RunJob(Job& job) {
-  static std::once_flag curlInit;
-  std::call_once(curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   auto failed = [&](const std::string& why) {
     job.ok = false;
     job.error = why;
   };
+  const Curl& curl = Curl::Get();
+  if (!curl.error.empty()) return failed("download of " + job.url + ": " + curl.error);
+
+  // curl reads a file URL with a plain open and read: a FIFO or a device
+  // would block the worker for good, or never end.
+  if (std::string why; !LocalSourceOk(job.url, &why)) return failed("download of " + job.url + ": " + why);
 
   Transfer t;
   t.limit = job.pack.size;
   t.received = &job.received;
   t.cancel = &job.cancel;
   t.body.reserve(static_cast<size_t>(std::min<uint64_t>(job.pack.size, 64u << 20)));
-  CURL* c = curl_easy_init();
+  CURL* c = curl.easy_init();
   if (!c) return failed("cannot start a transfer");
   char errbuf[CURL_ERROR_SIZE] = {0};
-  curl_easy_setopt(c, CURLOPT_URL, job.url.c_str());
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https,file");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, job.connectTimeoutMs);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, job.stallSeconds);
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnData);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
-  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
-  CURLcode rc = curl_easy_perform(c);
+  curl.easy_setopt(c, CURLOPT_URL, job.url.c_str());
+  curl.easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl.easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https,file");
+  curl.easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl.easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  curl.easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+  curl.easy_setopt(c, CURLOPT_FAILONERROR, 1L);
+  curl.easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, job.connectTimeoutMs);
+  curl.easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl.easy_setopt(c, CURLOPT_LOW_SPEED_TIME, job.stallSeconds);
+  curl.easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+  curl.easy_setopt(c, CURLOPT_WRITEFUNCTION, OnData);
+  curl.easy_setopt(c, CURLOPT_WRITEDATA, &t);
+  curl.easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  curl.easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  curl.easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+  CURLcode rc = curl.easy_perform(c);
   long http = 0;
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &http);
-  curl_easy_cleanup(c);
+  curl.easy_getinfo(c, CURLINFO_RESPONSE_CODE, &http);
+  curl.easy_cleanup(c);
 
   const std::string what = "download of " + job.url;
   if (t.oversize)
@@ -240,7 +337,7 @@ void RunJob(Job& job) {
     return failed(what + ": the server answered HTTP " + std::to_string(http));
   if (rc == CURLE_ABORTED_BY_CALLBACK && job.cancel) return failed(what + ": cancelled");
   if (rc != CURLE_OK)
-    return failed(what + ": " + curl_easy_strerror(rc) + (errbuf[0] ? std::string(" (") + errbuf + ")" : ""));
+    return failed(what + ": " + curl.easy_strerror(rc) + (errbuf[0] ? std::string(" (") + errbuf + ")" : ""));
   if (t.body.size() != job.pack.size)
     return failed(what + ": truncated, got " + std::to_string(t.body.size()) + " of " +
                   std::to_string(job.pack.size) + " bytes");
@@ -257,7 +354,9 @@ void RunJob(Job& job) {
   if (!fs::create_directory(tmp, ec) || ec)
     return failed("cannot unpack pack " + job.pack.name + " into " + job.cacheDir + ": " + ec.message());
   std::string err;
-  if (!ExtractPack(t.body.data(), t.body.size(), job.pack.file, tmp, &err)) {
+  std::map<std::string, ExtractedFile> files;
+  if (!ExtractPack(t.body.data(), t.body.size(), job.pack.file, tmp, &err, {}, &files) ||
+      !WriteInstallRecord(tmp, job.pack, files, &err) || !SyncDirectory(tmp, &err)) {
     RemoveTree(tmp);
     return failed(err);
   }
@@ -274,6 +373,8 @@ void RunJob(Job& job) {
       RemoveTree(tmp);
       return failed("cannot install pack " + job.pack.name + " into " + job.finalDir + ": " + ec.message());
     }
+    // The rename itself lives in the cache directory's entries.
+    SyncDirectory(job.cacheDir, nullptr);
   }
   // Older versions of the pack are of no use any more.
   for (const auto& d : fs::directory_iterator(job.cacheDir, ec)) {
@@ -463,17 +564,27 @@ std::optional<std::vector<uint8_t>> Assets::ReadBytes(const CatalogEntry& ce, st
       return std::nullopt;
     }
     std::string file = PackDir(*p) + "/" + ce.path;
+    std::vector<uint8_t> out;
+    std::string why;
+    const auto& record = installed_[p->name];
+    auto rec = record.find(ce.path);
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-      *err = "missing in the cached pack: " + file;
-      return std::nullopt;
+      why = "missing in the cached pack: " + file;
+    } else {
+      out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      if (in.bad())
+        why = "cannot read " + file;
+      else if (rec == record.end())
+        why = file + " is not among the pack's installed files";
+      else if (out.size() != rec->second.size || Sha256::Hex(out.data(), out.size()) != rec->second.sha256)
+        why = file + " is damaged (" + std::to_string(out.size()) + " bytes, not the " +
+              std::to_string(rec->second.size) + " installed)";
     }
-    std::vector<uint8_t> out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-      *err = "cannot read " + file;
-      return std::nullopt;
-    }
-    return out;
+    if (why.empty()) return out;
+    DropPack(*p, why);
+    *err = why + "; the pack is removed from the cache and downloads again at the next use";
+    return std::nullopt;
   }
   auto& files = builtin_[p->name];
   if (!files) {
@@ -510,6 +621,10 @@ std::shared_ptr<void> Assets::Decode(const std::string& type, const std::string&
   if (d != Decoders().end()) {
     *resultType = type;
     return d->second(key, std::move(bytes), err);
+  }
+  if ((type == "text" || type == "data") && bytes.size() > kMaxDocumentBytes) {
+    *err = TooLargeText(key, bytes.size());
+    return nullptr;
   }
   if (type == "template") {
     *resultType = "template";
@@ -580,12 +695,61 @@ std::shared_ptr<void> Assets::Resolve(const std::string& type, const std::string
     return nullptr;
   }
   cached_[key] = {a, resultType};
+  if (type == "template") keptTemplates_[key] = a;
   return a;
 }
 
-bool Assets::PackCached(const PackInfo& p) const {
+bool Assets::PackCached(const PackInfo& p) {
+  if (installed_.count(p.name)) return true;
   std::error_code ec;
-  return fs::is_directory(PackDir(p), ec);
+  std::string dir = PackDir(p);
+  if (!fs::is_directory(dir, ec)) return false;
+  // First use in this run: every file the install recorded must be there at
+  // its size. (Contents are checked against their hashes as they are read.)
+  std::string why;
+  std::map<std::string, ExtractedFile> files;
+  std::string text, readErr;
+  if (!ReadDocumentFile(dir + "/" + kInstallRecord, text, readErr)) {
+    why = "no record of its files (" + readErr + ")";
+  } else {
+    auto j = nlohmann::json::parse(text, nullptr, false);
+    if (!j.is_object() || j.value("sha256", "") != p.sha256 || !j.contains("files") || !j["files"].is_object()) {
+      why = "its record of files is unreadable";
+    } else {
+      for (auto it = j["files"].begin(); why.empty() && it != j["files"].end(); ++it) {
+        const auto& f = it.value();
+        if (!f.is_object() || !f.contains("size") || !f["size"].is_number_unsigned() || !f.contains("sha256") ||
+            !f["sha256"].is_string() || !Resources::IsSafeRelativePath(it.key())) {
+          why = "its record of files is unreadable";
+          break;
+        }
+        uint64_t want = f["size"].get<uint64_t>();
+        std::string path = dir + "/" + it.key();
+        auto st = fs::symlink_status(path, ec);
+        uint64_t have = fs::is_regular_file(st) ? fs::file_size(path, ec) : 0;
+        if (!fs::is_regular_file(st))
+          why = it.key() + " is missing";
+        else if (ec || have != want)
+          why = it.key() + " has " + std::to_string(have) + " bytes, not " + std::to_string(want);
+        files[it.key()] = {want, f["sha256"].get<std::string>()};
+      }
+    }
+  }
+  if (!why.empty()) {
+    DropPack(p, why);
+    return false;
+  }
+  installed_[p.name] = std::move(files);
+  return true;
+}
+
+void Assets::DropPack(const PackInfo& p, const std::string& why) {
+  installed_.erase(p.name);
+  // A running download of the pack installs beside it; only the damaged
+  // entry goes.
+  RemoveTree(PackDir(p));
+  Log::Error("Assets: the cached pack " + PackDir(p) + " fails its check (" + why +
+             "); removed, the next use downloads it again");
 }
 
 std::string Assets::PackDir(const PackInfo& p) const { return cacheDir_ + "/" + p.name + "@" + Hash16(p); }
@@ -707,6 +871,7 @@ void Assets::PollEvents() {
 }
 
 void Assets::ClearCache() {
+  installed_.clear();
   bool busy = HasRunningWorkers();
   std::error_code ec;
   for (const auto& d : fs::directory_iterator(cacheDir_, ec)) {
@@ -714,6 +879,7 @@ void Assets::ClearCache() {
     if (busy && d.path().filename().string().rfind(".partial-", 0) == 0) continue;
     RemoveTree(d.path().string());
   }
+  keptTemplates_.clear();
   Log::Info("Assets: emptied the content cache " + cacheDir_);
 }
 

@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "engine/assets/catalog.h"
+#include "engine/assets/pack.h"
 #include "engine/reflect.h"
 #include "engine/runtime.h"
 #include "engine/template.h"
@@ -198,7 +199,12 @@ class Assets : public System {
   std::optional<std::vector<uint8_t>> ReadBytes(const CatalogEntry& ce, std::string* err);
   std::shared_ptr<void> Decode(const std::string& type, const std::string& key, std::vector<uint8_t> bytes,
                                std::string* resultType, std::string* err);
-  bool PackCached(const PackInfo& p) const;
+  // Whether the pack is installed in the cache and whole. Checked once per
+  // run (every recorded file there at its size); a pack that fails is
+  // removed from the cache, so the next use downloads it again.
+  bool PackCached(const PackInfo& p);
+  // Removes a damaged pack from the cache, with a log line.
+  void DropPack(const PackInfo& p, const std::string& why);
   std::string PackDir(const PackInfo& p) const;
   void StartDownload(const PackInfo& p);
   void FinishJobs();
@@ -218,6 +224,12 @@ class Assets : public System {
 
   std::map<std::string, std::shared_ptr<assets_detail::Entry>> loaded_;
   std::map<std::string, Cached> cached_;
+  // Packs of the cache checked in this run: each file's recorded size and
+  // hash, by path.
+  std::map<std::string, std::map<std::string, ExtractedFile>> installed_;
+  // Templates resolved by key stay parsed for the run: boards instantiate the
+  // same few hundreds of times, and a template keeps what its instances share.
+  std::map<std::string, std::shared_ptr<void>> keptTemplates_;
   // Built-in packs, unpacked in memory on first use.
   std::map<std::string, std::shared_ptr<std::map<std::string, std::vector<uint8_t>>>> builtin_;
   std::vector<std::weak_ptr<assets_detail::HandleState>> pending_;

@@ -250,24 +250,45 @@ bool MakeDirs(const std::string& dir, const std::string& rel, bool includeLast, 
 
 }  // namespace
 
+bool SyncDirectory(const std::string& dir, std::string* err) {
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 || fsync(fd) != 0) {
+    if (err) *err = "cannot sync " + dir + ": " + WriteError(errno);
+    if (fd >= 0) close(fd);
+    return false;
+  }
+  close(fd);
+  return true;
+}
+
 bool ExtractPack(const void* data, size_t size, const std::string& name, const std::string& dir,
-                 std::string* err, const PackLimits& limits) {
-  return ForEachEntry(data, size, name, err, limits, [&](const std::string& path, bool isDir, archive* a) {
+                 std::string* err, const PackLimits& limits, std::map<std::string, ExtractedFile>* files) {
+  std::set<std::string> dirs = {dir};
+  bool ok = ForEachEntry(data, size, name, err, limits, [&](const std::string& path, bool isDir, archive* a) {
     std::string why;
     if (!MakeDirs(dir, path, isDir, &why)) {
       if (err) *err = "pack " + name + ": cannot create the directory of " + Quote(path) + ": " + why;
       return false;
     }
-    if (isDir) return true;
+    for (size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1))
+      dirs.insert(dir + "/" + path.substr(0, slash));
+    if (isDir) {
+      dirs.insert(dir + "/" + path);
+      return true;
+    }
     std::string full = dir + "/" + path;
     int fd = open(full.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
       if (err) *err = "pack " + name + ": cannot write " + Quote(path) + ": " + WriteError(errno);
       return false;
     }
+    Sha256 hash;
+    uint64_t written = 0;
     bool ok = ReadEntryData(
         a, name, path, limits.maxEntryBytes,
         [&](const void* p, size_t n) {
+          hash.Update(p, n);
+          written += n;
           const char* c = static_cast<const char*>(p);
           while (n > 0) {
             ssize_t w = write(fd, c, n);
@@ -284,13 +305,24 @@ bool ExtractPack(const void* data, size_t size, const std::string& name, const s
           return true;
         },
         err);
+    // On the disk before the pack's directory is renamed into place: a power
+    // cut must not leave an installed pack of empty or short files.
+    if (ok && fsync(fd) != 0) {
+      if (err) *err = "pack " + name + ": cannot write " + Quote(path) + ": " + WriteError(errno);
+      ok = false;
+    }
     // Space is sometimes only found missing when the file is closed.
     if (close(fd) != 0 && ok) {
       if (err) *err = "pack " + name + ": cannot write " + Quote(path) + ": " + WriteError(errno);
       ok = false;
     }
+    if (ok && files) (*files)[path] = {written, hash.FinalHex()};
     return ok;
   });
+  if (!ok) return false;
+  for (const std::string& d : dirs)
+    if (!SyncDirectory(d, err)) return false;
+  return true;
 }
 
 }  // namespace engine

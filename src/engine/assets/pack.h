@@ -48,10 +48,22 @@ std::optional<std::map<std::string, std::vector<uint8_t>>> ReadPack(const void* 
                                                                     const std::string& name, std::string* err,
                                                                     const PackLimits& limits = {});
 
-// Unpacks into `dir`, which must exist and be empty. On failure *err names
-// the cause (including a full disk) and whatever was written stays in `dir`
-// for the caller to remove.
+// What was written of one file: its size and SHA-256 (lowercase hex).
+struct ExtractedFile {
+  uint64_t size = 0;
+  std::string sha256;
+};
+
+// Unpacks into `dir`, which must exist and be empty. Every file and
+// directory is synced to the disk before this returns, so a rename of `dir`
+// afterwards cannot outrun its contents. The files written go into *files
+// when given. On failure *err names the cause (including a full disk) and
+// whatever was written stays in `dir` for the caller to remove.
 bool ExtractPack(const void* data, size_t size, const std::string& name, const std::string& dir,
-                 std::string* err, const PackLimits& limits = {});
+                 std::string* err, const PackLimits& limits = {},
+                 std::map<std::string, ExtractedFile>* files = nullptr);
+
+// Syncs a directory's entries (a rename or a new file in it) to the disk.
+bool SyncDirectory(const std::string& dir, std::string* err);
 
 }  // namespace engine

@@ -64,7 +64,7 @@ SDL_RWops* Open(std::string_view path, std::string* opened) {
 }
 
 template <class Out>
-std::optional<Out> Read(std::string_view path) {
+std::optional<Out> Read(std::string_view path, uint64_t limit) {
   if (!Resources::IsSafeRelativePath(path)) {
     Log::Error("Resources: \"" + std::string(path) + "\" is not a relative path inside the resources");
     return std::nullopt;
@@ -77,6 +77,11 @@ std::optional<Out> Read(std::string_view path) {
   }
   Out out;
   Sint64 size = SDL_RWsize(rw);
+  if (size > 0 && static_cast<uint64_t>(size) > limit) {
+    SDL_RWclose(rw);
+    Log::Error("Resources: " + TooLargeText(file, static_cast<uint64_t>(size)));
+    return std::nullopt;
+  }
   if (size > 0) {
     out.resize(static_cast<size_t>(size));
     size_t got = SDL_RWread(rw, out.data(), 1, out.size());
@@ -85,7 +90,14 @@ std::optional<Out> Read(std::string_view path) {
     // Size unknown (some streams): read in chunks.
     char buf[16384];
     size_t n;
-    while ((n = SDL_RWread(rw, buf, 1, sizeof buf)) > 0) out.insert(out.end(), buf, buf + n);
+    while ((n = SDL_RWread(rw, buf, 1, sizeof buf)) > 0) {
+      out.insert(out.end(), buf, buf + n);
+      if (out.size() > limit) {
+        SDL_RWclose(rw);
+        Log::Error("Resources: " + TooLargeText(file, out.size()) + " (and more)");
+        return std::nullopt;
+      }
+    }
   }
   SDL_RWclose(rw);
   return out;
@@ -109,10 +121,17 @@ void Resources::ClearOverlays() {
   S().overlays.clear();
 }
 
-std::optional<std::string> Resources::ReadText(std::string_view path) { return Read<std::string>(path); }
+std::string TooLargeText(const std::string& name, uint64_t size) {
+  return name + " is " + std::to_string(size) + " bytes, more than the " + std::to_string(kMaxDocumentBytes) +
+         " a document may have; refused";
+}
+
+std::optional<std::string> Resources::ReadText(std::string_view path) {
+  return Read<std::string>(path, kMaxDocumentBytes);
+}
 
 std::optional<std::vector<uint8_t>> Resources::ReadBytes(std::string_view path) {
-  return Read<std::vector<uint8_t>>(path);
+  return Read<std::vector<uint8_t>>(path, UINT64_MAX);
 }
 
 bool Resources::Exists(std::string_view path) {
@@ -155,6 +174,40 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, std::stri
     return false;
   }
   out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  return true;
+}
+
+}  // namespace engine
+
+namespace engine {
+
+bool ReadDocumentFile(const std::string& path, std::string& out, std::string& err) {
+  std::error_code ec;
+  auto st = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::exists(st)) {
+    err = "cannot open " + path;
+    return false;
+  }
+  // A FIFO or a device would block the read or never end.
+  if (!std::filesystem::is_regular_file(st)) {
+    err = path + " is not a regular file";
+    return false;
+  }
+  uint64_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size > kMaxDocumentBytes) {
+    err = TooLargeText(path, size);
+    return false;
+  }
+  std::ifstream f(path, std::ios::binary);
+  if (!f) {
+    err = "cannot open " + path;
+    return false;
+  }
+  out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  if (out.size() > kMaxDocumentBytes) {
+    err = TooLargeText(path, out.size());
+    return false;
+  }
   return true;
 }
 

@@ -101,17 +101,28 @@ SettingsStore::SettingsStore(const std::filesystem::path& dir) {
     return;
   }
   std::string why;
-  bool movable = true;
-  if (OpenFile(&why, &movable)) return;
-  bool present = std::filesystem::exists(std::filesystem::symlink_status(path_, ec));
-  for (const char* s : kSidecars) present = present || std::filesystem::exists(WithSuffix(path_, s), ec);
-  if (!movable || !present) {
-    Error("settings store " + path_.string() + ": " + why + "; changes will not be kept");
-    return;
+  bool damaged = false;
+  bool ok = OpenFile(&why, &damaged);
+  if (!ok && !damaged) {
+    // Out of file descriptors, a permission, a lock held too long: the file
+    // may be perfectly good, so it is tried once more and then left alone.
+    Warn("settings store " + path_.string() + ": " + why + "; trying once more");
+    ok = OpenFile(&why, &damaged);
   }
-  MoveAside(why);
-  if (OpenFile(&why, &movable)) return;
-  Error("settings store " + path_.string() + ": " + why + "; changes will not be kept");
+  if (!ok && damaged) {
+    bool present = std::filesystem::exists(std::filesystem::symlink_status(path_, ec));
+    for (const char* s : kSidecars) present = present || std::filesystem::exists(WithSuffix(path_, s), ec);
+    if (present) {
+      MoveAside(why);
+      ok = OpenFile(&why, &damaged);
+    }
+  }
+  if (ok) return;
+  unavailable_ = true;
+  noticePending_ = true;
+  lastRetryError_ = why;
+  Error("settings store " + path_.string() + ": " + why +
+        "; running on the settings in memory, the file is left as it is and opened again at each flush");
 }
 
 SettingsStore::~SettingsStore() { CloseFile(); }
@@ -249,12 +260,14 @@ void SettingsStore::MarkDirty(std::string_view key) {
 
 bool SettingsStore::Flush() {
   if (!HasPendingChanges()) return true;
+  if (!db_ && unavailable_) Reopen();
   if (!db_) {
     if (!warnedNoFile_) {
       Warn("settings store" + (path_.empty() ? std::string() : " " + path_.string()) +
            ": no file is open; changes are kept in memory only");
       warnedNoFile_ = true;
     }
+    noticePending_ = noticePending_ || unavailable_;
     return false;
   }
   auto run = [](sqlite3_stmt* st) {
@@ -302,8 +315,9 @@ bool SettingsStore::Exec(const char* sql, std::string* why) {
   return false;
 }
 
-bool SettingsStore::OpenFile(std::string* why, bool* movable) {
-  *movable = true;
+bool SettingsStore::OpenFile(std::string* why, bool* damaged) {
+  *damaged = false;
+  bool checkFailed = false;
   std::error_code ec;
   auto st = std::filesystem::status(path_, ec);
   if (std::filesystem::exists(st) && !std::filesystem::is_regular_file(st)) {
@@ -320,11 +334,16 @@ bool SettingsStore::OpenFile(std::string* why, bool* movable) {
     // Another process of ours may be finishing a flush; wait for it rather
     // than mistaking its lock for a broken file.
     sqlite3_busy_timeout(db_, 2000);
-    // The first statement is where a file that is not a database shows.
+    // The schema is checked before anything writes (switching to the
+    // write-ahead log rewrites the header): a file that is not ours is
+    // left exactly as it was. Its first read is where a file that is not a
+    // database shows.
+    ok = PrepareSchema(why);
     std::string mode;
-    ok = QueryText(db_, "PRAGMA journal_mode=WAL", &mode, why);
+    if (ok) ok = QueryText(db_, "PRAGMA journal_mode=WAL", &mode, why);
     if (!ok) {
-      *why = "not a usable database (" + *why + ")";
+      if (!why->starts_with("wrong schema") && !why->starts_with("cannot create the schema"))
+        *why = "not a usable database (" + *why + ")";
     } else if (mode != "wal") {
       ok = false;
       *why = "cannot switch to write-ahead logging (journal mode stays " + mode + ")";
@@ -351,6 +370,7 @@ bool SettingsStore::OpenFile(std::string* why, bool* movable) {
       *why = "integrity check cannot run (" + *why + ")";
     } else if (result != "ok") {
       ok = false;
+      checkFailed = true;
       // One log line: SQLite's report names the schema on a line of its own.
       const std::string banner = "*** in database main ***\n";
       if (result.starts_with(banner)) result.erase(0, banner.size());
@@ -358,16 +378,70 @@ bool SettingsStore::OpenFile(std::string* why, bool* movable) {
       *why = "integrity check failed (" + result + ")";
     }
   }
-  if (ok) ok = PrepareSchema(why);
   if (ok) ok = LoadRows(why);
   if (ok) ok = PrepareStatements(why);
   if (!ok) {
+    // Only SQLite's own verdict on the bytes condemns the file. Every other
+    // cause (no descriptor left, a permission, a lock, memory, a schema of
+    // another version) says nothing against the file, which may hold the
+    // player's coins.
     int code = db_ ? sqlite3_errcode(db_) & 0xff : SQLITE_NOMEM;
-    *movable = code != SQLITE_BUSY && code != SQLITE_LOCKED && code != SQLITE_NOMEM;
+    *damaged = checkFailed || code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
     CloseFile();
     values_.clear();
   }
   return ok;
+}
+
+void SettingsStore::Reopen() {
+  Map session = std::move(values_);
+  values_.clear();
+  std::string why;
+  bool damaged = false;
+  bool ok = OpenFile(&why, &damaged);
+  if (!ok && damaged) {
+    MoveAside(why);
+    ok = OpenFile(&why, &damaged);
+  }
+  if (!ok) {
+    values_ = std::move(session);
+    if (why != lastRetryError_) {
+      Warn("settings store " + path_.string() + ": still cannot be opened (" + why + ")");
+      lastRetryError_ = why;
+    }
+    return;
+  }
+  // The session started from defaults, not from the player's state, so
+  // where the file holds a key its value wins; keys the file lacks keep the
+  // session's value and are written by this flush. A clear-all of the
+  // session is not applied to the file.
+  size_t dropped = 0;
+  std::unordered_set<std::string, Hash, std::equal_to<>> pending;
+  for (const std::string& key : dirty_) {
+    auto file = values_.find(key);
+    auto mine = session.find(key);
+    if (file != values_.end()) {
+      if (mine == session.end() || !(mine->second == file->second)) ++dropped;
+      continue;
+    }
+    if (mine == session.end()) continue;
+    values_.emplace(key, std::move(mine->second));
+    pending.insert(key);
+  }
+  dirty_ = std::move(pending);
+  clearAll_ = false;
+  unavailable_ = false;
+  noticePending_ = false;
+  ++generation_;
+  Warn("settings store " + path_.string() + ": opened after all; " + std::to_string(values_.size()) +
+       " stored keys loaded" +
+       (dropped ? ", " + std::to_string(dropped) + " changes made meanwhile give way to the file's values" : ""));
+}
+
+bool SettingsStore::TakeUnsavedNotice() {
+  bool n = noticePending_;
+  noticePending_ = false;
+  return n;
 }
 
 bool SettingsStore::PrepareSchema(std::string* why) {

@@ -15,10 +15,14 @@
 // default is what the caller already has to cope with.
 //
 // Durability and the file format are described in docs/store.md. A file that
-// cannot be used (not a database, a failing integrity check, a schema that is
-// not ours) is renamed aside with a log line and the store starts empty.
+// SQLite finds damaged (not a database, corrupt, a failing integrity check)
+// is renamed aside with a log line and the store starts empty. Any other
+// failure to open (no file descriptor left, a permission, a lock, a schema
+// of another version) never touches the file: the open is tried once more,
+// then the store runs on its memory and tries the open again at each flush.
 //
 // Everything runs on the main thread; the store takes no locks.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -96,6 +100,15 @@ class SettingsStore {
   const std::filesystem::path& path() const { return path_; }
   // Whether a database file is open behind the store.
   bool persistent() const { return db_ != nullptr; }
+  // A file was named but could not be opened: changes live in memory until
+  // a flush manages to open it.
+  bool unavailable() const { return unavailable_; }
+  // True once after the store found it cannot keep changes (at open, or a
+  // flush that found no file), so the shell can tell the player.
+  bool TakeUnsavedNotice();
+  // Changes each time a late open loaded the file's values over the
+  // session's: records that copied values out should read them again.
+  uint64_t generation() const { return generation_; }
 
  private:
   struct Hash {
@@ -108,9 +121,11 @@ class SettingsStore {
   void MarkDirty(std::string_view key);
   // Opens path_, checks it and loads it. On failure returns false with the
   // cause in *why and leaves nothing open.
-  // *movable is false when the cause is not the file (another process holds
-  // it locked, memory ran out), so the file must not be moved aside.
-  bool OpenFile(std::string* why, bool* movable);
+  // *damaged is true only when SQLite condemned the bytes (not a database,
+  // corrupt, a failing integrity check): then the file may be moved aside.
+  bool OpenFile(std::string* why, bool* damaged);
+  // A flush's new attempt at the file that could not be opened.
+  void Reopen();
   bool PrepareSchema(std::string* why);
   bool LoadRows(std::string* why);
   bool PrepareStatements(std::string* why);
@@ -133,6 +148,10 @@ class SettingsStore {
   sqlite3_stmt* delete_ = nullptr;
   sqlite3_stmt* deleteAll_ = nullptr;
   bool warnedNoFile_ = false;
+  bool unavailable_ = false;
+  bool noticePending_ = false;
+  std::string lastRetryError_;
+  uint64_t generation_ = 0;
 };
 
 }  // namespace engine
