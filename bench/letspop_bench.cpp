@@ -52,7 +52,10 @@ int LargestLevel(const std::vector<Grid>& levels) {
   return best + 1;
 }
 
-void BM_InitMapOfTheLargestLevel(benchmark::State& state) {
+// timeFrame: the frame after InitMap is timed too. In the app a level start
+// is InitMap and then that frame, which removes the previous board's pieces
+// and starts the new ones.
+void InitMapBench(benchmark::State& state, bool timeFrame) {
   engine::Log::SetPrintLevel(engine::LogLevel::Off);
   fs::path data = fs::temp_directory_path() / "letspop_bench_data";
   engine::SettingsStore::Open(data);
@@ -75,9 +78,9 @@ void BM_InitMapOfTheLargestLevel(benchmark::State& state) {
     for (auto _ : state) {
       bool ok = g->InitMap(level, nullptr);
       benchmark::DoNotOptimize(ok);
-      state.PauseTiming();
+      if (!timeFrame) state.PauseTiming();
       rt.Frame(1 / 60.f);  // the previous board's pieces go at the frame's end
-      state.ResumeTiming();
+      if (!timeFrame) state.ResumeTiming();
     }
     state.counters["roads"] = static_cast<double>(g->m_EmptyLst.size());
     state.counters["level"] = level;
@@ -86,7 +89,10 @@ void BM_InitMapOfTheLargestLevel(benchmark::State& state) {
   engine::SettingsStore::Close();
   fs::remove_all(data);
 }
+void BM_InitMapOfTheLargestLevel(benchmark::State& state) { InitMapBench(state, false); }
+void BM_LevelStartOfTheLargestLevel(benchmark::State& state) { InitMapBench(state, true); }
 BENCHMARK(BM_InitMapOfTheLargestLevel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelStartOfTheLargestLevel)->Unit(benchmark::kMillisecond);
 
 void BM_OneMove(benchmark::State& state) {
   auto levels = AllLevels();

@@ -49,9 +49,9 @@ function(pastime_generator name main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(${name} PRIVATE ${PASTIME_WARNINGS} -O2 -fno-sanitize=all)
   target_link_options(${name} PRIVATE -fno-sanitize=all)
-  target_link_libraries(${name} PRIVATE nlohmann_json::nlohmann_json)
+  target_link_libraries(${name} PRIVATE nlohmann_json::nlohmann_json Threads::Threads)
   add_custom_command(OUTPUT ${G_OUTPUT}/manifest.json
-    COMMAND ${name} ${G_OUTPUT}
+    COMMAND ${name} --out ${G_OUTPUT}
     DEPENDS ${name}
     COMMENT "${G_COMMENT}")
   add_custom_target(${name}_files ALL DEPENDS ${G_OUTPUT}/manifest.json)

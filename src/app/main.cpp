@@ -19,5 +19,5 @@ int main(int argc, char** argv) {
     std::printf("pastime %s\n", PASTIME_VERSION);
     return 0;
   }
-  return app::RunApp(options);
+  return app::RunApp(options, /*endProcess=*/true);
 }

@@ -27,8 +27,8 @@ Opens the launcher of the Pastime games hub (or another scene).
                           file; default the packs built into the build tree)
   --resource-dir DIR      read resource files from DIR before the built-in ones (may repeat)
   --scene NAME            start in scene NAME instead of the launcher
-  --window WxH            window size in pixels (default 450x800)
-  --fullscreen            full-screen window
+  --window WxH            window size in pixels (default: the last run's, else 450x800)
+  --fullscreen            full-screen window (F11 toggles it)
   --host desktop|none     the host the app talks to (default desktop)
   --no-host               the same as --host none: every host call is skipped
   --dev                   developer mode (the shell's developer aids, overlays, debug drawing)
@@ -42,7 +42,12 @@ Opens the launcher of the Pastime games hub (or another scene).
                           and headless runs)
   --frames N              stop after N frames
   --screenshot FILE.png   render the last frame offscreen into FILE.png
-  --stats                 print frame-time and memory figures at exit
+  --stats                 print frame times (whole frame, and per phase: logic, render
+                          submission, present) and the peak memory at exit, for every
+                          kind of run; the first line names the mode the figures come
+                          from: headless (nothing drawn), unpaced, or paced to the frame
+                          rate (a window, where present includes the wait)
+  --unpaced               draw frames as fast as they come, also in a window
   --script FILE           run a scenario script on the fixed clock; exit 0 when every
                           expectation held
   --autoplay GAME[:A-B]   play levels A..B of GAME with the solver's moves
@@ -50,6 +55,16 @@ Opens the launcher of the Pastime games hub (or another scene).
   --check-content         load and check every scene and template, then exit
   --help                  this text
   --version               the version
+
+Keys (while the window has focus):
+  arrows, W A S D         swipe (LetsPop, Popcan)
+  1-9, 0, Q W E R T       tap post 1-15 (Ferrule)
+  Z, Ctrl+Z               undo (Ferrule)
+  Escape                  close the dialog, else pause, else back to the launcher
+  Enter                   the dialog's main button (take, next, confirm)
+  R                       reset the level
+  M                       sound on / off
+  F11                     full screen on / off
 )";
 }
 
@@ -139,6 +154,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       }
       o.windowW = w;
       o.windowH = h;
+      o.windowGiven = true;
     } else if (a == "--fullscreen") {
       if (!flagOnly()) return false;
       o.fullscreen = true;
@@ -205,6 +221,9 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
     } else if (a == "--stats") {
       if (!flagOnly()) return false;
       o.stats = true;
+    } else if (a == "--unpaced") {
+      if (!flagOnly()) return false;
+      o.unpaced = true;
     } else if (a == "--script") {
       if (!need(o.script)) return false;
       o.scriptGiven = true;

@@ -16,6 +16,7 @@ struct Options {
   std::string scene = "NewLaunch";
   bool sceneGiven = false;
   int windowW = 450, windowH = 800;
+  bool windowGiven = false;  // --window: wins over the remembered size
   bool fullscreen = false;
   std::string host = "desktop";  // desktop | none
   bool dev = false;
@@ -28,6 +29,7 @@ struct Options {
   std::optional<long> frames;
   std::string screenshot;
   bool stats = false;
+  bool unpaced = false;
   std::string script;
   bool scriptGiven = false;
   std::string autoplay;

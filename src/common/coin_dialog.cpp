@@ -1,5 +1,6 @@
 #include "common/coin_dialog.h"
 
+#include "common/dialog_mgr.h"
 #include "common/game_data.h"
 #include "common/my_android.h"
 #include "common/my_behaviour_ext.h"
@@ -30,10 +31,11 @@ void CoinDialog::Btn_Free() {
   HostBtnSound();
   m_ReqingVideo = true;
   MyBehaviourExt::DelayRun(this, kVideoDebounce, [this] { m_ReqingVideo = false; });
-  // The reward comes in a later frame, maybe after this dialog is gone; it
-  // touches nothing of it.
-  MyAndroid::PlayVideoAd("freecoin", [] {
-    BaseDialog::CloseTop();
+  // The reward comes in a later frame, maybe after this dialog is gone and
+  // another opened: it closes this dialog only if it is still open.
+  engine::Ref<engine::GameObject> self(gameObject());
+  MyAndroid::PlayVideoAd("freecoin", [self] {
+    if (DialogMgr::instance) DialogMgr::instance->CloseDialog(self.get());
     if (ToastMgr::instance) ToastMgr::instance->CoinToast(kAwardCount);
     GameData::AddCoin(kAwardCount);
     MyAndroid::Report("video_coins");

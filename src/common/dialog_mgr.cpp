@@ -82,6 +82,17 @@ void DialogMgr::CloseDialog() {
   if (top) runtime()->Destroy(top);
 }
 
+void DialogMgr::CloseDialog(engine::GameObject* dialog) {
+  if (!dialog) return;
+  for (auto it = mDialogStack.begin(); it != mDialogStack.end(); ++it) {
+    if (it->get() != dialog) continue;
+    mDialogStack.erase(it);
+    runtime()->Destroy(dialog);
+    return;
+  }
+  MyLog::Info("对话框已经关闭了");
+}
+
 void DialogMgr::CloseAllDialog() {
   while (!mDialogStack.empty()) {
     engine::GameObject* top = mDialogStack.back().get();

@@ -36,6 +36,9 @@ class DialogMgr : public engine::Component {
   engine::GameObject* ShowDialog(const engine::AssetRef<engine::Template>& pfDialog);
   engine::GameObject* ShowDialog(const std::string& templateKey);
   void CloseDialog();
+  // Closes that dialog wherever it is in the stack; nothing when it is closed
+  // already (a late video reward must not close the dialog opened since).
+  void CloseDialog(engine::GameObject* dialog);
   void CloseAllDialog();
   int DialogCount() const { return static_cast<int>(mDialogStack.size()); }
   engine::GameObject* TopDialog() const;

@@ -32,6 +32,7 @@ ENGINE_REGISTER(GameData, "common::GameData") {
       .Field("MapCoinCounter", &GameData::MapCoinCounter)
       .Field("WillShowSingleDialogAd", &GameData::WillShowSingleDialogAd)
       .Field("FirstInited", &GameData::FirstInited)
+      .Field("NextLevelAdSeen", &GameData::NextLevelAdSeen)
       .StaticProperty("Coin", [] { return GameData::Coin(); })
       .StaticProperty("DevMode", [] { return GameData::DevMode(); })
       .StaticProperty("CanExecAndroid", [] { return GameData::CanExecAndroid(); })
@@ -89,7 +90,13 @@ void GameData::HideLoading() {
 bool GameData::NeedShowNextLevel() const {
   if (CompleteLevelCount < m_NextLevelCPAdsStart) return false;
   if (m_NextLevelCPAds <= 0) return false;
+  if (NextLevelAdSeen) return NextLevelAdCounter >= m_NextLevelCPAds;
   return (NextLevelAdCounter - 1) % m_NextLevelCPAds == 0;
+}
+
+void GameData::NextLevelAdShown() {
+  NextLevelAdCounter = 0;
+  NextLevelAdSeen = true;
 }
 
 bool GameData::NeedMapCoin() const {

@@ -38,6 +38,8 @@ class GameData : public engine::Component {
   int MapCoinCounter = 0;
   bool WillShowSingleDialogAd = false;
   bool FirstInited = false;
+  // A next-level advert was shown in this run.
+  bool NextLevelAdSeen = false;
 
   // Developer mode from the command line (--dev), applied when created.
   static bool s_ForceDevMode;
@@ -54,7 +56,12 @@ class GameData : public engine::Component {
   static void ShowLoading();
   static void HideLoading();
 
+  // The next-level advert: the first on the first win w with
+  // w >= m_NextLevelCPAdsStart and (w - 1) mod m_NextLevelCPAds = 0, then one
+  // every m_NextLevelCPAds wins (NextLevelAdCounter counts the wins since).
   bool NeedShowNextLevel() const;
+  // The advert was shown: the count of wins starts again.
+  void NextLevelAdShown();
   bool NeedMapCoin() const;
   void ShowRefreshAd();
   void OnAndroidMsg(std::string msg);

@@ -1,6 +1,8 @@
 #include "common/grid_tools.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstdint>
 #include <limits>
 
@@ -77,6 +79,95 @@ std::vector<std::string> ManifestTexts(const std::vector<nlohmann::json>& manife
     if (manifest[i].is_object() && manifest[i].contains(key) && manifest[i][key].is_string())
       out[i] = manifest[i][key].get<std::string>();
   return out;
+}
+
+std::vector<char> CanReachGoal(const StateGraph& g) {
+  const size_t n = g.size();
+  // The edges reversed, in the same packed form.
+  std::vector<int> roff(n + 1, 0), redges(g.edges.size());
+  for (int t : g.edges) ++roff[t + 1];
+  for (size_t s = 0; s < n; ++s) roff[s + 1] += roff[s];
+  std::vector<int> fill(roff.begin(), roff.end() - 1);
+  for (size_t s = 0; s < n; ++s)
+    for (int e = g.offset[s]; e < g.offset[s + 1]; ++e) redges[fill[g.edges[e]]++] = static_cast<int>(s);
+  std::vector<char> live(n, 0);
+  std::vector<int> todo;
+  for (size_t s = 0; s < n; ++s)
+    if (g.goal[s]) {
+      live[s] = 1;
+      todo.push_back(static_cast<int>(s));
+    }
+  while (!todo.empty()) {
+    int t = todo.back();
+    todo.pop_back();
+    for (int e = roff[t]; e < roff[t + 1]; ++e)
+      if (!live[redges[e]]) {
+        live[redges[e]] = 1;
+        todo.push_back(redges[e]);
+      }
+  }
+  return live;
+}
+
+std::string SymmetryKey(const std::vector<IndexPair>& cells, const IndexPair* marked) {
+  std::string best;
+  for (int t = 0; t < 8; ++t) {
+    // t & 3 quarter turns, then a mirror image when t >= 4.
+    auto map = [t](IndexPair p) {
+      for (int k = 0; k < (t & 3); ++k) p = {p.colIdx, -p.rowIdx};
+      if (t >= 4) p.colIdx = -p.colIdx;
+      return p;
+    };
+    std::vector<IndexPair> img;
+    img.reserve(cells.size());
+    for (const IndexPair& c : cells) img.push_back(map(c));
+    if (img.empty()) return marked ? "start only" : "";
+    int minR = img[0].rowIdx, minC = img[0].colIdx;
+    for (const IndexPair& c : img) {
+      minR = std::min(minR, c.rowIdx);
+      minC = std::min(minC, c.colIdx);
+    }
+    for (IndexPair& c : img) c = {c.rowIdx - minR, c.colIdx - minC};
+    std::sort(img.begin(), img.end(),
+              [](const IndexPair& a, const IndexPair& b) { return a.rowIdx != b.rowIdx ? a.rowIdx < b.rowIdx : a.colIdx < b.colIdx; });
+    img.erase(std::unique(img.begin(), img.end()), img.end());
+    std::string key;
+    if (marked) {
+      IndexPair m = map(*marked);
+      key = "@" + std::to_string(m.rowIdx - minR) + "," + std::to_string(m.colIdx - minC);
+    }
+    for (const IndexPair& c : img) key += ";" + std::to_string(c.rowIdx) + "," + std::to_string(c.colIdx);
+    if (t == 0 || key < best) best = std::move(key);
+  }
+  return best;
+}
+
+int ParseGeneratorArgs(int argc, const char* const* argv, std::string_view usage, std::string& outDir) {
+  const char* name = argc > 0 ? argv[0] : "generator";
+  auto bad = [&](const std::string& why) {
+    std::fprintf(stderr, "%s: %s\n%.*s", name, why.c_str(), static_cast<int>(usage.size()), usage.data());
+    return 2;
+  };
+  std::string out;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::fwrite(usage.data(), 1, usage.size(), stdout);
+      return 0;
+    }
+    if (a == "--out") {
+      if (i + 1 >= argc || std::string_view(argv[i + 1]).empty()) return bad("--out needs a directory");
+      if (!out.empty()) return bad("--out is given twice");
+      out = argv[++i];
+    } else if (a.starts_with("-")) {
+      return bad("unknown option " + std::string(a));
+    } else {
+      return bad("unexpected argument " + std::string(a) + " (the output directory goes after --out)");
+    }
+  }
+  if (out.empty()) return bad("--out DIR is required");
+  outDir = out;
+  return -1;
 }
 
 }  // namespace common

@@ -5,6 +5,9 @@
 //   ReadLevelInt        a level-file value as a strict 32-bit int
 //   ParseManifest       a level manifest: one JSON object per level
 //   BreadthFirstSearch  the shortest list of moves from a start to a goal
+//   ExploreStates       every state reachable from a start, and which can still reach a goal
+//   SymmetryKey         one key for a board in any of its eight orientations
+//   ParseGeneratorArgs  the command line of a level generator
 //
 // The half that drives the running game (the autoplay driver and reading a
 // manifest from the resources) is in common/autoplay_driver.h.
@@ -17,6 +20,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "common/grid_types.h"
 
 namespace common {
 
@@ -92,5 +97,65 @@ SearchResult<Move> BreadthFirstSearch(const State& start, Expand&& expand, IsGoa
   std::reverse(res.moves.begin(), res.moves.end());
   return res;
 }
+
+// Every state reachable from a start (state 0), each move an edge. Goal
+// states are not expanded (the game ends there). `complete` is false when
+// the state limit cut the exploration short.
+struct StateGraph {
+  std::vector<int> edges;   // the states the moves lead to, state by state
+  std::vector<int> offset;  // state s's moves are edges[offset[s] .. offset[s + 1])
+  std::vector<char> goal;   // per state: a goal
+  bool complete = true;
+  size_t size() const { return goal.size(); }
+  std::vector<int> Next(size_t s) const { return {edges.begin() + offset[s], edges.begin() + offset[s + 1]}; }
+};
+
+// Explores with the same `expand` and `isGoal` as BreadthFirstSearch; more
+// than `stateLimit` states stop it (complete = false).
+template <class State, class Hash = std::hash<State>, class Eq = std::equal_to<State>, class Expand, class IsGoal>
+StateGraph ExploreStates(const State& start, Expand&& expand, IsGoal&& isGoal, size_t stateLimit) {
+  StateGraph g;
+  std::vector<State> states{start};
+  std::unordered_map<State, int, Hash, Eq> seen{{start, 0}};
+  g.goal.push_back(isGoal(start));
+  for (size_t head = 0; head < states.size(); ++head) {
+    g.offset.push_back(static_cast<int>(g.edges.size()));
+    if (g.goal[head]) continue;
+    const State cur = states[head];
+    expand(cur, [&](const auto& /*move*/, const State& nx) {
+      auto [it, fresh] = seen.emplace(nx, static_cast<int>(states.size()));
+      if (fresh) {
+        if (states.size() >= stateLimit) {
+          g.complete = false;
+          seen.erase(it);
+          return;
+        }
+        states.push_back(nx);
+        g.goal.push_back(isGoal(nx));
+      }
+      g.edges.push_back(it->second);
+    });
+  }
+  g.offset.push_back(static_cast<int>(g.edges.size()));
+  return g;
+}
+
+// Per state of a graph: whether some path leads from it to a goal.
+std::vector<char> CanReachGoal(const StateGraph& g);
+
+// A key that is the same for a set of grid cells in each of its eight
+// orientations (turned by quarter turns, mirrored, and placed anywhere) and
+// differs for sets that are not such images of each other. `marked`, when
+// given, is one cell that must map with the set (a start cell), so the same
+// board with its start on cells that no symmetry exchanges gets two keys.
+// Generators reject a board whose key an earlier level has.
+std::string SymmetryKey(const std::vector<IndexPair>& cells, const IndexPair* marked = nullptr);
+
+// The command line of a level generator: `--out DIR` (required) and
+// `--help`. Returns -1 with `outDir` set when the generator should run;
+// otherwise the exit code: 0 after --help (the usage on stdout), 2 for a bad
+// command line (an unknown flag, a stray argument, a missing or repeated
+// --out; the reason and the usage on stderr). `usage` is the full help text.
+int ParseGeneratorArgs(int argc, const char* const* argv, std::string_view usage, std::string& outDir);
 
 }  // namespace common

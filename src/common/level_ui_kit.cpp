@@ -8,6 +8,8 @@
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/ui_tweens.h"
 
 namespace common {
 
@@ -52,6 +54,15 @@ void CloseDialog() {
     engine::Log::Error("level dialog: no dialog manager to close the dialog with");
 }
 
+void CloseDialog(engine::GameObject* dialog) {
+  if (DialogMgr::instance) DialogMgr::instance->CloseDialog(dialog);
+}
+
+void SaveRecords(ILevelGame* game) {
+  if (game) game->SaveRecord();
+  if (GlobalPsData* g = GameData::GlobalData()) g->SaveData();
+}
+
 engine::GameObject* ShowDialog(const char* templateKey) {
   if (!DialogMgr::instance) {
     engine::Log::Error(std::string("level dialog ") + templateKey + ": no dialog manager to open it with");
@@ -74,6 +85,25 @@ void GuardVideo(engine::Component* host, bool* flag) {
 
 void SetActive(engine::GameObject* obj, bool on) {
   if (obj) obj->SetActive(on);
+}
+
+void FadeInButton(engine::GameObject* button, float seconds) {
+  if (!button) return;
+  auto* group = button->GetComponent<engine::CanvasGroup>();
+  if (!group) group = button->AddComponent<engine::CanvasGroup>();
+  engine::tween::Kill(group);
+  button->SetActive(true);
+  group->alpha = 0;
+  engine::tween::Fade(*group, 1, seconds);
+}
+
+void HideButton(engine::GameObject* button) {
+  if (!button) return;
+  if (auto* group = button->GetComponent<engine::CanvasGroup>()) {
+    engine::tween::Kill(group);
+    group->alpha = 1;
+  }
+  button->SetActive(false);
 }
 
 void SetText(engine::Text* text, const std::string& s) {
@@ -124,7 +154,7 @@ void MaybeShowNextLevelAd() {
   if (!gd || !gd->NeedShowNextLevel()) return;
   MyLog::Info("播放 <过关开屏>");
   MyAndroid::ShowNextLevelAd();
-  gd->NextLevelAdCounter = 0;
+  gd->NextLevelAdShown();
 }
 
 }  // namespace level_kit

@@ -43,11 +43,19 @@ int WrapLevel(int vLevel, int period);
 void PrepareDialog(engine::Transform* content);  // scale 0 when created
 void PopIn(engine::Transform* content);          // to 1 over 0.3 s, out-back
 void CloseDialog();                              // the topmost, through DialogMgr
+void CloseDialog(engine::GameObject* dialog);     // that one, if it is still open
+// Saves the game's record, then the global record (a purchase just changed them).
+void SaveRecords(ILevelGame* game);
 void NaviHome();
 void CoinToast(int count);
 // Sets the flag now and clears it after the guard time (a routine of host).
 void GuardVideo(engine::Component* host, bool* flag);
 void SetActive(engine::GameObject* obj, bool on);
+// Shows a level screen's button and fades it in over `seconds` as a whole
+// (its own colours, its label and icons), through a canvas group on it.
+void FadeInButton(engine::GameObject* button, float seconds);
+// Hides the button at once, stopping a fade that still runs.
+void HideButton(engine::GameObject* button);
 void SetText(engine::Text* text, const std::string& s);
 
 // Win layer steps that do not depend on the game.
@@ -242,16 +250,20 @@ class LevelSkipDialog : public engine::Component {
       MyAndroid::Report("video_skip_level");
       if (ILevelGame* g = d->Game()) g->PlayBtnSound();
       d->Skip();
-      level_kit::CloseDialog();
+      // The reward may come late: close this dialog, not whatever is on top now.
+      level_kit::CloseDialog(d->gameObject());
     });
   }
 
-  // To the level after the one played; the record is saved with its next save.
+  // To the level after the one played. The skip is paid for, so the level
+  // and the coin balance are saved at once: a kill or a trip home right
+  // after must not give the level back or lose the coins.
   void Skip() {
     ILevelGame* g = Game();
     if (!g) return;
     int next = g->CurLevel() + 1;
     g->SetRecordVirtualLevel(next);
+    level_kit::SaveRecords(g);
     g->StartLevel(next, -1);
   }
 
@@ -314,6 +326,9 @@ class LevelPauseDialog : public engine::Component {
   engine::GameObject* m_ObjDisSoundImg = nullptr;
   engine::Toggle* m_TgVibrate = nullptr;
   engine::GameObject* m_ObjDisVibrateImg = nullptr;
+  // Replay restarts the level; its start decides about the banner (no
+  // banner when the refresh advert was asked for).
+  bool m_Replayed = false;
 
   void Btn_Continue() {
     if (ILevelGame* g = Game()) g->PlayBtnSound();
@@ -330,6 +345,7 @@ class LevelPauseDialog : public engine::Component {
     MyAndroid::Report("refresh_game");
     ILevelGame* g = Game();
     if (g) g->PlayBtnSound();
+    m_Replayed = true;
     level_kit::CloseDialog();
     if (GameData::instance) GameData::instance->ShowRefreshAd();
     if (g) g->StartLevel(g->CurLevel(), Kit::kReplayKeepsSkin ? g->SkinIdx() : -1);
@@ -368,7 +384,7 @@ class LevelPauseDialog : public engine::Component {
 
   void OnDestroy() override {
     MyAndroid::HideDialogAd();
-    MyAndroid::ShowBanner();
+    if (!m_Replayed) MyAndroid::ShowBanner();
   }
 
  private:
@@ -394,6 +410,7 @@ void LevelPauseDialog<Kit>::Reflect(engine::TypeBuilder<LevelPauseDialog>& t) {
       .Field("m_ObjDisSoundImg", &LevelPauseDialog::m_ObjDisSoundImg)
       .Field("m_TgVibrate", &LevelPauseDialog::m_TgVibrate)
       .Field("m_ObjDisVibrateImg", &LevelPauseDialog::m_ObjDisVibrateImg)
+      .Field("m_Replayed", &LevelPauseDialog::m_Replayed)
       .Handler("Btn_Continue", &LevelPauseDialog::Btn_Continue)
       .Handler("Btn_Home", &LevelPauseDialog::Btn_Home)
       .Handler("Btn_Replay", &LevelPauseDialog::Btn_Replay)

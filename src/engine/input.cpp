@@ -7,7 +7,51 @@ namespace engine {
 void Input::QueuePointerDown(Vec2 pos, int id) { queue_.push_back({Raw::Down, pos, id, Key::Other}); }
 void Input::QueuePointerMove(Vec2 pos, int id) { queue_.push_back({Raw::Move, pos, id, Key::Other}); }
 void Input::QueuePointerUp(Vec2 pos, int id) { queue_.push_back({Raw::Up, pos, id, Key::Other}); }
-void Input::QueueKey(Key k, bool down) { queue_.push_back({down ? Raw::KeyDown : Raw::KeyUp, {}, 0, k}); }
+void Input::QueueKey(Key k, bool down) {
+  if (k == Key::Count) return;
+  queue_.push_back({down ? Raw::KeyDown : Raw::KeyUp, {}, 0, k});
+}
+void Input::QueueFocus(bool focused) { queue_.push_back({focused ? Raw::Focus : Raw::Blur, {}, 0, Key::Other}); }
+
+namespace {
+constexpr const char* kKeyNames[kKeyCount] = {
+    "escape", "left", "right", "up", "down", "space", "enter", "other",
+    "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "r", "s", "t", "u",
+    "v", "w", "x", "y", "z",
+    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
+    "f11"};
+}  // namespace
+
+const char* KeyName(Key k) {
+  int i = static_cast<int>(k);
+  return i >= 0 && i < kKeyCount ? kKeyNames[i] : nullptr;
+}
+
+bool ParseKeyName(const std::string& name, Key& out) {
+  for (int i = 0; i < kKeyCount; ++i)
+    if (name == kKeyNames[i] && static_cast<Key>(i) != Key::Other) {
+      out = static_cast<Key>(i);
+      return true;
+    }
+  return false;
+}
+
+int Input::AddKeyListener(std::function<void(Key)> fn) {
+  int h = nextKeyListener_++;
+  keyListeners_.push_back({h, std::move(fn)});
+  return h;
+}
+
+void Input::RemoveKeyListener(int handle) {
+  keyListeners_.erase(std::remove_if(keyListeners_.begin(), keyListeners_.end(),
+                                     [&](const KeyListener& l) { return l.handle == handle; }),
+                      keyListeners_.end());
+}
+
+void Input::UseKey(Key k) {
+  int i = static_cast<int>(k);
+  if (i >= 0 && i < kKeyCount) keysDown_[i] = false;
+}
 
 int Input::AddHitTester(int priority, HitTester tester) {
   int h = nextTester_++;
@@ -158,12 +202,23 @@ void Input::Dispatch() {
       case Raw::Down: Down(r.pos, r.id); break;
       case Raw::Move: Move(r.pos); break;
       case Raw::Up: Up(r.pos); break;
-      case Raw::KeyDown:
-        keys_[static_cast<int>(r.key)] = true;
-        keysDown_[static_cast<int>(r.key)] = true;
+      case Raw::KeyDown: {
+        int i = static_cast<int>(r.key);
+        // A second press without a release is the key repeating: one press acts once.
+        if (!focused_ || keys_[i]) break;
+        keys_[i] = true;
+        keysDown_[i] = true;
         if (onKey) onKey(r.key);
+        auto listeners = keyListeners_;
+        for (auto& l : listeners) l.fn(r.key);
         break;
+      }
       case Raw::KeyUp: keys_[static_cast<int>(r.key)] = false; break;
+      case Raw::Focus: focused_ = true; break;
+      case Raw::Blur:
+        focused_ = false;
+        std::fill(std::begin(keys_), std::end(keys_), false);
+        break;
     }
   }
 }

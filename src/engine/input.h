@@ -42,7 +42,20 @@ class PointerHandler {
   virtual Component* handlerComponent() = 0;
 };
 
-enum class Key { Escape, Left, Right, Up, Down, Space, Enter, Other };
+// Keys the app reads. Letters and digits are the keyboard's own (layout
+// independent: SDL's key codes), F11 toggles full screen on the desktop.
+enum class Key {
+  Escape, Left, Right, Up, Down, Space, Enter, Other,
+  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+  Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+  F11,
+  Count
+};
+inline constexpr int kKeyCount = static_cast<int>(Key::Count);
+// Lower-case names ("escape", "enter", "left", "a", "7", "f11"), as scripts
+// and the key list write them; null / false for anything else.
+const char* KeyName(Key k);
+bool ParseKeyName(const std::string& name, Key& out);
 
 // Returns the handlers under a screen point, topmost first.
 using HitTester = std::function<void(Vec2 screen, std::vector<PointerHandler*>& out)>;
@@ -54,6 +67,9 @@ class Input {
   void QueuePointerMove(Vec2 pos, int id = 0);
   void QueuePointerUp(Vec2 pos, int id = 0);
   void QueueKey(Key k, bool down = true);
+  // The app gained or lost the keyboard focus. Without focus key presses are
+  // dropped, and losing it releases every held key.
+  void QueueFocus(bool focused);
 
   // --- delivery (the runtime calls this once a frame) ---
   void Dispatch();
@@ -65,8 +81,13 @@ class Input {
   void AddSurface(PointerHandler* h);
   void RemoveSurface(PointerHandler* h);
 
-  // Window size in pixels (pointer coordinates are in these).
+  // The play area's size in window units (pointer coordinates are in these,
+  // from its bottom-left corner). On a phone it is the whole screen; a
+  // desktop window of another shape centres it (see platform/play_area.h).
   Vec2 screenSize{450, 800};
+  // Framebuffer pixels per window unit (2 on a high-density display), so
+  // that text can be rasterised for the pixels it lands on.
+  float pixelDensity = 1.f;
   // Movement before a press becomes a drag, in window pixels.
   float dragThreshold = 5.f;
 
@@ -79,12 +100,22 @@ class Input {
   Vec2 mousePosition() const { return pointerPos_; }
   // Called when the key went down (after the polling state is updated).
   std::function<void(Key)> onKey;
+  // More listeners of key presses, called after onKey in the order added.
+  int AddKeyListener(std::function<void(Key)> fn);
+  void RemoveKeyListener(int handle);
+  // Marks this frame's press of k as handled: GetKeyDown(k) reads false for
+  // the rest of the frame, so a later reader does not act on it again.
+  void UseKey(Key k);
+  bool hasFocus() const { return focused_; }
+
+  // The handlers under a point of the play area, topmost first (what a press there would reach).
+  void HandlersAt(Vec2 p, std::vector<PointerHandler*>& out) const { HitTest(p, out); }
 
   bool pointerCaptured() const { return press_.active; }
 
  private:
   struct Raw {
-    enum Kind { Down, Move, Up, KeyDown, KeyUp } kind;
+    enum Kind { Down, Move, Up, KeyDown, KeyUp, Focus, Blur } kind;
     Vec2 pos;
     int id;
     Key key;
@@ -113,8 +144,15 @@ class Input {
   int nextTester_ = 1;
   std::vector<std::pair<PointerHandler*, Ref<Component>>> surfaces_;
   Press press_;
-  bool keys_[8] = {};
-  bool keysDown_[8] = {};
+  bool keys_[kKeyCount] = {};
+  bool keysDown_[kKeyCount] = {};
+  bool focused_ = true;
+  struct KeyListener {
+    int handle;
+    std::function<void(Key)> fn;
+  };
+  std::vector<KeyListener> keyListeners_;
+  int nextKeyListener_ = 1;
   bool pointerDownThisFrame_ = false, pointerUpThisFrame_ = false, pointerHeld_ = false;
   Vec2 pointerPos_{0, 0};
 };

@@ -278,6 +278,10 @@ class Component {
   bool started_ = false;
   bool destroyed_ = false;
   bool enabledCalled_ = false;  // OnEnable delivered, OnDisable owed
+  // Where the runtime lists it (every component; those waiting to start), so
+  // taking it out is one write instead of a search.
+  size_t allIndex_ = SIZE_MAX;
+  size_t startIndex_ = SIZE_MAX;
   const TypeInfo* type_ = nullptr;
   std::shared_ptr<LifeToken> life_ = std::make_shared<LifeToken>();
 

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -43,6 +44,10 @@ struct BindContext {
   // Work run once the whole tree exists (references by path).
   std::vector<std::function<void()>> deferred;
   std::vector<std::string> errors;  // "file: json-path: what is wrong"
+  // What a codec made of a node of the template's document, kept with the
+  // template so every instance after the first reuses it (an inline
+  // animation controller, say). Null outside a template build.
+  std::unordered_map<const Json*, std::shared_ptr<const void>>* memo = nullptr;
   void Error(const std::string& what, const std::string& path = {});
   // Resolves "A/B" from the template root ("" or "." is the root itself;
   // a leading "../" climbs from self).

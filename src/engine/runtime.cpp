@@ -1,6 +1,8 @@
 #include "engine/runtime.h"
 
 #include <algorithm>
+#include <chrono>
+#include <unordered_set>
 
 #include "engine/log.h"
 #include "engine/reflect.h"
@@ -126,7 +128,9 @@ void Runtime::CallEnable(Component* c, bool enable) {
 }
 
 void Runtime::ComponentAttached(Component* c) {
+  c->allIndex_ = all_.size();
   all_.push_back(c);
+  c->startIndex_ = pendingStart_.size();
   pendingStart_.push_back(c);
   if (buildDepth == 0 && c->owner_->activeInHierarchy_) {
     HookScope scope(*this);
@@ -234,18 +238,38 @@ void Runtime::Destroy(GameObject* obj) {
 void Runtime::Destroy(Component* c) {
   if (!c || c->destroyed_) return;
   MarkDestroyed(c);
-  pendingDestroyComponents_.push_back(c);
+  pendingDestroyComponents_.emplace_back(c, c->life());
   if (!inFrame_ && hookDepth_ == 0 && !removing_) RemoveDestroyed();
 }
 
-static void NullOut(std::vector<Component*>& v, const std::vector<Component*>& gone) {
-  for (auto& p : v)
-    if (p && std::find(gone.begin(), gone.end(), p) != gone.end()) p = nullptr;
+void Runtime::Unlist(Component* c) {
+  if (c->allIndex_ < all_.size() && all_[c->allIndex_] == c) all_[c->allIndex_] = nullptr;
+  if (c->startIndex_ < pendingStart_.size() && pendingStart_[c->startIndex_] == c)
+    pendingStart_[c->startIndex_] = nullptr;
+  c->allIndex_ = c->startIndex_ = SIZE_MAX;
+  compactAll_ = true;
 }
 
-static void CollectComponents(GameObject* obj, std::vector<Component*>& out) {
-  for (auto& c : obj->components()) out.push_back(c.get());
-  for (Transform* ch : obj->transform().children()) CollectComponents(ch->gameObject(), out);
+namespace {
+// Drops the nulls keeping the order; entries before the first null keep their place.
+template <class Index>
+void Compact(std::vector<Component*>& v, Index index) {
+  auto first = std::find(v.begin(), v.end(), nullptr);
+  if (first == v.end()) return;
+  size_t out = static_cast<size_t>(first - v.begin());
+  for (size_t i = out + 1; i < v.size(); ++i)
+    if (v[i]) {
+      index(v[i]) = out;
+      v[out++] = v[i];
+    }
+  v.resize(out);
+}
+}  // namespace
+
+void Runtime::CompactLists() {
+  Compact(all_, [](Component* c) -> size_t& { return c->allIndex_; });
+  Compact(pendingStart_, [](Component* c) -> size_t& { return c->startIndex_; });
+  compactAll_ = false;
 }
 
 void Runtime::DestroyImmediate(GameObject* obj) {
@@ -257,28 +281,19 @@ void Runtime::DestroyImmediate(GameObject* obj) {
     auto& v = pendingDestroyObjects_;
     v.erase(std::remove(v.begin(), v.end(), obj), v.end());
   }
-  std::vector<Component*> gone;
-  CollectComponents(obj, gone);
   FinishDestroy(obj);
-  (void)gone;
 }
 
 void Runtime::DestroyImmediate(Component* c) {
   if (!c) return;
   MarkDestroyed(c);
   auto& v = pendingDestroyComponents_;
-  v.erase(std::remove(v.begin(), v.end(), c), v.end());
-  pendingDestroyComponents_.push_back(c);
-  // Finish just this one.
-  std::vector<Component*> one{c};
-  pendingDestroyComponents_.pop_back();
+  v.erase(std::remove_if(v.begin(), v.end(), [c](const auto& e) { return e.first == c; }), v.end());
   CallEnable(c, false);
   if (c->created_) c->OnDestroy();
   DropRoutines(c->routines_);
   for (System* s : systems_) s->ComponentDestroyed(c);
-  NullOut(all_, one);
-  NullOut(pendingStart_, one);
-  compactAll_ = true;
+  Unlist(c);
   auto& comps = c->owner_->components_;
   for (auto it = comps.begin(); it != comps.end(); ++it)
     if (it->get() == c) {
@@ -310,9 +325,7 @@ void Runtime::FinishDestroy(GameObject* obj) {
   for (Component* c : gone)
     for (System* s : systems_) s->ComponentDestroyed(c);
   for (System* s : systems_) s->ObjectDestroyed(obj);
-  NullOut(all_, gone);
-  NullOut(pendingStart_, gone);
-  compactAll_ = true;
+  for (Component* c : gone) Unlist(c);
   // Then unlink and free.
   Transform* parent = obj->transform_.parent_;
   std::vector<std::unique_ptr<GameObject>>& owner = parent ? parent->gameObject()->ownedChildren_ : roots_;
@@ -334,37 +347,27 @@ void Runtime::RemoveDestroyed() {
        ++guard) {
     auto comps = std::move(pendingDestroyComponents_);
     pendingDestroyComponents_.clear();
-    for (Component* c : comps) {
+    for (auto& [c, life] : comps) {
       // Its object may have gone in the same frame, taking it along.
-      bool found = false;
-      for (Component* a : all_)
-        if (a == c) {
-          found = true;
-          break;
-        }
-      if (found) {
-        c->destroyed_ = true;
-        DestroyImmediate(c);
-      }
+      if (life.expired()) continue;
+      c->destroyed_ = true;
+      DestroyImmediate(c);
     }
     auto objs = std::move(pendingDestroyObjects_);
     pendingDestroyObjects_.clear();
     // A pending object whose ancestor is pending too goes with the ancestor.
+    std::unordered_set<const GameObject*> pending(objs.begin(), objs.end());
     std::vector<GameObject*> tops;
     for (GameObject* o : objs) {
       bool covered = false;
       for (Transform* t = o->transform_.parent_; t && !covered; t = t->parent_)
-        covered = std::find(objs.begin(), objs.end(), t->gameObject()) != objs.end();
+        covered = pending.count(t->gameObject()) != 0;
       if (!covered) tops.push_back(o);
     }
     for (GameObject* o : tops) FinishDestroy(o);
   }
   removing_ = false;
-  if (compactAll_) {
-    all_.erase(std::remove(all_.begin(), all_.end(), nullptr), all_.end());
-    pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), nullptr), pendingStart_.end());
-    compactAll_ = false;
-  }
+  if (compactAll_) CompactLists();
 }
 
 void Runtime::DontDestroyOnLoad(GameObject* obj) {
@@ -520,28 +523,35 @@ void Runtime::ForEachLive(F&& f) {
 void Runtime::RunStarts() {
   if (pendingStart_.empty()) return;
   std::vector<Component*> batch;
-  std::vector<Component*> keep;
   batch.swap(pendingStart_);
-  // Start may destroy (and free) later entries: their life tokens tell,
-  // without searching every component after each Start.
+  // Start may destroy (and free) any entry of the batch, one not reached yet
+  // or one passed by and left waiting: their life tokens tell, without
+  // searching every component after each Start.
   std::vector<std::weak_ptr<LifeToken>> lives;
   lives.reserve(batch.size());
   for (Component* c : batch) lives.push_back(c ? c->life() : nullptr);
+  auto alive = [&](size_t i) {
+    auto life = lives[i].lock();
+    return life && life->alive && !batch[i]->destroyed_;
+  };
+  std::vector<size_t> waiting;
   for (size_t i = 0; i < batch.size(); ++i) {
     Component* c = batch[i];
-    if (!c) continue;
-    auto life = lives[i].lock();
-    if (!life || !life->alive) continue;
-    if (c->destroyed_) continue;
+    if (!c || !alive(i)) continue;
     if (!c->isActiveAndEnabled() || !c->created_) {
-      keep.push_back(c);
+      waiting.push_back(i);
       continue;
     }
     c->started_ = true;
     c->Start();
   }
-  keep.insert(keep.end(), pendingStart_.begin(), pendingStart_.end());
+  std::vector<Component*> keep;
+  for (size_t i : waiting)
+    if (alive(i)) keep.push_back(batch[i]);
+  for (Component* c : pendingStart_)
+    if (c) keep.push_back(c);
   pendingStart_.swap(keep);
+  for (size_t i = 0; i < pendingStart_.size(); ++i) pendingStart_[i]->startIndex_ = i;
 }
 
 void Runtime::Frame(float realDt) {
@@ -613,7 +623,9 @@ void Runtime::Frame(float realDt) {
 
   // By index: a system may be added meanwhile.
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->EndFrame();
+  auto renderStart = std::chrono::steady_clock::now();
   for (System* s : systems_) s->Render();
+  lastRenderMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - renderStart).count();
 }
 
 void Runtime::SetPaused(bool paused) {

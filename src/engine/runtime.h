@@ -147,6 +147,9 @@ class Runtime {
   // The app asked to quit (closing the window, a script's end).
   void Quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
+  // Wall time the last frame spent in the systems' Render (drawing and
+  // submitting the frame), milliseconds.
+  double lastRenderMs() const { return lastRenderMs_; }
 
   // While > 0, components attached to objects are not created yet: a
   // template is being built and Activate() will create them all.
@@ -175,6 +178,8 @@ class Runtime {
   void RemoveDestroyed();
   void SwitchScene();
   void RunStarts();
+  void Unlist(Component* c);  // out of all_ and pendingStart_
+  void CompactLists();
   template <class F>
   void ForEachLive(F&& f);
 
@@ -182,7 +187,8 @@ class Runtime {
   std::vector<Component*> all_;  // every attached component, creation order
   std::vector<Component*> pendingStart_;
   std::vector<GameObject*> pendingDestroyObjects_;
-  std::vector<Component*> pendingDestroyComponents_;
+  // With their life tokens: one whose object went first is freed by then.
+  std::vector<std::pair<Component*, std::weak_ptr<LifeToken>>> pendingDestroyComponents_;
   std::vector<System*> systems_;
   std::map<std::string, SceneBuilder> scenes_;
   std::string sceneName_;
@@ -192,6 +198,7 @@ class Runtime {
   bool sceneFailed_ = false;
   bool paused_ = false;
   bool quitRequested_ = false;
+  double lastRenderMs_ = 0;
   bool compactAll_ = false;
   // Hooks being delivered outside a frame (activation, a scene build): a
   // Destroy then waits until they return, like one inside a frame.

@@ -124,6 +124,7 @@ class TemplateBuild {
   GameObject* BuildUnbound(const Template& t, const Json& node, Transform* parent, const std::string& path,
                            BindContext& ctx) {
     ctx.file = t.file();
+    ctx.memo = &t.memo_;
     return BuildNode(node, parent, path, ctx, /*isRoot=*/true);
   }
 
@@ -144,10 +145,25 @@ class TemplateBuild {
   }
 
   void ApplyObjectKeys(GameObject* obj, const Json& n, const std::string& path, BindContext& ctx) {
-    if (n.contains("name")) obj->name = n["name"].get<std::string>();
-    if (n.contains("tag")) obj->tag = n["tag"].get<std::string>();
-    if (n.contains("layer")) {
-      const Json& l = n["layer"];
+    // One pass over the node's keys, then the values in a fixed order.
+    const Json *name = nullptr, *tag = nullptr, *layerJ = nullptr, *position = nullptr, *rotation = nullptr,
+               *scale = nullptr, *rectJ = nullptr, *active = nullptr;
+    for (auto it = n.begin(); it != n.end(); ++it) {
+      const std::string& k = it.key();
+      const Json* v = &it.value();
+      if (k == "name") name = v;
+      else if (k == "tag") tag = v;
+      else if (k == "layer") layerJ = v;
+      else if (k == "position") position = v;
+      else if (k == "rotation") rotation = v;
+      else if (k == "scale") scale = v;
+      else if (k == "rect") rectJ = v;
+      else if (k == "active") active = v;
+    }
+    if (name) obj->name = name->get<std::string>();
+    if (tag) obj->tag = tag->get<std::string>();
+    if (layerJ) {
+      const Json& l = *layerJ;
       int layer = -1;
       if (l.is_number_integer()) {
         layer = l.get<int>();
@@ -161,26 +177,26 @@ class TemplateBuild {
     }
     Transform& tr = obj->transform();
     float v[4];
-    if (n.contains("position")) {
-      if (ReadVec(n["position"], v, 3))
+    if (position) {
+      if (ReadVec(*position, v, 3))
         tr.SetLocalPosition({v[0], v[1], v[2]});
       else
         ctx.Error("expected [x, y, z]", path + ".position");
     }
-    if (n.contains("rotation")) {
-      if (ReadVec(n["rotation"], v, 3))
+    if (rotation) {
+      if (ReadVec(*rotation, v, 3))
         tr.SetLocalRotation(Euler(v[0], v[1], v[2]));
       else
         ctx.Error("expected Euler degrees [x, y, z]", path + ".rotation");
     }
-    if (n.contains("scale")) {
-      if (ReadVec(n["scale"], v, 3))
+    if (scale) {
+      if (ReadVec(*scale, v, 3))
         tr.SetLocalScale({v[0], v[1], v[2]});
       else
         ctx.Error("expected [x, y, z]", path + ".scale");
     }
-    if (n.contains("rect")) {
-      const Json& r = n["rect"];
+    if (rectJ) {
+      const Json& r = *rectJ;
       tr.isRect = true;
       struct {
         const char* key;
@@ -201,48 +217,89 @@ class TemplateBuild {
       }
       tr.MarkRectChanged();
     }
-    if (n.contains("active")) obj->SetActive(n["active"].get<bool>());
+    if (active) obj->SetActive(active->get<bool>());
+  }
+
+  // What a component node of the document resolves to: its type and its
+  // fields, found by name once and kept with the template, so later
+  // instances only set values. Made only for nodes without errors.
+  struct ComponentPlan {
+    const TypeInfo* type = nullptr;
+    struct Value {
+      const FieldInfo* field;
+      const Json* value;
+      std::string path;  // for the codecs' error lines
+    };
+    std::vector<Value> values;
+    const Json* enabled = nullptr;
+  };
+
+  // The plan of cj, or null after reporting what is wrong with it.
+  std::shared_ptr<const ComponentPlan> PlanOf(const Json& cj, const std::string& path, size_t index,
+                                              BindContext& ctx) {
+    if (ctx.memo)
+      if (auto it = ctx.memo->find(&cj); it != ctx.memo->end())
+        return std::static_pointer_cast<const ComponentPlan>(it->second);
+    const std::string cpath = path + ".components[" + std::to_string(index) + "]";
+    auto plan = std::make_shared<ComponentPlan>();
+    std::string typeName = cj["type"].get<std::string>();
+    const TypeInfo* type = TypeRegistry::Get().Find(typeName);
+    if (!type) {
+      auto all = TypeRegistry::Get().FindAll(typeName);
+      ctx.Error(all.empty() ? "unknown component type \"" + typeName + "\""
+                            : "component type \"" + typeName + "\" is ambiguous: give its full name",
+                cpath + ".type");
+      return nullptr;
+    }
+    if (!type->make) {
+      ctx.Error("component type \"" + typeName + "\" cannot be made (abstract)", cpath + ".type");
+      return nullptr;
+    }
+    plan->type = type;
+    bool ok = true;
+    for (auto it = cj.begin(); it != cj.end(); ++it) {
+      const std::string& key = it.key();
+      if (key == "type" || key == "comment") continue;
+      if (key == "enabled") {
+        plan->enabled = &it.value();
+        continue;
+      }
+      const FieldInfo* f = type->FindField(key);
+      if (!f) {
+        ctx.Error(type->name + " has no field \"" + key + "\"", cpath + "." + key);
+        ok = false;
+        continue;
+      }
+      if (!f->writable || f->isStatic) {
+        ctx.Error(type->name + "." + key + " cannot be set from a template", cpath + "." + key);
+        ok = false;
+        continue;
+      }
+      plan->values.push_back({f, &it.value(), cpath + "." + key});
+    }
+    // A node with a bad field still builds its component (so every error of
+    // the document is reported), but is planned again next time.
+    if (ok && ctx.memo) (*ctx.memo)[&cj] = plan;
+    return plan;
   }
 
   void AddComponents(GameObject* obj, const Json& n, const std::string& path, BindContext& ctx) {
-    if (!n.contains("components")) return;
-    const Json& cs = n["components"];
+    auto csIt = n.find("components");
+    if (csIt == n.end()) return;
+    const Json& cs = *csIt;
     for (size_t i = 0; i < cs.size(); ++i) {
       const Json& cj = cs[i];
-      std::string cpath = path + ".components[" + std::to_string(i) + "]";
-      std::string typeName = cj["type"].get<std::string>();
-      const TypeInfo* type = TypeRegistry::Get().Find(typeName);
-      if (!type) {
-        auto all = TypeRegistry::Get().FindAll(typeName);
-        ctx.Error(all.empty() ? "unknown component type \"" + typeName + "\""
-                              : "component type \"" + typeName + "\" is ambiguous: give its full name",
-                  cpath + ".type");
-        continue;
-      }
-      if (!type->make) {
-        ctx.Error("component type \"" + typeName + "\" cannot be made (abstract)", cpath + ".type");
-        continue;
-      }
-      Component* c = obj->AddComponentByType(*type);
+      auto plan = PlanOf(cj, path, i, ctx);
+      if (!plan) continue;
+      Component* c = obj->AddComponentByType(*plan->type);
       if (!c) continue;
       ctx.self = obj;
-      for (auto it = cj.begin(); it != cj.end(); ++it) {
-        const std::string& key = it.key();
-        if (key == "type" || key == "enabled" || key == "comment") continue;
-        const FieldInfo* f = type->FindField(key);
-        if (!f) {
-          ctx.Error(type->name + " has no field \"" + key + "\"", cpath + "." + key);
-          continue;
-        }
-        if (!f->writable || f->isStatic) {
-          ctx.Error(type->name + "." + key + " cannot be set from a template", cpath + "." + key);
-          continue;
-        }
-        ctx.jsonPath = cpath + "." + key;
-        f->set(c, it.value(), ctx);
-        ctx.jsonPath.clear();
+      for (const ComponentPlan::Value& v : plan->values) {
+        ctx.jsonPath = v.path;
+        v.field->set(c, *v.value, ctx);
       }
-      if (cj.contains("enabled")) c->SetEnabled(cj["enabled"].get<bool>());
+      ctx.jsonPath.clear();
+      if (plan->enabled) c->SetEnabled(plan->enabled->get<bool>());
     }
   }
 
@@ -274,8 +331,8 @@ class TemplateBuild {
     if (isRoot) ctx.root = obj;
     ApplyObjectKeys(obj, n, path, ctx);
     AddComponents(obj, n, path, ctx);
-    if (n.contains("children")) {
-      const Json& ch = n["children"];
+    if (auto chIt = n.find("children"); chIt != n.end()) {
+      const Json& ch = *chIt;
       for (size_t i = 0; i < ch.size(); ++i)
         BuildNode(ch[i], &obj->transform(), path + ".children[" + std::to_string(i) + "]", ctx, false);
     }

@@ -27,6 +27,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -70,6 +71,8 @@ class Template {
   Json doc_;
   std::string file_;
   bool isScene_ = false;
+  // What codecs made of the document's nodes (see BindContext::memo).
+  mutable std::unordered_map<const Json*, std::shared_ptr<const void>> memo_;
 };
 
 template <>

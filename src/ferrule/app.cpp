@@ -144,34 +144,11 @@ ENGINE_REGISTER(FerruleSoundMgr, "ferrule::FerruleSoundMgr") {
       });
 }
 
-std::shared_ptr<engine::AudioClip> FerruleSoundMgr::Clip(const std::string& key) {
-  if (key.empty()) return nullptr;
-  if (auto it = clips_.find(key); it != clips_.end()) return it->second;
-  std::string err;
-  auto c = engine::LoadAudioClip(key, err);
-  if (!c) engine::Log::Warn("FerruleSoundMgr: clip \"" + key + "\": " + err);
-  clips_[key] = c;
-  return c;
-}
-
 void FerruleSoundMgr::PlaySound(const std::string& ac, float volumn) {
-  auto* g = common::GameData::GlobalData();
-  if (!g || !g->SoundEnable() || !m_SoundPlayer) return;
-  ++m_Played;
-  if (auto c = Clip(ac)) m_SoundPlayer->PlayOneShot(c, volumn);
+  if (clips_.PlayOneShot(m_SoundPlayer, ac, volumn)) ++m_Played;
 }
 
-void FerruleSoundMgr::UpdateMusicState() {
-  if (!m_MusicPlayer) return;
-  auto* g = common::GameData::GlobalData();
-  if (g && g->SoundEnable()) {
-    if (!m_MusicPlayer->clip)
-      if (auto c = Clip(m_Music)) m_MusicPlayer->SetClip(c);
-    if (!m_MusicPlayer->isPlaying()) m_MusicPlayer->Play();
-  } else {
-    m_MusicPlayer->Stop();
-  }
-}
+void FerruleSoundMgr::UpdateMusicState() { clips_.UpdateMusic(m_MusicPlayer, m_Music); }
 
 // ---------------- the app ----------------
 
@@ -262,6 +239,25 @@ void FerruleApp::CloseDialog() {
   if (dialogs_.empty()) return;
   runtime()->Destroy(dialogs_.back().get());
   dialogs_.pop_back();
+}
+
+void FerruleApp::CloseDialog(engine::GameObject* dialog) {
+  if (!dialog) return;
+  if (common::DialogMgr::instance) {
+    common::DialogMgr::instance->CloseDialog(dialog);
+    return;
+  }
+  for (auto it = dialogs_.begin(); it != dialogs_.end(); ++it) {
+    if (it->get() != dialog) continue;
+    dialogs_.erase(it);
+    runtime()->Destroy(dialog);
+    return;
+  }
+}
+
+void FerruleApp::SaveRecords() {
+  if (FerrulePsData* d = FerruleData()) d->SaveData();
+  if (common::GlobalPsData* g = common::GameData::GlobalData()) g->SaveData();
 }
 
 int FerruleApp::DialogCount() const {

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "common/base_data.h"
+#include "common/clip_cache.h"
 #include "common/fsm.h"
+#include "common/sound_switch.h"
 #include "engine/audio/audio.h"
 #include "engine/reflect.h"
 #include "engine/template.h"
@@ -78,6 +80,8 @@ class FerruleSoundMgr : public engine::Component {
 
   void Start() override { UpdateMusicState(); }
   void PlaySound(const std::string& ac, float volumn = 1);
+  // The music follows the sound switch when it is flipped outside the settings screen (the M key).
+  common::SoundSwitch::Follower m_SoundFollower{[this] { UpdateMusicState(); }};
   void BtnSound() { PlaySound(m_FxBtn); }
   void WinSound() { PlaySound(m_FxWin); }
   void DownSound() { PlaySound(m_FxDown); }
@@ -89,8 +93,7 @@ class FerruleSoundMgr : public engine::Component {
   int m_Played = 0;
 
  private:
-  std::shared_ptr<engine::AudioClip> Clip(const std::string& key);
-  std::map<std::string, std::shared_ptr<engine::AudioClip>> clips_;
+  common::ClipCache clips_{"FerruleSoundMgr"};
 };
 
 class FerruleState : public common::FSMState {
@@ -138,7 +141,12 @@ class FerruleApp : public engine::Component, public common::IFSM {
   // topmost the last opened.
   engine::GameObject* ShowDialog(const engine::AssetRef<engine::Template>& t);
   void CloseDialog();
+  // That dialog only, if it is still open.
+  void CloseDialog(engine::GameObject* dialog);
   int DialogCount() const;
+  // Saves the Ferrule record, then the global record: called when a
+  // purchase or a paid-for extra has just changed them.
+  static void SaveRecords();
 
   void OnCreate() override;
   void Start() override;

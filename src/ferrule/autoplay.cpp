@@ -33,17 +33,14 @@ bool ParseSolution(std::string_view text, std::vector<Move>& out) {
   return !out.empty();
 }
 
-// The post's screen point: the camera's projection of the middle of the post.
+// A tap on the post where a finger would tap it.
 bool TapPost(common::AutoplayDriver& drive, Game* g, int post, std::string& err) {
-  engine::GameObject* o = g->PostObject(post);
-  engine::Camera* cam = engine::Camera::main();
-  if (!o || !cam) {
-    err = !o ? "no post " + std::to_string(post) : "no camera";
+  auto s = g->PostScreenPoint(post);
+  if (!s) {
+    err = !g->PostObject(post) ? "no post " + std::to_string(post) : "no camera";
     return false;
   }
-  engine::Vec3 p = o->transform().position();
-  engine::Vec3 s = cam->WorldToScreenPoint({p.x, 3.2f, p.z});
-  drive.TapAt({s.x, s.y});
+  drive.TapAt(*s);
   return true;
 }
 

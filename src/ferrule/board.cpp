@@ -141,21 +141,38 @@ int CompleteCount(const Grid& g) {
 int Drop(Grid& g, int a, int b, bool* completed) {
   if (completed) *completed = false;
   if (a == b || a < 0 || b < 0 || a >= static_cast<int>(g.size()) || b >= static_cast<int>(g.size())) return 0;
-  Run run = TopRun(g[a]);
+  return DropOnto(g[a], g[b], completed);
+}
+
+int DropOnto(Post& from, Post& to, bool* completed) {
+  if (completed) *completed = false;
+  Run run = TopRun(from);
   if (run.count == 0 || run.count == kSlots) return 0;
-  int vacancy = CanGo(g[b], run.color);
+  int vacancy = CanGo(to, run.color);
   if (vacancy <= 0) return 0;
   int n = std::min(vacancy, run.count);
-  int onB = RingCount(g[b]);
+  int onB = RingCount(to);
   for (int j = 0; j < n; ++j) {
-    g[b][kSlots - 1 - onB - j] = run.color;
-    g[a][run.topSlot + j] = 0;
+    to[kSlots - 1 - onB - j] = run.color;
+    from[run.topSlot + j] = 0;
   }
-  if (completed) *completed = IsComplete(g[b]);
+  if (completed) *completed = IsComplete(to);
   return n;
 }
 
-bool IsWon(const Grid& g) { return CompleteCount(g) >= CalculateTypeCount(g); }
+bool WinsAfterCompleting(int completedByMoves, int colours) { return completedByMoves >= colours; }
+
+Playthrough::Playthrough(Grid start) : grid(std::move(start)), colours(CalculateTypeCount(grid)) {}
+
+int Playthrough::Move(int from, int to) {
+  bool completed = false;
+  int n = Drop(grid, from, to, &completed);
+  if (completed) {
+    ++completedByMoves;
+    won = won || WinsAfterCompleting(completedByMoves, colours);
+  }
+  return n;
+}
 
 int CalculateRealLevel(int vLevel) {
   if (vLevel <= kMaxLevel) return vLevel;

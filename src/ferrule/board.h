@@ -55,9 +55,31 @@ int CompleteCount(const Grid& g);
 // A complete post is never lifted. `completed` tells whether b became
 // complete by this move.
 int Drop(Grid& g, int a, int b, bool* completed = nullptr);
+// The same rule on two posts (from != to).
+int DropOnto(Post& from, Post& to, bool* completed = nullptr);
 
-// Won when the posts completed by moves number as many as the colours.
-bool IsWon(const Grid& g);
+// The one win rule of the game, the solver and the generator, checked after
+// a move that completes a post: the level is won when the posts completed by
+// moves since it started (the game's m_CompleteNum) number at least its
+// colours. A post that is complete at the start was completed by no move, so
+// a level that starts with one cannot be won without undo, and no level is
+// won before its first move.
+bool WinsAfterCompleting(int completedByMoves, int colours);
+
+// A level played from its start by the real rules alone (no undo, no extra
+// post), with the win rule above. Complete posts are never lifted nor
+// added to, so the posts completed by moves are the complete posts less
+// those complete at the start.
+struct Playthrough {
+  Grid grid;
+  int colours = 0;
+  int completedByMoves = 0;
+  bool won = false;
+
+  explicit Playthrough(Grid start);
+  // One move (see Drop): the rings moved, 0 when nothing happened.
+  int Move(int from, int to);
+};
 
 int CalculateRealLevel(int vLevel);
 

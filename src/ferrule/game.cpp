@@ -18,6 +18,7 @@
 #include "engine/tween/tween.h"
 #include "ferrule/app.h"
 #include "ferrule/screens.h"
+#include "ferrule/skins.h"
 
 namespace ferrule {
 
@@ -32,6 +33,7 @@ const char* const Game::colorStr[kColorCount] = {"#00c6d8", "#0077e2", "#de00de"
 
 namespace {
 constexpr float kLiftY = 5.1f;
+engine::Color ToColor(skins::Rgb c) { return {c.r, c.g, c.b, 1}; }
 float RestY(int slot) { return 3.8f - 0.85f * slot; }
 }  // namespace
 
@@ -74,6 +76,19 @@ void GameInput::OnPointerDown(const engine::PointerEvent& e) {
   if (m_Game) m_Game->ClickAt(e.position);
 }
 
+bool GameInput::TapPost(int index) {
+  auto p = m_Game ? m_Game->PostScreenPoint(index) : std::nullopt;
+  if (!p) return false;
+  m_Game->ClickAt(*p);
+  return true;
+}
+
+bool GameInput::Undo() {
+  if (!m_Game || !m_Game->m_InfoLayer) return false;
+  m_Game->m_InfoLayer->Btn_Back();
+  return true;
+}
+
 engine::Color Game::getColor(const std::string& text) {
   engine::Color c{1, 1, 1, 1};
   if (text.size() != 7 || text[0] != '#') return c;
@@ -107,7 +122,7 @@ bool Game::LoadTxt(int level) {
   Grid g;
   std::string err;
   if (!GetLevelData(*text, real, g, err)) {
-    m_LastError = "ferruleLevels/levels: level " + std::to_string(real) + ": " + err;
+    m_LastError = "ferruleLevels/levels: " + err;  // the reason names the level
     engine::Log::Error(m_LastError);
     return false;
   }
@@ -119,6 +134,9 @@ bool Game::StartLevel(int level) {
   CurLevel = level;
   if (auto* w = m_ObjWin.get()) runtime()->Destroy(w);
   m_ObjWin.reset();
+  // A level start cancels what the last level still had pending: the win
+  // due 1.2 s after its last move and the steps of a move in flight.
+  StopAllRoutines();
   m_LastError.clear();
   if (!LoadTxt(level)) {
     m_CanMove = false;
@@ -133,10 +151,12 @@ bool Game::StartLevel(int level) {
   cylinderNum = 0;
   m_Iscomplete = false;
   CreateObjects();
-  if (m_ObjPlane && !bgArr.empty()) {
+  if (m_ObjPlane) {
     auto* data = FerruleApp::FerruleData();
-    int idx = data ? std::clamp(data->BgSkinIdx, 0, static_cast<int>(bgArr.size()) - 1) : 0;
-    if (auto* r = m_ObjPlane->GetComponent<engine::MeshRenderer>()) r->material()->color = bgArr[idx];
+    int idx = data ? data->BgSkinIdx : 0;
+    engine::Color floor = bgArr.empty() ? ToColor(skins::FromHex(skins::kFloors[std::clamp(idx, 0, skins::kSkinCount - 1)]))
+                                        : bgArr[std::clamp(idx, 0, static_cast<int>(bgArr.size()) - 1)];
+    if (auto* r = m_ObjPlane->GetComponent<engine::MeshRenderer>()) r->material()->color = floor;
   }
   m_CanMove = true;
   if (m_InfoLayer) m_InfoLayer->InitLevel(CurLevel);
@@ -190,6 +210,17 @@ GameObject* Game::createCylinder(Vec3 pos, const std::string& name) {
   o->transform().SetPosition(pos);
   o->transform().SetEulerAngles({-90, 0, 0});
   o->name = name;
+  // The template gives the shape; the skin gives the base's and rod's colours.
+  const skins::PostSkin& look = skins::kPostSkins[std::clamp(idx, 0, skins::kSkinCount - 1)];
+  const std::pair<const char*, uint32_t> parts[] = {{"Body/Base", look.base}, {"Body/Rod", look.rod}};
+  for (auto [path, colour] : parts) {
+    engine::Transform* p = o->transform().Find(path);
+    auto* r = p ? p->gameObject()->GetComponent<engine::MeshRenderer>() : nullptr;
+    if (!r) continue;
+    auto own = r->sharedMaterial() ? r->sharedMaterial()->Clone() : std::make_shared<engine::Material>();
+    own->color = ToColor(skins::FromHex(colour));
+    r->SetSharedMaterial(own);
+  }
   return o;
 }
 
@@ -208,7 +239,7 @@ GameObject* Game::createCircle(Vec3 pos, int color) {
     // Skins with a textured ring keep their texture; the colour always follows the ring.
     auto own = base->Clone();
     if (auto tex = r->sharedMaterial() ? r->sharedMaterial()->mainTexture : nullptr) own->mainTexture = tex;
-    own->color = getColor(colorStr[color - 1]);
+    own->color = ToColor(skins::RingColour(idx, color));
     r->SetSharedMaterial(own);
   }
   return o;
@@ -242,6 +273,16 @@ GameObject* Game::PostObject(int index) const {
   for (engine::Transform* c : m_tCylinderBox->children())
     if (!c->gameObject()->destroyed() && c->gameObject()->name == key) return c->gameObject();
   return nullptr;
+}
+
+std::optional<engine::Vec2> Game::PostScreenPoint(int index) const {
+  GameObject* o = PostObject(index);
+  engine::Camera* cam = engine::Camera::main();
+  if (!o || !cam) return std::nullopt;
+  engine::Vec3 p = o->transform().position();
+  engine::Vec3 s = cam->WorldToScreenPoint({p.x, 3.2f, p.z});
+  if (s.z <= 0) return std::nullopt;
+  return engine::Vec2(s.x, s.y);
 }
 
 void Game::ClickEvent() { ClickAt(runtime()->input.mousePosition()); }
@@ -408,7 +449,7 @@ void Game::moveEnd() {
 }
 
 void Game::checkWin() {
-  if (m_CompleteNum < m_HowManyType) return;
+  if (!WinsAfterCompleting(m_CompleteNum, m_HowManyType)) return;
   auto* g = common::GameData::GlobalData();
   if (g && g->VibrateEnable()) common::MyAndroid::Vibrate(100);
   m_CanMove = false;
@@ -449,6 +490,7 @@ void Game::BackStep() {
       if (!g) return;
       g->BackTimes = 3;
       if (g->m_InfoLayer) g->m_InfoLayer->UpdateBackInfo();
+      FerruleApp::SaveRecords();
     });
     return;
   }

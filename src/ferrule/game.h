@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/key_link.h"
 #include "engine/input.h"
 #include "engine/reflect.h"
 #include "engine/render/material.h"
@@ -77,6 +78,9 @@ class Game : public engine::Component {
 
   // The post objects by index (for input and the autoplayer).
   engine::GameObject* PostObject(int index) const;
+  // Where a finger taps that post: the main camera's view of its middle, in
+  // play-area pixels; none without the post or a camera.
+  std::optional<engine::Vec2> PostScreenPoint(int index) const;
   int PostCount() const { return static_cast<int>(m_LevelData.size()); }
   int Posts() const { return PostCount(); }
   bool CanMove() const { return m_CanMove; }
@@ -115,6 +119,10 @@ class GameInput : public engine::Component, public engine::PointerHandler {
   Game* m_Game = nullptr;
   void OnPointerDown(const engine::PointerEvent& e) override;
   engine::Component* handlerComponent() override { return this; }
+  // Keys: a tap on post `index` (0-based) at its screen point; undo as the undo button does.
+  bool TapPost(int index);
+  bool Undo();
+  common::KeyLink m_Keys{this, {.pick = [this](int i) { return TapPost(i); }, .undo = [this] { return Undo(); }}};
 };
 
 }  // namespace ferrule

@@ -13,6 +13,7 @@
 #include "engine/tween/tween.h"
 #include "ferrule/app.h"
 #include "ferrule/game.h"
+#include "ferrule/skins.h"
 
 namespace ferrule {
 
@@ -112,6 +113,13 @@ void Guide::UpdateGuide() {
     t->anchoredPosition = at;
     t->MarkRectChanged();
   };
+  // The arrow lives beside the area it points at: under a tap area,
+  // pointing up, or over a bottom button, pointing down.
+  auto pointAt = [this](engine::Transform* area, bool down) {
+    if (!m_rtArrow || !area || !area->parent()) return;
+    if (m_rtArrow->parent() != area->parent()) m_rtArrow->SetParent(area->parent(), false);
+    m_rtArrow->SetLocalEulerAngles({0, 0, down ? 180.f : 0.f});
+  };
   if (m_lbGuide) m_lbGuide->text = kGuideTextArr[m_GuideIdx];
   if (m_GuideIdx <= 5) {
     show(m_rtOvalArea, false);
@@ -119,6 +127,7 @@ void Guide::UpdateGuide() {
     if (m_ObjAnyTip) m_ObjAnyTip->SetActive(false);
     show(m_rtArrow, true);
     show(m_rtBtn, true);
+    pointAt(m_rtCircleArea, false);
     place(m_rtArrow, {p.x, p.y - 150});
     place(m_rtCircleArea, p);
     place(m_rtBtn, p);
@@ -134,7 +143,8 @@ void Guide::UpdateGuide() {
     show(m_rtOvalArea, true);
     place(m_rtOvalArea, p);
     show(m_rtArrow, true);
-    place(m_rtArrow, {p.x, p.y + 650});
+    pointAt(m_rtOvalArea, true);
+    place(m_rtArrow, {p.x, p.y + kPointerArrowRise});
   }
 }
 
@@ -209,6 +219,7 @@ void InfoLayer::Btn_Add() {
   engine::Ref<Game> g(m_Game);
   MyAndroid::PlayVideoAd("video", [g] {
     if (Game* game = g.get()) game->AddCylinder();
+    FerruleApp::SaveRecords();
   });
 }
 
@@ -277,6 +288,8 @@ ENGINE_REGISTER(Skin, "ferrule::Skin") {
       .Field("m_imgBtnBuy", &Skin::m_imgBtnBuy)
       .Field("m_imgBtnUse", &Skin::m_imgBtnUse)
       .Field("m_lbPrice", &Skin::m_lbPrice)
+      .Field("m_ObjBuyCoin", &Skin::m_ObjBuyCoin)
+      .Field("m_ObjOwned", &Skin::m_ObjOwned)
       .Field("m_ImgFerrule", &Skin::m_ImgFerrule)
       .Field("m_ImgBg", &Skin::m_ImgBg)
       .Field("m_ImgBase", &Skin::m_ImgBase)
@@ -352,15 +365,22 @@ void Skin::ChooseSkin(int item) {
 namespace {
 // Without the shop's sprites (art not loaded) the states still read: each
 // look falls back to a plain colour.
-void Look(engine::UiImage* img, const engine::AssetRef<engine::Sprite>& sp, const char* fallback) {
+void Look(engine::UiImage* img, const engine::AssetRef<engine::Sprite>& sp, engine::Color fallback) {
   if (!img) return;
   img->sprite = sp;
-  img->color = sp ? engine::Color{1, 1, 1, 1} : Game::getColor(fallback);
+  img->color = sp ? engine::Color{1, 1, 1, 1} : fallback;
 }
-const char* const kPictureColors[3][Skin::kSkinNum] = {
-    {"#00c6d8", "#de00de", "#dda500", "#70c600", "#e20002", "#0077e2"},
-    {"#E8D6BE", "#BFDCEB", "#CFE6C2", "#EBC9D6", "#D3CBEB", "#E6E2BE"},
-    {"#C8945A", "#3E7FD8", "#E0709A", "#A07050", "#5A9AE8", "#F08AB0"}};
+void Look(engine::UiImage* img, const engine::AssetRef<engine::Sprite>& sp, const char* fallback) {
+  Look(img, sp, Game::getColor(fallback));
+}
+// Without its picture a skin shows a colour of its own: a ring colour of
+// the skin's set, its floor, its post base.
+engine::Color PictureColour(int tab, int skin) {
+  skins::Rgb c = tab == 0   ? skins::RingColour(skin, 1 + 2 * skin)
+                 : tab == 1 ? skins::FromHex(skins::kFloors[skin])
+                            : skins::FromHex(skins::kPostSkins[skin].base);
+  return {c.r, c.g, c.b, 1};
+}
 }  // namespace
 
 void Skin::UpdateTab(int selectIdx) {
@@ -399,7 +419,7 @@ void Skin::UpdateTab(int selectIdx) {
     int picIdx = using_ ? i : i + 6;
     if (pic)
       Look(pic, picIdx < static_cast<int>(pics->size()) ? (*pics)[picIdx] : engine::AssetRef<engine::Sprite>{},
-           kPictureColors[m_TabIdx][i]);
+           PictureColour(m_TabIdx, i));
   }
   int state = selectIdx < static_cast<int>(lst->size()) ? (*lst)[selectIdx] : 0;
   engine::Button* sel = selectIdx < static_cast<int>(m_Items.size()) ? m_Items[selectIdx] : nullptr;
@@ -411,6 +431,9 @@ void Skin::UpdateTab(int selectIdx) {
     m_lbPrice->gameObject()->SetActive(state == FerrulePsData::kLocked);
     m_lbPrice->text = std::to_string(cost[selectIdx]);
   }
+  // An owned skin's buy button says so instead of showing a blank button.
+  if (m_ObjBuyCoin) m_ObjBuyCoin->SetActive(state == FerrulePsData::kLocked);
+  if (m_ObjOwned) m_ObjOwned->SetActive(state != FerrulePsData::kLocked);
   if (selBg && state != FerrulePsData::kUsing) Look(selBg, m_spItemBg_Selected, "#FFCB66");
   if (m_imgBtnUse) m_imgBtnUse->interactable = state == FerrulePsData::kUnlockNotUse;
 }
@@ -429,7 +452,7 @@ void Skin::Btn_Buy() {
   GameData::UseCoin(price);
   (*lst)[sel] = FerrulePsData::kUnlockNotUse;
   UpdateTab(sel);
-  if (auto* d = FerruleApp::FerruleData()) d->SaveData();
+  FerruleApp::SaveRecords();
 }
 
 void Skin::Btn_Use() {
@@ -570,10 +593,13 @@ void FreeCoinDialog::OnDestroy() { CloseAds(); }
 void FreeCoinDialog::Btn_Video() {
   if (!m_Video.Take(this)) return;
   Click();
-  MyAndroid::PlayVideoAd("free_coin", [] {
+  // A late reward closes this dialog only if it is still open, never the
+  // one opened since.
+  engine::Ref<engine::GameObject> self(gameObject());
+  MyAndroid::PlayVideoAd("free_coin", [self] {
     GameData::AddCoin(50);
     Toast("获取成功");
-    if (App()) App()->CloseDialog();
+    if (App()) App()->CloseDialog(self.get());
   });
 }
 void FreeCoinDialog::Btn_Close() {

@@ -31,6 +31,8 @@ class Guide : public engine::Component {
  public:
   static const char* const kGuideTextArr[10];
   static const engine::Vec2 kAreaPos[10];
+  // At the pointing steps the arrow stands this far above the button.
+  static constexpr float kPointerArrowRise = 130;
   int m_GuideIdx = 0;
   engine::Text* m_lbGuide = nullptr;
   engine::Transform* m_rtArrow = nullptr;
@@ -98,6 +100,9 @@ class Skin : public engine::Component {
   engine::UiImage* m_imgBtnBuy = nullptr;
   engine::Button* m_imgBtnUse = nullptr;
   engine::Text* m_lbPrice = nullptr;
+  // The coin before the price, and the "owned" mark shown instead of both.
+  engine::GameObject* m_ObjBuyCoin = nullptr;
+  engine::GameObject* m_ObjOwned = nullptr;
   engine::UiImage* m_ImgFerrule = nullptr;
   engine::UiImage* m_ImgBg = nullptr;
   engine::UiImage* m_ImgBase = nullptr;

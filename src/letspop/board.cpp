@@ -123,6 +123,14 @@ int RoadCount(const Grid& g) {
   return n;
 }
 
+std::string SymmetryKey(const Grid& g) {
+  std::vector<common::IndexPair> roads;
+  for (int r = 0; r < kRowCount; ++r)
+    for (int c = 0; c < kColumnCount; ++c)
+      if (g.At(r, c) != kWall) roads.push_back({r, c});
+  return common::SymmetryKey(roads);
+}
+
 int CalculateRealLevel(int vLevel) {
   if (vLevel < kMaxLevel + 1) return vLevel;
   int r = vLevel % kMaxLevel;

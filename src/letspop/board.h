@@ -68,6 +68,10 @@ bool IsGameWin(const Grid& g);
 
 int RoadCount(const Grid& g);
 
+// The same for the board's roads (the start included) in any of its eight
+// orientations: two levels with equal keys are one puzzle turned round.
+std::string SymmetryKey(const Grid& g);
+
 // Virtual levels past the last map back onto 1..kMaxLevel.
 constexpr int kMaxLevel = 198;
 int CalculateRealLevel(int vLevel);

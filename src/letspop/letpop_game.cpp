@@ -83,6 +83,10 @@ void LetPopGame::StartLevel(int vLevel, int skinIdx) {
   m_ObjWinOrFailLayer.reset();
   if (m_WinRoutine) StopRoutine(m_WinRoutine);
   m_WinRoutine = 0;
+  // A move or the board's fly-in still running belongs to the level left:
+  // its end must not count a move or start the game on this one.
+  if (m_tBall) tween::Kill(m_tBall);
+  if (m_tBox) tween::Kill(m_tBox);
   UserMoveStep = 0;
   HasWin = Moving = GameStarted = false;
   if (m_GameInput) m_GameInput->m_Queue.clear();
@@ -250,7 +254,10 @@ void LetPopGame::PlaceCoin() {
   coin->transform().SetLocalScale({0.6f, 0.6f, 0.6f});
   coin->transform().SetLocalEulerAngles({60, 0, 0});
   if (auto* sc = coin->GetComponent<engine::SphereCollider>()) sc->radius = 0.48f;
-  if (auto* c = coin->GetComponent<LetPopCoin3d>()) c->callback = [this] { OnPickCoin3d(); };
+  if (auto* c = coin->GetComponent<LetPopCoin3d>()) {
+    c->callback = [this] { OnPickCoin3d(); };
+    c->m_Ball.reset(m_Ball->gameObject());
+  }
   m_ObjCoin.reset(coin);
 }
 

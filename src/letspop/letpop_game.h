@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "common/base_data.h"
+#include "common/key_link.h"
 #include "common/level_kit.h"
+#include "common/sound_bank.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio.h"
 #include "engine/input.h"
@@ -93,9 +95,7 @@ class LetPopSoundMgr : public engine::Component {
   void LetPopPaintBottom() { PlaySound(m_LetPopBottom); }
 
  private:
-  // Clips by key from the built-in sounds, loaded on first use.
-  std::shared_ptr<engine::AudioClip> Clip(const std::string& key);
-  std::map<std::string, std::shared_ptr<engine::AudioClip>> m_Clips;
+  common::SoundBank m_Bank;
 };
 
 class Road : public engine::Component {
@@ -134,12 +134,24 @@ class Ball : public engine::Component {
   void OnTriggerEnter(const engine::Contact& c) override;
 };
 
+// A map coin. It is taken when the ball enters its cell, whatever the
+// colliders touch: the ball's sphere and its landing squash reach over the
+// neighbouring road, so a contact alone would take a coin next to the start
+// before any move. Each frame the ball's path since the last frame (in the
+// board's plane) is tested against the square of the coin's cell.
 class LetPopCoin3d : public engine::Component {
   ENGINE_TYPE(LetPopCoin3d)
  public:
+  static constexpr float kCellHalf = 0.3f;  // half the board's 0.6 pitch
   std::function<void()> callback;
+  engine::Ref<engine::GameObject> m_Ball;  // the ball, a sibling under the board's box
   void Update() override;
   void OnTriggerEnter(const engine::Contact& c) override;
+
+ private:
+  bool m_HaveLast = false;
+  engine::Vec3 m_LastBall{0, 0, 0};
+  void Take();
 };
 
 class LetPopGameInput : public engine::Component, public engine::PointerHandler {
@@ -155,6 +167,10 @@ class LetPopGameInput : public engine::Component, public engine::PointerHandler 
   bool CanAccept() const;
   // The drag rule alone, for tests: feeds one movement in window pixels.
   void Feed(engine::Vec2 delta);
+  // A swipe that has met the distance already (a key): queued when the game
+  // takes moves and CanAccept allows; false when refused.
+  bool OfferSwipe(MoveDir dir);
+  common::KeyLink m_Keys{this, {.swipe = [this](MoveDir d) { return OfferSwipe(d); }}};
   void Update() override;
 
   bool TakesDrag() const override { return true; }

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/game_data.h"
+#include "common/level_ui_kit.h"
 #include "common/my_android.h"
 #include "common/my_data_utils.h"
 #include "common/my_log.h"
@@ -78,44 +79,11 @@ void LetPopPsData::ClearData() { common::MyDataUtils::DeleteKey(Pref_VirtualLeve
 
 // ---- sounds ----
 
-static bool SoundOn() {
-  auto* g = common::GameData::GlobalData();
-  return !g || g->SoundEnable();
-}
+void LetPopSoundMgr::Start() { m_Bank.StartMusic(m_MusicPlayer, m_Music); }
 
-std::shared_ptr<engine::AudioClip> LetPopSoundMgr::Clip(const std::string& key) {
-  if (auto it = m_Clips.find(key); it != m_Clips.end()) return it->second;
-  std::shared_ptr<engine::AudioClip> clip;
-  const std::string path = "sounds/" + key + ".wav";
-  if (auto bytes = engine::Resources::ReadBytes(path)) {
-    std::string err;
-    clip = std::static_pointer_cast<engine::AudioClip>(engine::DecodeAudioClipAsset(key, std::move(*bytes), &err));
-    if (!clip) engine::Log::Error(path + ": " + err);
-  }
-  m_Clips[key] = clip;  // a missing clip is reported once, then stays silent
-  return clip;
-}
+void LetPopSoundMgr::PlaySound(const std::string& ac, float volumn) { m_Bank.PlayOnce(m_SoundPlayer, ac, volumn); }
 
-void LetPopSoundMgr::Start() {
-  if (m_MusicPlayer) {
-    if (auto c = Clip(m_Music)) m_MusicPlayer->SetClip(c);
-    m_MusicPlayer->music = true;
-  }
-  UpdateMusicState();
-}
-
-void LetPopSoundMgr::PlaySound(const std::string& ac, float volumn) {
-  if (!SoundOn() || !m_SoundPlayer || ac.empty()) return;
-  if (auto c = Clip(ac)) m_SoundPlayer->PlayOneShot(c, volumn);
-}
-
-void LetPopSoundMgr::UpdateMusicState() {
-  if (!m_MusicPlayer || !m_MusicPlayer->clip) return;
-  if (SoundOn())
-    m_MusicPlayer->Play();
-  else
-    m_MusicPlayer->Stop();
-}
+void LetPopSoundMgr::UpdateMusicState() { common::SoundBank::UpdateMusic(m_MusicPlayer); }
 
 // ---- road ----
 
@@ -186,14 +154,45 @@ void Ball::OnTriggerEnter(const engine::Contact& c) {
 
 // ---- coin ----
 
-void LetPopCoin3d::Update() { transform().Rotate({0, 3, 0}); }
-
-void LetPopCoin3d::OnTriggerEnter(const engine::Contact& c) {
-  if (!c.gameObject || !c.gameObject->CompareTag("Player")) {
-    common::MyLog::Info("coin touched " + (c.gameObject ? c.gameObject->name : std::string("?")));
+void LetPopCoin3d::Update() {
+  transform().Rotate({0, 3, 0});
+  engine::GameObject* ball = m_Ball.get();
+  if (!ball || !ball->activeInHierarchy()) {
+    m_HaveLast = false;
     return;
   }
-  if (callback) callback();
+  // Both in the coin's parent's frame (the box), so the box sliding in moves neither.
+  engine::Vec3 now = ball->transform().localPosition();
+  engine::Vec3 from = m_HaveLast ? m_LastBall : now;
+  m_LastBall = now;
+  m_HaveLast = true;
+  const engine::Vec3 c = transform().localPosition();
+  // The segment from..now against the cell's square: clip it on x, then on z.
+  float t0 = 0, t1 = 1;
+  auto clip = [&](float a, float b, float lo, float hi) {
+    float d = b - a;
+    if (d == 0) return a >= lo && a <= hi;
+    float ta = (lo - a) / d, tb = (hi - a) / d;
+    if (ta > tb) std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+    return t0 <= t1;
+  };
+  if (clip(from.x, now.x, c.x - kCellHalf, c.x + kCellHalf) && clip(from.z, now.z, c.z - kCellHalf, c.z + kCellHalf))
+    Take();
+}
+
+void LetPopCoin3d::OnTriggerEnter(const engine::Contact& c) {
+  // Only logged: the ball's entering the cell takes the coin (Update).
+  if (!c.gameObject || !c.gameObject->CompareTag("Player"))
+    common::MyLog::Info("coin touched " + (c.gameObject ? c.gameObject->name : std::string("?")));
+}
+
+void LetPopCoin3d::Take() {
+  auto cb = std::move(callback);
+  callback = nullptr;
+  m_Ball.reset();
+  if (cb) cb();
   runtime()->Destroy(gameObject());
 }
 
@@ -208,9 +207,21 @@ void LetPopGameInput::OnPointerUp(const engine::PointerEvent&) { m_AccDelta = {0
 
 void LetPopGameInput::OnDrag(const engine::PointerEvent& e) { Feed(e.delta); }
 
-void LetPopGameInput::Feed(engine::Vec2 delta) {
+namespace {
+bool TakesMoves() {
   LetPopGame* g = LetPopGame::instance;
-  if (!g || g->HasWin || g->Moving || !g->GameStarted || !ValidDrag) return;
+  return g && !g->HasWin && !g->Moving && g->GameStarted;
+}
+}  // namespace
+
+bool LetPopGameInput::OfferSwipe(MoveDir dir) {
+  if (!TakesMoves() || !CanAccept()) return false;
+  InsertQueue(dir);
+  return true;
+}
+
+void LetPopGameInput::Feed(engine::Vec2 delta) {
+  if (!TakesMoves() || !ValidDrag) return;
   m_AccDelta += delta;
   auto* gd = common::GameData::instance;
   const float minDist = gd ? gd->MinAcceptDistance : 10.f;
@@ -254,19 +265,13 @@ void LetPopInfoLayer::Start() {
 }
 
 void LetPopInfoLayer::Init(int curLevel) {
-  if (m_ImgBtnSkip) tween::Kill(m_ImgBtnSkip, false);
-  if (m_ImgBtnSkip) m_ImgBtnSkip->gameObject()->SetActive(false);
+  if (m_ImgBtnSkip) common::level_kit::HideButton(m_ImgBtnSkip->gameObject());
   if (m_LbLevel) m_LbLevel->text = "第" + std::to_string(curLevel) + "关";
 }
 
 void LetPopInfoLayer::ShowSkipBtn() {
   if (!m_ImgBtnSkip || m_ImgBtnSkip->gameObject()->activeSelf()) return;
-  m_ImgBtnSkip->gameObject()->SetActive(true);
-  engine::UiImage* img = m_ImgBtnSkip;
-  img->color = {1, 1, 1, 0};
-  tween::ToAlpha([img] { return img->color; }, [img](engine::Color c) { img->color = c; }, 1, 0.5f)
-      .SetTarget(img)
-      .SetLink(img);
+  common::level_kit::FadeInButton(m_ImgBtnSkip->gameObject(), 0.5f);
 }
 
 static LetPopSoundMgr* Sounds() { return LetPopGame::SoundMgr(); }

@@ -198,6 +198,15 @@ Pose StartPose(Grid& b, int row, int col) {
   return {LayDir::Stand, row, col, row, col};
 }
 
+std::string SymmetryKey(const Grid& b, int startRow, int startCol) {
+  std::vector<common::IndexPair> floor;
+  for (int r = 0; r < b.rows; ++r)
+    for (int c = 0; c < b.cols; ++c)
+      if (b.At(r, c) != kBlocked) floor.push_back({r, c});
+  common::IndexPair start{startRow, startCol};
+  return common::SymmetryKey(floor, &start);
+}
+
 int CalculateRealLevel(int vLevel) {
   if (vLevel < kMaxLevel + 1) return vLevel;
   int r = vLevel % kMaxLevel;

@@ -78,6 +78,10 @@ int FloorCount(const Grid& b);
 // The can standing on the start cell, which the landing covers.
 Pose StartPose(Grid& b, int row, int col);
 
+// The same for the floor with its start cell in any of the eight
+// orientations: two levels with equal keys are one puzzle turned round.
+std::string SymmetryKey(const Grid& b, int startRow, int startCol);
+
 int CalculateRealLevel(int vLevel);
 
 }  // namespace popcan

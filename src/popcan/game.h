@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/base_data.h"
+#include "common/key_link.h"
 #include "common/level_kit.h"
 #include "common/grid_types.h"
 #include "engine/audio/audio.h"
@@ -287,8 +288,16 @@ class GameInput : public engine::Component, public engine::PointerHandler {
   // The drag's movement in window pixels, as the pointer path delivers it.
   void AddDrag(engine::Vec2 delta);
   bool CanAccept() const;
+  // A swipe that has met the distance already (a key): queued when the game
+  // takes moves and CanAccept allows; false when refused.
+  bool OfferSwipe(common::MoveDir d);
   void Update() override;
   int queued() const { return static_cast<int>(m_Queue.size()); }
+  common::KeyLink m_Keys{this, {.swipe = [this](common::MoveDir d) { return OfferSwipe(d); }}};
+
+ private:
+  bool TakesMoves() const;
+  void Push(common::MoveDir d);
 };
 
 class WinLayer : public engine::Component {

@@ -51,16 +51,14 @@ void InfoLayer::Start() {
 
 void InfoLayer::Init(int level) {
   if (m_txtLevel) m_txtLevel->SetText("第" + std::to_string(level) + "关");
-  if (m_ImgBtnSkip) m_ImgBtnSkip->gameObject()->SetActive(false);
+  if (m_ImgBtnSkip) common::level_kit::HideButton(m_ImgBtnSkip->gameObject());
 }
 
 bool InfoLayer::skipShown() const { return m_ImgBtnSkip && m_ImgBtnSkip->gameObject()->activeSelf(); }
 
 void InfoLayer::ShowBtnSkip() {
   if (!m_ImgBtnSkip || skipShown()) return;
-  m_ImgBtnSkip->gameObject()->SetActive(true);
-  m_ImgBtnSkip->color = {1, 1, 1, 0};
-  tween::Fade(*m_ImgBtnSkip, 1, 0.5f);
+  common::level_kit::FadeInButton(m_ImgBtnSkip->gameObject(), 0.5f);
 }
 
 void InfoLayer::Btn_Skip() {
@@ -128,9 +126,25 @@ bool GameInput::CanAccept() const {
   return !(g && (g->Moving || g->Animing));
 }
 
-void GameInput::AddDrag(engine::Vec2 delta) {
+bool GameInput::TakesMoves() const {
   PopcanGame* g = PopcanGame::instance;
-  if (!g || g->HasWin || !g->GameStarted || g->Moving || g->Animing || !ValidDrag) return;
+  return g && !g->HasWin && g->GameStarted && !g->Moving && !g->Animing;
+}
+
+void GameInput::Push(MoveDir d) {
+  m_Queue.push_back(d);
+  m_AccDelta = {0, 0};
+  m_LastAcceptTime = static_cast<float>(runtime()->time.time);
+}
+
+bool GameInput::OfferSwipe(MoveDir d) {
+  if (!TakesMoves() || !CanAccept()) return false;
+  Push(d);
+  return true;
+}
+
+void GameInput::AddDrag(engine::Vec2 delta) {
+  if (!TakesMoves() || !ValidDrag) return;
   m_AccDelta += delta;
   // Thresholds are design pixels; the pointer moves in window pixels.
   float scale = runtime()->input.screenSize.x > 0 ? runtime()->input.screenSize.x / 720.0f : 1;
@@ -141,9 +155,7 @@ void GameInput::AddDrag(engine::Vec2 delta) {
       d = m_AccDelta.x > 0 ? MoveDir::Right : MoveDir::Left;
     else
       d = m_AccDelta.y > 0 ? MoveDir::Up : MoveDir::Down;
-    m_Queue.push_back(d);
-    m_AccDelta = {0, 0};
-    m_LastAcceptTime = static_cast<float>(runtime()->time.time);
+    Push(d);
   }
 }
 

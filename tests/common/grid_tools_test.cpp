@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 using common::LevelIntForm;
@@ -123,4 +124,57 @@ TEST(BreadthFirst, StatesEqualUnderTheGivenEqualityAreOne) {
   auto r = common::BreadthFirstSearch<char, S, Hash, Eq>(S{0, '-'}, expand, [](const S&) { return false; }, 1000);
   EXPECT_EQ(r.states, 11u);
   for (int x = 1; x < 10; ++x) EXPECT_EQ(tagAt[x], 'a') << x;
+}
+
+TEST(GeneratorArgs, OnlyHelpAndOutRunAndEverythingElseIsABadCommandLine) {
+  struct Case {
+    std::vector<const char*> args;  // after the program name
+    int code;                       // -1: run
+    const char* out;
+  } cases[] = {
+      {{"--out", "res/levels"}, -1, "res/levels"},
+      {{"--help"}, 0, ""},
+      {{"--out", "d", "--help"}, 0, ""},
+      {{}, 2, ""},
+      {{"res/levels"}, 2, ""},  // a bare directory is not taken as the output any more
+      {{"--out"}, 2, ""},
+      {{"--out", ""}, 2, ""},
+      {{"--out", "a", "--out", "b"}, 2, ""},
+      {{"--verbose", "--out", "d"}, 2, ""},
+      {{"--out", "d", "-x"}, 2, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv{"gen"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    std::string out;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int code = common::ParseGeneratorArgs(static_cast<int>(argv.size()), argv.data(), "usage: gen --out DIR\n", out);
+    std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    std::string shown = c.args.empty() ? "(none)" : c.args[0];
+    EXPECT_EQ(code, c.code) << shown;
+    EXPECT_EQ(out, c.out) << shown;
+    if (code >= 0) {
+      EXPECT_NE(said.find("usage: gen --out DIR"), std::string::npos) << shown;
+    }
+  }
+}
+
+TEST(ExploreStates, CountsEveryStateAndFindsThoseThatCanStillReachTheGoal) {
+  // 0 -> 1 -> 2 (goal), 0 -> 3 <-> 4 (a loop with no way out), 1 -> 1 (a move that changes nothing).
+  const std::vector<std::vector<int>> moves{{1, 3}, {2, 1}, {0}, {4}, {3}};
+  auto expand = [&](const int& s, auto&& emit) {
+    for (int t : moves[s]) emit(0, t);
+  };
+  auto isGoal = [](int s) { return s == 2; };
+  common::StateGraph g = common::ExploreStates<int>(0, expand, isGoal, 100);
+  ASSERT_TRUE(g.complete);
+  ASSERT_EQ(g.size(), 5u);
+  // States are numbered as reached: 0, 1, 3, 2, 4.
+  EXPECT_EQ(std::count(g.goal.begin(), g.goal.end(), 1), 1);
+  EXPECT_TRUE(g.goal[3]);
+  EXPECT_TRUE(g.Next(3).empty()) << "a goal is not expanded";
+  EXPECT_EQ(g.Next(1), (std::vector<int>{3, 1})) << "every move is an edge, a loop included";
+  EXPECT_EQ(common::CanReachGoal(g), (std::vector<char>{1, 1, 0, 1, 0})) << "the loop 3 <-> 4 is dead";
+  EXPECT_FALSE(common::ExploreStates<int>(0, expand, isGoal, 3).complete);
 }

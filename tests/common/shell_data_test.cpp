@@ -134,21 +134,34 @@ TEST(GameData, AReturnToTheLauncherKeepsTheSingletonAndDropsTheDuplicate) {
 }
 
 TEST(GameData, AdvertAndCoinRhythms) {
-  GameData gd;
-  // Next-level adverts with start 2 and every 3: win 4 shows it, then every win.
-  gd.m_NextLevelCPAdsStart = 2;
-  gd.m_NextLevelCPAds = 3;
-  std::vector<bool> shown;
-  for (int win = 1; win <= 7; ++win) {
-    gd.CompleteLevelCount++;
-    gd.NextLevelAdCounter++;
-    bool s = gd.NeedShowNextLevel();
-    shown.push_back(s);
-    if (s) gd.NextLevelAdCounter = 0;
+  // Next-level adverts: the first on the first win at or past the start that
+  // fits the rhythm, then one every m_NextLevelCPAds wins, as the win layer
+  // counts them (one more per win, back to 0 when the advert showed).
+  struct Case {
+    int start, every;
+    std::vector<int> shownOnWins;  // of wins 1..10
+  } cases[] = {
+      {0, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+      {0, 3, {1, 4, 7, 10}},
+      {2, 1, {2, 3, 4, 5, 6, 7, 8, 9, 10}},
+      {2, 3, {4, 7, 10}},
+      {2, 0, {}},
+  };
+  for (const Case& c : cases) {
+    GameData gd;
+    gd.m_NextLevelCPAdsStart = c.start;
+    gd.m_NextLevelCPAds = c.every;
+    std::vector<int> shown;
+    for (int win = 1; win <= 10; ++win) {
+      gd.CompleteLevelCount++;
+      gd.NextLevelAdCounter++;
+      if (!gd.NeedShowNextLevel()) continue;
+      shown.push_back(win);
+      gd.NextLevelAdShown();
+    }
+    EXPECT_EQ(shown, c.shownOnWins) << "start " << c.start << ", every " << c.every;
   }
-  EXPECT_EQ(shown, (std::vector<bool>{false, false, false, true, true, true, true}));
-  gd.m_NextLevelCPAds = 0;
-  EXPECT_FALSE(gd.NeedShowNextLevel());
+  GameData gd;
   // Coin pickups are decided against the global record, so none without one.
   gd.m_MapCoins = 3;
   EXPECT_FALSE(gd.NeedMapCoin());

@@ -243,6 +243,24 @@ TEST_F(Dialogs, AFinishedVideoPaysFiftyReportsAndCloses) {
   EXPECT_TRUE(reported);
 }
 
+// The coin dialog closed before its video's reward came, the settings
+// dialog opened since: the reward pays and leaves the settings open.
+TEST_F(Dialogs, ALateRewardPaysAndLeavesTheDialogOpenedSinceAlone) {
+  UseHost(true, 1.0f);
+  MakeShell();
+  auto* coin = Open<CoinDialog>("pf_CoinDialog");
+  coin->Btn_Free();
+  coin->Btn_Close();
+  Run(0.1f);
+  GameObject* settings = DialogMgr::instance->ShowDialog(*Parse("templates/pf_SettingDialog.json"));
+  ASSERT_TRUE(settings);
+  engine::Ref<GameObject> alive(settings);
+  Run(1.2f);
+  EXPECT_EQ(GameData::Coin(), 50);
+  EXPECT_TRUE(alive);
+  EXPECT_EQ(DialogMgr::instance->TopDialog(), settings);
+}
+
 TEST_F(Dialogs, SettingsShowTheSwitchesAndCancellationClearsCoinsAndHousePaintOnly) {
   auto& store = engine::SettingsStore::Get();
   store.SetInt(GlobalPsData::Pref_Sound, 0);

@@ -323,3 +323,80 @@ TEST(Destroy, AnObjectThatDestroysItselfWhenCreatedOutsideAFrameGoesAfterTheHook
   EXPECT_FALSE(tr.Has("create after"));  // destroyed objects get no more hooks
   EXPECT_FALSE(tr.Has("create child"));
 }
+
+namespace engine {
+namespace {
+
+TEST(InputKeys, APressActsOnceUntilReleasedAndAHandledPressIsNotSeenAgain) {
+  Runtime rt;
+  std::vector<Key> got;
+  rt.input.AddKeyListener([&](Key k) {
+    got.push_back(k);
+    if (k == Key::Escape) rt.input.UseKey(k);
+  });
+  rt.input.QueueKey(Key::Right);
+  rt.input.QueueKey(Key::Right);  // held: a repeat, not a second swipe
+  rt.input.QueueKey(Key::Escape);
+  rt.Frame(1 / 60.f);
+  EXPECT_EQ(got, (std::vector<Key>{Key::Right, Key::Escape}));
+  EXPECT_TRUE(rt.input.GetKeyDown(Key::Right));
+  EXPECT_FALSE(rt.input.GetKeyDown(Key::Escape)) << "handled by a listener";
+  rt.input.QueueKey(Key::Right, false);
+  rt.input.QueueKey(Key::Right);
+  rt.Frame(1 / 60.f);
+  EXPECT_EQ(got.size(), 3u) << "released and pressed again: a new press";
+
+  // Without focus presses are dropped and held keys let go, in queue order.
+  rt.input.QueueKey(Key::Up);
+  rt.input.QueueFocus(false);
+  rt.input.QueueKey(Key::Down);
+  rt.Frame(1 / 60.f);
+  EXPECT_EQ(got.back(), Key::Up);
+  EXPECT_FALSE(rt.input.GetKey(Key::Up));
+  EXPECT_FALSE(rt.input.hasFocus());
+  rt.input.QueueFocus(true);
+  rt.input.QueueKey(Key::Up);
+  rt.Frame(1 / 60.f);
+  EXPECT_EQ(got.size(), 5u) << "the key let go at the focus loss presses again";
+}
+
+TEST(InputKeys, EveryKeyHasANameThatReadsBack) {
+  for (int i = 0; i < kKeyCount; ++i) {
+    Key k = static_cast<Key>(i), back = Key::Count;
+    ASSERT_NE(KeyName(k), nullptr) << i;
+    if (k == Key::Other) continue;
+    EXPECT_TRUE(ParseKeyName(KeyName(k), back)) << KeyName(k);
+    EXPECT_EQ(back, k) << KeyName(k);
+  }
+  Key k;
+  for (const char* bad : {"", "other", "Escape", "f12", "aa", "10"}) EXPECT_FALSE(ParseKeyName(bad, k)) << bad;
+}
+
+}  // namespace
+}  // namespace engine
+
+TEST(Destroy, AStartThatFreesAnEarlierComponentStillWaitingToStartLeavesNoDanglingEntry) {
+  // The victim's component is disabled, so the first frame passes it by and
+  // keeps it waiting; the killer, later in the same batch, frees its object at
+  // once from Start. Enabling a fresh component afterwards must start only it.
+  struct Killer : Component {
+    GameObject* victim = nullptr;
+    void Start() override { runtime()->DestroyImmediate(victim); }
+  };
+  Runtime rt;
+  TraceScope tr;
+  GameObject* victim = rt.CreateObject("Victim");
+  Probe* waiting = victim->AddComponent<Probe>();
+  waiting->label = "waiting";
+  waiting->SetEnabled(false);
+  rt.CreateObject("Killer")->AddComponent<Killer>()->victim = victim;
+  rt.Frame(kDt);
+  EXPECT_EQ(rt.Find("Victim"), nullptr);
+  EXPECT_TRUE(tr.Has("destroy waiting"));
+  Probe* later = rt.CreateObject("Later")->AddComponent<Probe>();
+  later->label = "later";
+  rt.Frame(kDt);
+  rt.Frame(kDt);
+  EXPECT_TRUE(later->started());
+  EXPECT_FALSE(tr.Has("start waiting"));
+}

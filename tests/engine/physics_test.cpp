@@ -793,3 +793,26 @@ TEST_F(PhysicsTest, DebugLinesOutlineEveryCollider) {
 }
 
 }  // namespace
+
+TEST_F(PhysicsTest, ASweptBodyStopsOnAThinFloorItWouldOtherwiseCross) {
+  // 60 u/s is 1.2 u a step: more than the ball and the floor together.
+  for (bool swept : {false, true}) {
+    Runtime r;
+    PhysicsSystem p{r};
+    GameObject* floor = r.CreateObject("Floor");
+    floor->AddComponent<BoxCollider>()->size = {10, 0.2f, 10};
+    GameObject* ball = r.CreateObject("Ball");
+    ball->transform().SetPosition({0, 3, 0});
+    ball->AddComponent<SphereCollider>()->radius = 0.25f;
+    auto* rb = ball->AddComponent<Rigidbody>();
+    rb->continuousCollision = swept;
+    rb->useGravity = false;
+    r.Frame(kStep);
+    rb->SetVelocity({0, -60, 0});
+    for (int i = 0; i < 10; ++i) r.Frame(kStep);
+    if (swept)
+      EXPECT_GT(ball->transform().position().y, -0.1f) << "stopped on the floor";
+    else
+      EXPECT_LT(ball->transform().position().y, -2.f) << "tunnelled through";
+  }
+}

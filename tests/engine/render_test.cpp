@@ -4,14 +4,17 @@
 #include <stb_image_write.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "engine/log.h"
 #include "engine/platform/display.h"
+#include "engine/platform/play_area.h"
 #include "engine/platform/window.h"
 #include "engine/render/components.h"
 #include "engine/render/effects.h"
+#include "engine/render/gl.h"
 #include "engine/render/material.h"
 #include "engine/render/overlay.h"
 #include "engine/render/renderer.h"
@@ -499,6 +502,64 @@ TEST_F(RenderFiles, TexturesLoadOnceByKeyAndUploadOnlyWhenChanged) {
   EXPECT_TRUE(Log::Contains("region outside"));
 }
 
+TEST_F(RenderFiles, TexturesByKeyHoldTheirPixelsOnlyWhileSomethingNeedsThem) {
+  const uint8_t checker[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+  auto same = [&](const Texture& t) {
+    return t.pixels().size() == 16 && std::memcmp(t.pixels().data(), checker, 16) == 0;
+  };
+  ASSERT_TRUE(Offscreen::ok);
+  std::string err;
+  {
+    // With a context: decoded at load, dropped once uploaded, decoded again
+    // for a new context and for a reader, and kept after a read.
+    auto t = RenderAssets::LoadTexture("tex/checker.png", err);
+    ASSERT_TRUE(t) << err;
+    EXPECT_TRUE(t->hasPixels());
+    t->Bind();
+    EXPECT_FALSE(t->hasPixels()) << "on the GPU, not in memory";
+    gl::ContextLost();
+    gl::ContextCreated();
+    Log::ClearCapture();
+    EXPECT_NE(t->Bind(), 0u);
+    EXPECT_EQ(t->uploadCount(), 2) << "uploaded again into the new context";
+    EXPECT_FALSE(t->hasPixels());
+    EXPECT_TRUE(same(*t));
+    t->Bind();
+    EXPECT_TRUE(t->hasPixels()) << "read once, kept";
+    EXPECT_FALSE(Log::Contains("cannot decode"));
+  }
+  RenderAssets::ClearCache();
+  {
+    // Without a context (headless): only the size is read; a reader gets
+    // the real pixels.
+    gl::ContextLost();
+    auto t = RenderAssets::LoadTexture("tex/checker.png", err);
+    auto bad = RenderAssets::LoadTexture("bad.png", err);
+    gl::ContextCreated();
+    ASSERT_TRUE(t) << err;
+    EXPECT_FALSE(bad) << "a file that is no image still fails at load";
+    EXPECT_EQ(t->width(), 2);
+    EXPECT_EQ(t->height(), 2);
+    EXPECT_FALSE(t->hasPixels());
+    EXPECT_TRUE(same(*t));
+  }
+  RenderAssets::ClearCache();
+  {
+    // The file gone by the time the pixels are wanted: transparent pixels of
+    // the right size and an error line naming it, no crash.
+    gl::ContextLost();
+    auto t = RenderAssets::LoadTexture("tex/checker.png", err);
+    gl::ContextCreated();
+    ASSERT_TRUE(t) << err;
+    std::filesystem::remove(dir / "tex/checker.png");
+    Log::ClearCapture();
+    ASSERT_EQ(t->pixels().size(), 16u);
+    EXPECT_EQ(t->pixels()[3], 0);
+    EXPECT_TRUE(Log::Contains("tex/checker.png"));
+    EXPECT_NE(t->Bind(), 0u);
+  }
+}
+
 // ---------------- meshes ----------------
 
 TEST(Mesh, BuiltinsAreClosedOutwardFacingAndOfTheDocumentedSize) {
@@ -965,16 +1026,164 @@ TEST(Window, OneFingerDrivesThePointer) {
   EXPECT_EQ(rt.input.mousePosition(), Vec2(225, 400));
 }
 
+// ---------------- the play area in windows of any shape ----------------
+
+TEST(PlayArea, PortraitAreaCentredInWindowsOfEveryShape) {
+  struct Case {
+    Vec2 window;
+    Rect area;
+  } cases[] = {
+      {{450, 800}, {0, 0, 450, 800}},          // 9:16, the widest phone: the whole window
+      {{720, 1280}, {0, 0, 720, 1280}},
+      {{1080, 2400}, {0, 0, 1080, 2400}},      // 9:20: still the whole window
+      {{900, 2100}, {0, 0, 900, 2100}},        // 9:21 exactly
+      {{1280, 720}, {437.5f, 0, 405, 720}},    // landscape: full height, pillars either side
+      {{800, 800}, {175, 0, 450, 800}},
+      {{400, 1000}, {0, 33.333f, 400, 933.333f}},  // taller than 9:21: letterboxed
+      {{0, 600}, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    Rect a = PlayArea::Fit(c.window);
+    EXPECT_NEAR(a.x, c.area.x, 0.01f) << c.window.x << "x" << c.window.y;
+    EXPECT_NEAR(a.y, c.area.y, 0.01f) << c.window.x << "x" << c.window.y;
+    EXPECT_NEAR(a.w, c.area.w, 0.01f) << c.window.x << "x" << c.window.y;
+    EXPECT_NEAR(a.h, c.area.h, 0.01f) << c.window.x << "x" << c.window.y;
+  }
+  // In whole pixels the area is whole and stays inside the window.
+  for (IVec2 w : {IVec2{1281, 721}, IVec2{333, 999}, IVec2{1, 1}, IVec2{16384, 64}}) {
+    Rect a = PlayArea::FitPixels(w);
+    EXPECT_EQ(a.w, std::floor(a.w));
+    EXPECT_EQ(a.x, std::floor(a.x));
+    EXPECT_GE(a.x, 0);
+    EXPECT_GE(a.y, 0);
+    EXPECT_LE(a.x + a.w, float(w.x));
+    EXPECT_LE(a.y + a.h, float(w.y));
+    EXPECT_GE(a.w, 1);
+  }
+}
+
+TEST(PlayArea, ARememberedPlaceCountsOnlyWhenItsTitleBarIsOnADisplay) {
+  const std::vector<Rect> two = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+  struct Case {
+    Rect window;
+    bool visible;
+  } cases[] = {
+      {{100, 100, 450, 800}, true},
+      {{2000, 50, 450, 800}, true},       // on the second display
+      {{1700, 10, 450, 800}, true},       // across both
+      {{5000, 100, 450, 800}, false},     // where a third display used to be
+      {{-440, 100, 450, 800}, false},     // only a 10-pixel sliver on screen
+      {{100, 1070, 450, 800}, false},     // title bar below the bottom edge
+      {{100, -700, 450, 800}, false},     // title bar above the top
+      {{100, 100, 0, 0}, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(WindowPlaceVisible(c.window, two), c.visible) << c.window.x << "," << c.window.y;
+  EXPECT_FALSE(WindowPlaceVisible({0, 0, 450, 800}, {})) << "no display at all";
+}
+
+TEST(Window, ALandscapeWindowPutsThePlayAreaInTheMiddleAndIgnoresTheBackdrop) {
+  ASSERT_TRUE(Offscreen::ok);
+  Runtime rt;
+  Renderer r(rt, true);
+  Window& w = *Offscreen::window;
+  w.AttachRenderer(&r);
+  w.SetSize(1280, 720);
+  w.PumpEvents(rt);
+  EXPECT_EQ(rt.input.screenSize, Vec2(405, 720));
+  EXPECT_EQ(r.frameSize(), IVec2(405, 720));
+  EXPECT_EQ(r.windowSize(), IVec2(1280, 720));
+  EXPECT_EQ(r.frameOrigin(), IVec2(437, 0));
+
+  auto press = [&](int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+    e.type = SDL_MOUSEBUTTONUP;
+    SDL_PushEvent(&e);
+    w.PumpEvents(rt);
+    rt.Frame(1 / 60.f);
+  };
+  press(100, 300);  // on the left pillar
+  EXPECT_FALSE(rt.input.GetMouseButtonDown()) << "a tap beside the play area reaches nothing";
+  press(1200, 300);
+  EXPECT_FALSE(rt.input.GetMouseButtonDown());
+  press(640, 360);
+  EXPECT_TRUE(rt.input.GetMouseButtonDown());
+  EXPECT_EQ(rt.input.mousePosition(), Vec2(203, 360)) << "play-area units from its bottom-left corner";
+
+  // The picture: the frame (black, nothing drawn) between two pillars of the backdrop.
+  Image img = r.ReadWindowPixels();
+  ASSERT_EQ(img.width, 1280);
+  ASSERT_EQ(img.height, 720);
+  EXPECT_TRUE(Near(img.At(20, 360), w.backdrop));
+  EXPECT_TRUE(Near(img.At(1260, 360), w.backdrop));
+  EXPECT_TRUE(Near(img.At(640, 360), {0, 0, 0, 1}));
+  EXPECT_EQ(r.ReadPixels().width, 405) << "the frame itself is the play area";
+
+  w.SetSize(450, 800);
+  w.PumpEvents(rt);
+  w.AttachRenderer(nullptr);
+  EXPECT_EQ(rt.input.screenSize, Vec2(450, 800));
+}
+
+TEST(Window, KeysComeOncePerPressOnlyWithFocusAndWithoutDesktopShortcuts) {
+  ASSERT_TRUE(Offscreen::ok);
+  Runtime rt;
+  Window& w = *Offscreen::window;
+  w.PumpEvents(rt);
+  std::vector<Key> got;
+  rt.input.AddKeyListener([&](Key k) { got.push_back(k); });
+  auto key = [&](SDL_Keycode sym, Uint16 mod = 0, bool down = true, Uint8 repeat = 0) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    e.key.repeat = repeat;
+    SDL_PushEvent(&e);
+  };
+  key(SDLK_d);
+  key(SDLK_d, 0, true, 1);  // the system's repeat
+  key(SDLK_7);
+  key(SDLK_q, KMOD_LCTRL);  // a desktop shortcut: not a post
+  key(SDLK_TAB, KMOD_LALT);
+  key(SDLK_z, KMOD_LCTRL);  // Ctrl+Z is undo, as Z
+  key(SDLK_F11);
+  key(SDLK_KP_ENTER);
+  w.PumpEvents(rt);
+  rt.Frame(1 / 60.f);
+  EXPECT_EQ(got, (std::vector<Key>{Key::D, Key::Num7, Key::Z, Key::F11, Key::Enter}));
+
+  got.clear();
+  SDL_Event ev = WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  SDL_PushEvent(&ev);
+  key(SDLK_LEFT);
+  w.PumpEvents(rt);
+  rt.Frame(1 / 60.f);
+  EXPECT_TRUE(got.empty()) << "no keys without focus";
+  EXPECT_FALSE(rt.input.GetKey(Key::D)) << "losing focus lets go of held keys";
+  ev = WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  SDL_PushEvent(&ev);
+  key(SDLK_LEFT);
+  w.PumpEvents(rt);
+  rt.Frame(1 / 60.f);
+  EXPECT_EQ(got, (std::vector<Key>{Key::Left}));
+}
+
 TEST(Window, ResizingFollowsIntoTheScreenSizeAndTheFrame) {
   ASSERT_TRUE(Offscreen::ok);
   Runtime rt;
   Renderer r(rt, true);
   Window& w = *Offscreen::window;
   w.AttachRenderer(&r);
-  w.SetSize(300, 500);
+  // A phone's shape (1:2) fills the window.
+  w.SetSize(300, 600);
   w.PumpEvents(rt);
-  EXPECT_EQ(rt.input.screenSize, Vec2(300, 500));
-  EXPECT_EQ(r.frameSize(), IVec2(300, 500));
+  EXPECT_EQ(rt.input.screenSize, Vec2(300, 600));
+  EXPECT_EQ(r.frameSize(), IVec2(300, 600));
   rt.Frame(1 / 60.f);
   EXPECT_EQ(r.ReadPixels().width, 300);
   w.SetSize(450, 800);
@@ -986,9 +1195,9 @@ TEST(Window, ResizingFollowsIntoTheScreenSizeAndTheFrame) {
 TEST(Display, HeadlessRunsTheFrameWithANullRendererAndNoOverlay) {
   Runtime rt;
   Display d;
-  EXPECT_TRUE(d.Open(rt, {.window = {.width = 300, .height = 500}, .headless = true, .dev = true}));
+  EXPECT_TRUE(d.Open(rt, {.window = {.width = 300, .height = 600}, .headless = true, .dev = true}));
   EXPECT_FALSE(d.drawing());
-  EXPECT_EQ(rt.input.screenSize, Vec2(300, 500));
+  EXPECT_EQ(rt.input.screenSize, Vec2(300, 600));
   int passes = 0;
   d.renderer()->AddPass(0, [&](const FrameInfo& f) {
     ++passes;
@@ -1009,7 +1218,7 @@ TEST(Display, HeadlessRunsTheFrameWithANullRendererAndNoOverlay) {
   auto s = Display::WorldToScreen({0, 0, 5});
   ASSERT_TRUE(s);
   EXPECT_NEAR(s->x, 150, 1e-3f);
-  EXPECT_NEAR(s->y, 250, 1e-3f);
+  EXPECT_NEAR(s->y, 300, 1e-3f);
   EXPECT_FALSE(Display::WorldToScreen({0, 0, -5})) << "behind the camera";
 }
 

@@ -587,6 +587,41 @@ TEST(UiText, ChineseTextIsMeasuredFromTheFontsGlyphs) {
   for (auto& q : t.quads()) EXPECT_TRUE(q.page) << "no glyph may fall back to a box";
 }
 
+TEST(UiText, OneFaceServesEverySizeAsIfOpenedAtThatSize) {
+  Font* def = Font::Default();
+  ASSERT_TRUE(def) << "fonts-noto-cjk is needed";
+  std::string path;
+  int face = 0;
+  ASSERT_TRUE(Font::FindDefault(path, face));
+  std::string err;
+  // a switches sizes back and forth; each of the others sees only one size.
+  auto a = Font::Open(path, face, err);
+  ASSERT_TRUE(a) << err;
+  const int sizes[] = {20, 57, 20, 96, 57};
+  const uint32_t cps[] = {0x7B2C /* 第 */, '1', 0x5173 /* 关 */, 'g'};
+  for (int px : sizes)
+    for (uint32_t cp : cps) a->GetGlyph(cp, px);
+  EXPECT_EQ(a->opens(), 1) << "the file is opened once, whatever the sizes";
+  for (int px : {20, 57, 96}) {
+    auto b = Font::Open(path, face, err);
+    ASSERT_TRUE(b) << err;
+    Font::Metrics ma = a->MetricsAt(px), mb = b->MetricsAt(px);
+    EXPECT_EQ(ma.ascent, mb.ascent) << px;
+    EXPECT_EQ(ma.descent, mb.descent) << px;
+    EXPECT_EQ(ma.lineSkip, mb.lineSkip) << px;
+    for (uint32_t cp : cps) {
+      const Font::Glyph &ga = a->GetGlyph(cp, px), &gb = b->GetGlyph(cp, px);
+      EXPECT_TRUE(ga.present);
+      EXPECT_EQ(ga.advance, gb.advance) << px << " " << cp;
+      EXPECT_EQ(ga.w, gb.w) << px << " " << cp;
+      EXPECT_EQ(ga.h, gb.h) << px << " " << cp;
+      EXPECT_EQ(ga.x, gb.x) << px << " " << cp;
+      EXPECT_EQ(ga.y, gb.y) << px << " " << cp;
+    }
+    EXPECT_EQ(a->Kerning('A', 'V', px), b->Kerning('A', 'V', px)) << px;
+  }
+}
+
 TEST(UiText, WrappingBreaksChineseAnywhereAndLatinAtSpacesAndAlignsLines) {
   Text t;
   t.fontSize = 30;
@@ -619,6 +654,43 @@ TEST(UiText, WrappingBreaksChineseAnywhereAndLatinAtSpacesAndAlignsLines) {
   float centre = t.quads()[0].r.x;
   EXPECT_NEAR(right - left, 300 - 30, 3);
   EXPECT_NEAR(centre - left, (300 - 30) / 2.f, 3);
+}
+
+// A box lower than one line still shows the line (spilling over), and the
+// content check's fit test says why a text does not fit.
+TEST(UiText, ABoxTooLowForOneLineStillDrawsItAndTheFitTestSaysSo) {
+  Text t;
+  t.text = "过关啦!";
+  t.fontSize = 84;
+  t.alignment = TextAnchor::MiddleCenter;
+  t.verticalOverflow = VerticalWrap::Truncate;
+  const float line = t.PreferredSize().y;  // one line of this font
+  ASSERT_GT(line, 84);
+  struct Case {
+    Vec2 box;
+    bool fits;
+    const char* says;
+  } cases[] = {
+      {{520, line + 2}, true, ""},
+      {{520, line - 4}, false, "font size 84 needs"},
+      {{520, 10}, false, "the box is 10 px high"},
+  };
+  for (const Case& c : cases) {
+    t.Layout(c.box, 1);
+    EXPECT_EQ(t.lineCount(), 1) << c.box.y;
+    EXPECT_EQ(t.quads().size(), 4u) << c.box.y;
+    std::string problem = t.FitProblem(c.box);
+    EXPECT_EQ(problem.empty(), c.fits) << problem;
+    EXPECT_NE(problem.find(c.says), std::string::npos) << problem;
+  }
+  // Wrapped lines cut at the bottom do not fit either; with vertical
+  // overflow allowed they spill and fit.
+  t.text = "一 二 三 四";
+  t.fontSize = 30;
+  t.horizontalOverflow = HorizontalWrap::Wrap;
+  EXPECT_NE(t.FitProblem({40, 100}).find("shows 2 of its 4 lines"), std::string::npos) << t.FitProblem({40, 100});
+  t.verticalOverflow = VerticalWrap::Overflow;
+  EXPECT_EQ(t.FitProblem({40, 100}), "");
 }
 
 TEST(UiText, AMissingFontIsOneErrorLineAndTextsDrawAsBoxes) {

@@ -27,7 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
     ferrule::CalculateTypeCount(g);
-    ferrule::IsWon(g);
+    // A few moves by the real rules; a win never comes without a move.
+    ferrule::Playthrough play(g);
+    for (int a = 0; a < static_cast<int>(g.size()) && a < 4; ++a) play.Move(a, (a + 1) % static_cast<int>(g.size()));
+    if (play.won && play.completedByMoves == 0) std::abort();
   }
   return 0;
 }

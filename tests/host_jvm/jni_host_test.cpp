@@ -8,6 +8,7 @@
 #include "common/my_android.h"
 #include "engine/host/host.h"
 #include "engine/host/jni_channel.h"
+#include "engine/log.h"
 #include "engine/reflect.h"
 #include "engine/runtime.h"
 
@@ -126,4 +127,39 @@ TEST_F(Fixture, WithoutAnActivityObjectCallsFallBack) {
   CallStatic("uninstall");  // gActivity is null: the call cannot be made
   EXPECT_EQ(MyAndroid::MapCoinsStartLevel(), 3);
   EXPECT_TRUE(MyAndroid::IsInExam());
+}
+
+// The activity field may be declared as the host's class, as the Android
+// activity base class or as Object; each works, and the log says which was
+// found. A field of any other type is a clear error at connection.
+TEST(JniHostField, TheActivityFieldIsFoundAsItsClassAsActivityOrAsObject) {
+  ASSERT_TRUE(g_vm);
+  struct Case {
+    const char* cls;
+    const char* foundAs;  // null: the connection fails
+  } cases[] = {
+      {"pastime/host/CusActivity", "pastime/host/CusActivity"},
+      {"pastime/host/ActivityTypedHost", "android/app/Activity"},
+      {"pastime/host/ObjectTypedHost", "java/lang/Object"},
+      {"pastime/host/UntypedHost", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cls);
+    Log::ClearCapture();
+    JniHostChannel ch(g_vm, c.cls);
+    bool connected = ch.Connect();
+    EXPECT_EQ(connected, c.foundAs != nullptr);
+    if (!c.foundAs) {
+      EXPECT_TRUE(Log::Contains("has no static gActivity"));
+      EXPECT_FALSE(ch.Call("showBanner", {}, HostReturn::Void, nullptr));
+      continue;
+    }
+    EXPECT_TRUE(Log::Contains(std::string(c.cls) + ".gActivity found as " + c.foundAs));
+    if (std::string(c.cls) == "pastime/host/CusActivity") continue;  // called throughout the fixture's tests
+    JNIEnv* env = Env();
+    jclass k = env->FindClass(c.cls);
+    env->CallStaticVoidMethod(k, env->GetStaticMethodID(k, "install", "()V"));
+    EXPECT_TRUE(ch.Call("showBanner", {}, HostReturn::Void, nullptr));
+    EXPECT_EQ(env->CallStaticIntMethod(k, env->GetStaticMethodID(k, "callCount", "()I")), 1);
+  }
 }

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -121,6 +122,32 @@ TEST(LetsPopRules, AStartOnlyLevelIsAlreadyWonAndRealLevelsWrap) {
   for (auto [v, real] : wraps) EXPECT_EQ(CalculateRealLevel(v), real) << v;
 }
 
+TEST(LetsPopLevels, ABoardTurnedOrMirroredHasTheSameKeyWhereverItsStart) {
+  Pos ball;
+  Grid l = FromRows({
+      "B..",
+      ".##",
+  }, &ball);
+  // The same L turned a quarter, mirrored, and moved away from the corner.
+  Grid turned = FromRows({
+      "####",
+      "##..",
+      "###.",
+      "###B",
+  });
+  Grid mirrored = FromRows({
+      "..o",
+      "##.",
+  });
+  Grid other = FromRows({
+      "B..",
+      "#.#",
+  });
+  EXPECT_EQ(SymmetryKey(turned), SymmetryKey(l));
+  EXPECT_EQ(SymmetryKey(mirrored), SymmetryKey(l));
+  EXPECT_NE(SymmetryKey(other), SymmetryKey(l));
+}
+
 TEST(LetsPopSolver, FindsTheShortestWinOrProvesThereIsNone) {
   Pos ball;
   Grid g = FromRows({
@@ -147,6 +174,7 @@ TEST(LetsPopLevels, EveryShippedLevelIsWinnableDistinctAndOrdered) {
   auto manifest = nlohmann::json::parse(ReadFile(dir / "manifest.json"));
   ASSERT_EQ(manifest.size(), static_cast<size_t>(kMaxLevel));
   std::set<std::string> boards;
+  std::map<std::string, int> orientations;  // symmetry key -> first level
   double lastDifficulty = -1;
   for (int n = 1; n <= kMaxLevel; ++n) {
     std::string text = ReadFile(dir / ("level_" + std::to_string(n - 1)));
@@ -167,6 +195,9 @@ TEST(LetsPopLevels, EveryShippedLevelIsWinnableDistinctAndOrdered) {
       EXPECT_LE(s.moves.size(), 4u) << "level " << n;
     }
     EXPECT_TRUE(boards.insert(WriteAlbumData(g, ball)).second) << "level " << n << " repeats a board";
+    // Nor is any level an earlier one turned or mirrored.
+    auto [it, fresh] = orientations.emplace(SymmetryKey(g), n);
+    EXPECT_TRUE(fresh) << "level " << n << " is level " << it->second << " turned round";
   }
   EXPECT_GE(manifest.back()["width"].get<int>(), 13);
 }

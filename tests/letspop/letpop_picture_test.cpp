@@ -3,33 +3,20 @@
 // under screenshots/ for a person to look at.
 #include <gtest/gtest.h>
 
-#include <stb_image.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "support/app_picture.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<unsigned char> px;
-  const unsigned char* At(int x, int y) const { return &px[(static_cast<size_t>(y) * w + x) * 4]; }
-};
-
-Picture Load(const fs::path& png) {
-  Picture pic;
-  int n = 0;
-  unsigned char* d = stbi_load(png.string().c_str(), &pic.w, &pic.h, &n, 4);
-  if (!d) return pic;
-  pic.px.assign(d, d + static_cast<size_t>(pic.w) * pic.h * 4);
-  stbi_image_free(d);
-  return pic;
-}
+using test_support::Picture;
+Picture Load(const fs::path& png) { return test_support::LoadPicture(png); }
 
 // Uncovered roads are near-white; covered ones take the skin's strong colour.
 bool RoadWhite(const unsigned char* p) { return p[0] > 215 && p[1] > 210 && p[2] > 200; }

@@ -95,6 +95,8 @@ TEST_F(LetPopScene, BadLevelFilesStopTheSetUpWithTheFileAndReasonLoggedAndTheGam
       {"a string value", R"({"arrToolData":[{"id":1,"x":"1","y":1},{"id":3,"x":2,"y":1}]})"},
       {"an item outside 1..14", R"({"arrToolData":[{"id":1,"x":1,"y":1},{"id":3,"x":15,"y":1}]})"},
       {"no item list", R"({"items":[]})"},
+      // A 32-bit cast would read this id as 3, a road next to the start.
+      {"an id outside the 32-bit range", R"({"arrToolData":[{"id":1,"x":1,"y":1},{"id":4294967299,"x":2,"y":1}]})"},
   };
   for (const BadLevel& c : cases) {
     SCOPED_TRACE(c.name);
@@ -105,6 +107,9 @@ TEST_F(LetPopScene, BadLevelFilesStopTheSetUpWithTheFileAndReasonLoggedAndTheGam
     EXPECT_FALSE(g->GameStarted);
     EXPECT_TRUE(g->m_EmptyLst.empty());
     EXPECT_TRUE(engine::Log::Contains("letsPopLevels/level_0: ")) << "the file is named";
+    if (std::string(c.name).find("32-bit") != std::string::npos) {
+      EXPECT_TRUE(engine::Log::Contains("4294967299 is outside the 32-bit range")) << "and the reason";
+    }
     // Reset waits for a started level; another level still plays.
     g->m_InfoLayer->Btn_Reset();
     EXPECT_FALSE(g->GameStarted);
@@ -191,6 +196,38 @@ TEST_F(LetPopScene, ASlideOfNCellsTakesPointZeroFourNSecondsAndCoversWhatItPasse
   for (Road* r : g->m_EmptyLst) covered += r->Popped;
   EXPECT_EQ(covered, 7);
   EXPECT_FALSE(g->HasWin) << "the road below the start is left";
+}
+
+// A restart while the ball slides (reset and replay take it): the slide of
+// the level left counts no move and does not carry the ball off on the new
+// board, and a restart during the board's fly-in starts the game once.
+TEST_F(LetPopScene, ARestartDuringASlideOrTheFlyInCancelsWhatTheOldLevelHadPending) {
+  Level(1, R"({"arrToolData":[{"id":1,"x":1,"y":1},{"id":3,"x":2,"y":1},{"id":3,"x":3,"y":1},
+    {"id":3,"x":4,"y":1},{"id":3,"x":5,"y":1},{"id":3,"x":6,"y":1},{"id":3,"x":7,"y":1},{"id":3,"x":1,"y":2}]})");
+  LetPopGame* g = Open();
+  ASSERT_TRUE(g);
+  Run(1.6f);
+  ASSERT_TRUE(g->GameStarted);
+  g->m_GameInput->InsertQueue(MoveDir::Right);
+  Run(3 / 60.f);
+  ASSERT_TRUE(g->Moving);
+  g->StartLevel(1, g->m_SkinIdx);
+  Run(1.6f);
+  EXPECT_TRUE(g->GameStarted);
+  EXPECT_FALSE(g->Moving);
+  EXPECT_EQ(g->UserMoveStep, 0);
+  EXPECT_EQ(g->m_Ball->ColIdx, 0);
+  EXPECT_NEAR(g->m_tBall->transform().position().x, LetPopGame::CellPosition(1, 1, 0).x, 1e-3);
+
+  // Restarted in the fly-in: the first start's end never comes.
+  g->StartLevel(1, g->m_SkinIdx);
+  Run(0.5f);
+  EXPECT_FALSE(g->GameStarted);
+  g->StartLevel(1, g->m_SkinIdx);
+  Run(0.9f);
+  EXPECT_FALSE(g->GameStarted) << "the first fly-in would have ended by now";
+  Run(0.7f);
+  EXPECT_TRUE(g->GameStarted);
 }
 
 TEST(LetPopSkins, SixOrMoreDistinctSkinsShipAndBadEntriesAreSkipped) {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -136,6 +137,20 @@ TEST(PopcanRules, TipsStandUpsAndRollsFollowTheLayDirection) {
   for (auto [v, real] : wraps) EXPECT_EQ(CalculateRealLevel(v), real);
 }
 
+TEST(PopcanLevels, TheSymmetryKeyFollowsTheBoardWithItsStart) {
+  // An L of four cells, its start on the corner; the eight orientations of
+  // the floor and the start agree, a start on another cell does not.
+  Grid l = FromRows({"..", ".#", ".#"});
+  std::string key = SymmetryKey(l, 0, 0);
+  Grid turned = FromRows({"...", "##."});  // a quarter turn: the corner moves to (0, 2)
+  Grid flipped = FromRows({"..", "#.", "#."});
+  EXPECT_EQ(SymmetryKey(turned, 0, 2), key);
+  EXPECT_NE(SymmetryKey(turned, 0, 0), key);
+  EXPECT_EQ(SymmetryKey(flipped, 0, 1), key);
+  EXPECT_NE(SymmetryKey(l, 2, 0), key) << "the same floor, the start at the other end";
+  EXPECT_NE(SymmetryKey(FromRows({"...", ".##"}), 0, 1), SymmetryKey(FromRows({"...", "#.#"}), 0, 1)) << "L and T";
+}
+
 TEST(PopcanSolver, FindsShortestWinsAndRejectsUnwinnableBoards) {
   Grid b = FromRows({"...", "..."});
   SolveResult s = Solve(b, 0, 0);
@@ -151,6 +166,7 @@ TEST(PopcanLevels, EveryShippedLevelIsWinnableDistinctAndOrdered) {
   auto manifest = nlohmann::json::parse(ReadFile(dir / "manifest.json"));
   ASSERT_EQ(manifest.size(), static_cast<size_t>(kMaxLevel));
   std::set<std::string> boards;
+  std::map<std::string, int> orientations;  // symmetry key -> first level
   double last = -1;
   for (int n = 1; n <= kMaxLevel; ++n) {
     Level lv;
@@ -172,5 +188,8 @@ TEST(PopcanLevels, EveryShippedLevelIsWinnableDistinctAndOrdered) {
     EXPECT_LE(lv.board.cols, 8);
     EXPECT_LE(lv.board.rows, 10);
     EXPECT_TRUE(boards.insert(WriteLevel(lv.board, lv.startRow, lv.startCol)).second) << "level " << n;
+    // Nor is any level an earlier one turned or mirrored with its start.
+    auto [it, fresh] = orientations.emplace(SymmetryKey(lv.board, lv.startRow, lv.startCol), n);
+    EXPECT_TRUE(fresh) << "level " << n << " is level " << it->second << " turned round";
   }
 }

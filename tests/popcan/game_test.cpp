@@ -40,8 +40,13 @@ struct PopcanScene : ::testing::Test {
   std::unique_ptr<engine::UiSystem> ui;
   PopcanGame* game = nullptr;
 
-  // Level files to put over the shipped ones ("Level_0" → text).
-  virtual std::vector<std::pair<std::string, std::string>> Levels() { return {}; }
+  // Level files to put over the shipped ones ("Level_0" → text). By default
+  // level 1 is a fixed board, so the tests' moves do not follow the generator:
+  // five floor cells, the start at the corner, won by Right then Up.
+  virtual std::vector<std::pair<std::string, std::string>> Levels() {
+    return {{"Level_0", R"({"arrToolData":[{"id":1,"x":0,"y":0},{"id":3,"x":0,"y":0},{"id":3,"x":1,"y":0},)"
+                        R"({"id":3,"x":2,"y":0},{"id":3,"x":1,"y":1},{"id":3,"x":2,"y":1}]})"}};
+  }
 
   void SetUp() override {
     engine::Log::ClearCapture();
@@ -291,6 +296,9 @@ struct PopcanBadLevel : PopcanScene, ::testing::WithParamInterface<std::pair<std
 TEST_P(PopcanBadLevel, IsLoggedAndTheGameStaysUsable) {
   Run(0.1f);
   EXPECT_TRUE(engine::Log::Contains("popcanLevels/Level_0")) << GetParam().second;
+  if (GetParam().second.find("32-bit") != std::string::npos) {
+    EXPECT_TRUE(engine::Log::Contains("is outside the 32-bit range")) << "the reason is logged";
+  }
   EXPECT_TRUE(engine::Log::Contains("level 1 did not start"));
   EXPECT_FALSE(game->m_MapLayer->m_ObjBoard);
   EXPECT_FALSE(game->GameStarted);
@@ -312,6 +320,10 @@ INSTANTIATE_TEST_SUITE_P(
                           R"({"arrToolData":[{"id":1,"x":0,"y":0},{"id":3,"x":0,"y":0},{"id":3,"x":2000000000,"y":0}]})",
                           "absurd coordinates"},
                       std::pair<std::string, std::string>{R"({"arrToolData":[{"id":1,"x":"0","y":"0"},{"id":3,"x":"0x","y":0}]})",
-                                                          "a coordinate that is not digits"}));
+                                                          "a coordinate that is not digits"},
+                      // A 64-bit read would wrap the second x to -1: a board of two cells that plays.
+                      std::pair<std::string, std::string>{
+                          R"({"arrToolData":[{"id":1,"x":0,"y":0},{"id":3,"x":0,"y":0},{"id":3,"x":18446744073709551615,"y":0}]})",
+                          "a coordinate outside the 32-bit range"}));
 
 }  // namespace

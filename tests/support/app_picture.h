@@ -48,6 +48,17 @@ struct Picture {
   }
 };
 
+// A PNG as RGBA; empty (w == 0) when it cannot be read.
+inline Picture LoadPicture(const std::filesystem::path& png) {
+  Picture pic;
+  int n = 0;
+  unsigned char* d = stbi_load(png.string().c_str(), &pic.w, &pic.h, &n, 4);
+  if (!d) return pic;
+  pic.px.assign(d, d + static_cast<size_t>(pic.w) * pic.h * 4);
+  stbi_image_free(d);
+  return pic;
+}
+
 // Runs `pastime --headless <args> --data-dir ... --screenshot screenshots/<name>.png`.
 inline Picture ShootApp(const std::string& name, const std::string& args) {
   namespace fs = std::filesystem;
@@ -61,15 +72,8 @@ inline Picture ShootApp(const std::string& name, const std::string& args) {
                     "/pastime --headless " + args + " --data-dir " + data.string() + " --screenshot " + png.string();
   EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
   fs::remove_all(data);
-  Picture pic;
-  int n = 0;
-  unsigned char* d = stbi_load(png.string().c_str(), &pic.w, &pic.h, &n, 4);
-  if (!d) {
-    ADD_FAILURE() << "no picture at " << png;
-    return pic;
-  }
-  pic.px.assign(d, d + static_cast<size_t>(pic.w) * pic.h * 4);
-  stbi_image_free(d);
+  Picture pic = LoadPicture(png);
+  if (pic.w == 0) ADD_FAILURE() << "no picture at " << png;
   return pic;
 }
 

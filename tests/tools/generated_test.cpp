@@ -123,7 +123,8 @@ struct SoundCase {
 const SoundCase kSounds[] = {
     {"click", 0.02, 0.2, false},         {"coin", 0.2, 1.0, false},           {"toast", 0.2, 1.0, false},
     {"pop", 0.05, 0.4, false},           {"slide", 0.1, 0.6, false},          {"bump", 0.1, 0.5, false},
-    {"win", 1.0, 3.0, false},            {"fail", 0.6, 2.5, false},           {"music_launcher", 4, 16, true},
+    {"win", 1.0, 3.0, false},            {"fail", 0.6, 2.5, false},           {"turn", 0.5, 1.2, false},
+    {"music_launcher", 4, 16, true},
     {"music_letspop", 4, 16, true},      {"music_popcan", 4, 16, true},       {"music_ferrule", 4, 16, true},
     {"music_housepaint", 4, 16, true},   {"music_maze", 4, 16, true},         {"music_qombi", 4, 16, true},
 };
@@ -195,15 +196,21 @@ std::vector<SpriteCase> Sprites() {
     v.push_back({std::string("button_") + p, "ui", 160, 112, 4, true, false});
   }
   for (const char* k : {"sound_on", "sound_off", "vibration_on", "vibration_off", "settings", "home", "pause",
-                        "replay", "skip", "video", "close", "signin", "more_games", "download"}) {
+                        "replay", "skip", "video", "close", "signin", "more_games", "download", "undo", "arrow",
+                        "lock", "owned"}) {
     v.push_back({std::string("icon_") + k, "ui", 128, 128, 4, false, false});
     v.push_back({std::string("glyph_") + k, "ui", 128, 128, 1, false, false});
   }
+  // The Ferrule shop's pictures of each skin: rings, posts and floors.
+  for (int i = 0; i < 6; ++i)
+    for (const char* kind : {"ring", "post", "floor"})
+      v.push_back({"ferrule_" + std::string(kind) + "_" + std::to_string(i), "ui", 160, 160, 6, false, false});
   v.push_back({"icon_coin", "ui", 128, 128, 6, false, false});
   v.push_back({"progress_cover", "ui", 256, 256, 1, false, false});
   for (const char* g : {"letspop", "popcan", "ferrule", "housepaint", "maze", "qombi"}) {
     v.push_back({std::string("game_") + g, "ui", 256, 256, 12, false, false});
   }
+  v.push_back({"app_icon", "ui", 256, 256, 12, false, false});  // the desktop window's icon
   v.push_back({"floor_noise", "textures", 256, 256, 2, false, true});  // deliberately faint
   v.push_back({"checker", "textures", 256, 256, 2, false, true});
   v.push_back({"blob_shadow", "textures", 128, 128, 0, false, false});  // translucent all over
@@ -352,3 +359,19 @@ TEST(GeneratedFiles, ToolsRefuseBadCommandLines) {
 }
 
 }  // namespace
+
+// The shop shows six different pictures on every tab, as the skins differ in play.
+TEST(GeneratedSprites, TheShopsSkinPicturesDifferOnEveryTab) {
+  for (const char* kind : {"ring", "post", "floor"}) {
+    std::vector<Png> pics(6);
+    for (int i = 0; i < 6; ++i)
+      ASSERT_TRUE(LoadPng(kRes / "ui" / ("ferrule_" + std::string(kind) + "_" + std::to_string(i) + ".png"), pics[i]));
+    for (int i = 0; i < 6; ++i)
+      for (int j = i + 1; j < 6; ++j) {
+        int changed = 0;
+        for (int y = 0; y < pics[i].h; ++y)
+          for (int x = 0; x < pics[i].w; ++x) changed += MaxChannelDiff(pics[i].At(x, y), pics[j].At(x, y)) > 24;
+        EXPECT_GT(changed, pics[i].w * pics[i].h / 50) << kind << " " << i << " and " << j;
+      }
+  }
+}

@@ -44,6 +44,9 @@ TEST_F(Dialogs, SkipWithCoinsCostsTwoHundredAndStartsTheNextLevel) {
   EXPECT_EQ(game->starts[0].vLevel, 8);
   EXPECT_EQ(game->starts[0].skinIdx, -1);
   EXPECT_EQ(game->record->m_VirtualLevel, 8);
+  // Paid for, so stored at once: a kill now keeps the level and the lower balance.
+  EXPECT_EQ(engine::SettingsStore::Get().GetInt("letpop_virtual_level", 0), 8);
+  EXPECT_EQ(engine::SettingsStore::Get().GetInt("global_coin", -1), 50);
   EXPECT_EQ(CountCalls("report(\"coins_skip_level\")", from), 1);
   Run(kStep);
   EXPECT_EQ(Open(), 0);
@@ -74,6 +77,7 @@ TEST_F(Dialogs, ShortOfCoinsTheCoinSkipIsGreyAndDeadButTheVideoSkipWorks) {
   ASSERT_EQ(game->starts.size(), 1u);
   EXPECT_EQ(game->starts[0].vLevel, 8);
   EXPECT_EQ(game->record->m_VirtualLevel, 8);
+  EXPECT_EQ(engine::SettingsStore::Get().GetInt("letpop_virtual_level", 0), 8);
   EXPECT_EQ(global().Coin, 150);
   EXPECT_EQ(CountCalls("report(\"video_skip_level\")", from), 1);
   Run(kStep);
@@ -115,6 +119,25 @@ TEST_P(Replay, RestartsTheSameLevelWithTheSameSkin) {
   EXPECT_EQ(gd().WillShowSingleDialogAd, GetParam() > 0);
   Run(kStep);
   EXPECT_EQ(Open(), 0);
+  // The closing dialog leaves the banner to the level's start, which finds
+  // the no-banner flag still set.
+  EXPECT_EQ(CountCalls("showBanner", from), 0);
+  EXPECT_EQ(gd().WillShowSingleDialogAd, GetParam() > 0);
+}
+
+// A video reward that arrives after its dialog was closed and another opened
+// leaves the new one alone.
+TEST_F(Dialogs, ALateSkipRewardClosesOnlyItsOwnDialog) {
+  auto* skip = Open<LetPopSkipDialog>("pf_LetPopSkipDialog");
+  ASSERT_TRUE(Tap(Child(skip, "Content/BtnVideo")));
+  auto* pause = Open<LetPopPauseDialog>("pf_LetPopPauseDialog");
+  engine::Ref<GameObject> pauseObj(pause->gameObject());
+  Run(0.3f);  // the reward arrives with the pause dialog on top
+  ASSERT_EQ(game->starts.size(), 1u);
+  Run(kStep);
+  EXPECT_TRUE(pauseObj);
+  EXPECT_EQ(Open(), 1);
+  EXPECT_EQ(DialogMgr::instance->TopDialog(), pauseObj.get());
 }
 INSTANTIATE_TEST_SUITE_P(RefreshAdverts, Replay, ::testing::Values(0, 1));
 

@@ -204,7 +204,7 @@ TEST_F(WinLayer, OnSmallPhonesTheNextButtonSitsHigher) {
   }
 }
 
-// Next-level adverts: after the third level won, every second one.
+// Next-level adverts: from the third level won on, every second one.
 struct NextLevelAd : KitFixture {
   std::vector<std::pair<std::string, std::string>> HostConfig() override {
     return {{"nextLevelCPAdsStart", "3"}, {"nextLevelCPAds", "2"}};
@@ -215,16 +215,18 @@ TEST_F(NextLevelAd, ShownWhenGameDataSaysSoAndBeforeTheNextLevelStarts) {
   ASSERT_EQ(gd().m_NextLevelCPAds, 2);
   struct Case {
     int completedBefore, counterBefore;
+    bool seenBefore;  // an advert was shown earlier in the run
     bool shown;
   } cases[] = {
-      {1, 0, false},  // third win not reached yet
-      {2, 0, true},   // third win, counter 1: (1 - 1) % 2 == 0
-      {5, 1, false},  // counter 2
-      {5, 2, true},   // counter 3
+      {1, 0, false, false},  // third win not reached yet
+      {2, 0, false, true},   // third win, counter 1: (1 - 1) % 2 == 0
+      {5, 0, true, false},   // the first win after an advert
+      {5, 1, true, true},    // the second
   };
   for (const Case& c : cases) {
     gd().CompleteLevelCount = c.completedBefore;
     gd().NextLevelAdCounter = c.counterBefore;
+    gd().NextLevelAdSeen = c.seenBefore;
     size_t from = host->calls().size();
     size_t startsBefore = game->starts.size();
     GameObject* win = ShowWin();
@@ -288,5 +290,48 @@ TEST_F(WinLayer, EachGamesWinLayerHasItsOwnAwardReportAndLookAhead) {
     rt.Destroy(o);
     Run(kStep);
     LevelGames::Clear(c.key, game);
+  }
+}
+
+// On a 450 x 800 screen the multiplier labels of both win layers stand
+// apart, and the header strip under the win layer's home button and coins
+// covers the level screen's own top buttons (they reach 200 design pixels
+// down from the top).
+TEST_F(WinLayer, MultiplierLabelsStandApartAndTheHeaderCoversTheLevelScreensButtons) {
+  rt.input.screenSize = {450, 800};
+  for (const char* key : {"pf_LetPopWin", "pf_WinLayer"}) {
+    GameObject* win = ShowWin(key);
+    ASSERT_TRUE(win) << key;
+    Run(0.4f);  // popped in
+    std::vector<engine::Rect> drawn;
+    for (int i = 0; i < 5; ++i) {
+      engine::Transform* t = win->transform().Find("Content/Dial/Lb" + std::to_string(i));
+      ASSERT_TRUE(t) << key << " Lb" << i;
+      auto box = engine::ui::ScreenRect(t->gameObject());
+      auto* text = t->gameObject()->GetComponent<engine::Text>();
+      ASSERT_TRUE(box && text);
+      float scale = 450.f / 720.f;
+      engine::Vec2 e = text->PreferredSize() * scale;
+      engine::Vec2 c = box->center();
+      drawn.push_back({c.x - e.x / 2, c.y - e.y / 2, e.x, e.y});
+    }
+    for (size_t i = 0; i < drawn.size(); ++i)
+      for (size_t j = i + 1; j < drawn.size(); ++j) {
+        const engine::Rect &a = drawn[i], &b = drawn[j];
+        bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+        EXPECT_TRUE(apart) << key << ": Lb" << i << " and Lb" << j << " overlap";
+      }
+    engine::Transform* bar = win->transform().Find("HeaderBar");
+    engine::Transform* btnHome = win->transform().Find("TopBar/BtnHome");
+    ASSERT_TRUE(bar && btnHome) << key;
+    auto header = engine::ui::ScreenRect(bar->gameObject());
+    auto home = engine::ui::ScreenRect(btnHome->gameObject());
+    ASSERT_TRUE(header && home);
+    EXPECT_NEAR(header->y + header->h, 800, 1);  // from the top edge
+    EXPECT_LE(header->y, 800 - 200 * 450.f / 720.f + 1);
+    EXPECT_GE(home->y, header->y);
+    EXPECT_FLOAT_EQ(bar->gameObject()->GetComponent<engine::Graphic>()->color.a, 1);
+    rt.Destroy(win);
+    Run(kStep);
   }
 }

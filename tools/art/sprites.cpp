@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
+
+#include "ferrule/skins.h"
 
 namespace art {
 
@@ -54,6 +57,68 @@ void Button(Image& im, const Palette& p) {
   Shape face = RoundRect(6, 4, w - 6, h - 18, 36);
   im.Fill(face, Linear({0, 4}, p.light, {0, h - 18}, p.base));
   im.Fill(Intersect(face, RoundRect(22, 10, w - 22, 34, 12)), Hex(0xFFFFFF, 0.30f));
+}
+
+// ---- Ferrule shop pictures (256-unit box): each skin as it plays ------------------------------
+
+Color FromSkin(ferrule::skins::Rgb c) { return {c.r, c.g, c.b, 1}; }
+
+// A post seen from the front and a little above, as the board's camera sees it.
+void DrawPost(Image& im, const ferrule::skins::PostSkin& look, float cx, float baseY) {
+  Color base = FromSkin(ferrule::skins::FromHex(look.base)), rod = FromSkin(ferrule::skins::FromHex(look.rod));
+  Shape foot = look.square ? Polygon({{cx - 86, baseY}, {cx, baseY - 26}, {cx + 86, baseY}, {cx, baseY + 26}})
+                           : Ellipse({cx, baseY}, {84, 26});
+  Shape side = look.square ? Polygon({{cx - 86, baseY}, {cx, baseY + 26}, {cx + 86, baseY}, {cx + 86, baseY + 14},
+                                      {cx, baseY + 40}, {cx - 86, baseY + 14}})
+                           : Union(Ellipse({cx, baseY + 12}, {84, 26}), RoundRect(cx - 84, baseY, cx + 84, baseY + 12, 0));
+  im.Shadow(side, {0, 6}, 6, kShadow);
+  im.Fill(side, Shade(base, -0.3f));
+  im.Fill(foot, Linear({0, baseY - 26}, Shade(base, 0.2f), {0, baseY + 26}, base));
+  Shape stick = RoundRect(cx - 9, 40, cx + 9, baseY, 8);
+  im.Fill(stick, Linear({cx - 9, 0}, Shade(rod, 0.15f), {cx + 9, 0}, Shade(rod, -0.2f)));
+}
+
+// One ring of a ring skin centred at c.
+void DrawRing(Image& im, ferrule::skins::RingShape shape, Color col, V2 c) {
+  using ferrule::skins::RingShape;
+  Shape s;
+  switch (shape) {
+    case RingShape::Torus: s = Subtract(Ellipse(c, {56, 22}), Ellipse({c.x, c.y - 4}, {20, 7})); break;
+    case RingShape::Puck: s = RoundRect(c.x - 56, c.y - 15, c.x + 56, c.y + 15, 12); break;
+    case RingShape::Box: s = RoundRect(c.x - 48, c.y - 19, c.x + 48, c.y + 19, 5); break;
+    case RingShape::Bead: s = Ellipse(c, {56, 25}); break;
+    case RingShape::Gem: s = Polygon({{c.x - 58, c.y}, {c.x - 18, c.y - 22}, {c.x + 18, c.y - 22}, {c.x + 58, c.y},
+                                      {c.x + 18, c.y + 22}, {c.x - 18, c.y + 22}}); break;
+    case RingShape::Pill: s = Capsule({c.x - 40, c.y}, {c.x + 40, c.y}, 18); break;
+  }
+  im.Fill(s, Linear({0, c.y - 24}, Shade(col, 0.35f), {0, c.y + 24}, Shade(col, -0.25f)));
+  im.Fill(Intersect(s, Ellipse({c.x - 14, c.y - 10}, {26, 5})), Hex(0xFFFFFF, 0.35f));
+}
+
+// A ring skin: three rings of its colours on the plain post.
+void RingPicture(Image& im, int skin) {
+  const auto& look = ferrule::skins::kRingSkins[skin];
+  DrawPost(im, ferrule::skins::kPostSkins[0], 128, 210);
+  const int colours[3] = {8, 6, 1};  // red, green, cyan: far apart in every set
+  for (int k = 0; k < 3; ++k)
+    DrawRing(im, look.shape, FromSkin(ferrule::skins::RingColour(skin, colours[k])), {128, 186 - 46.0f * k});
+}
+
+// A post skin with two rings of the first set on it.
+void PostPicture(Image& im, int skin) {
+  DrawPost(im, ferrule::skins::kPostSkins[skin], 128, 200);
+  for (int k = 0; k < 2; ++k)
+    DrawRing(im, ferrule::skins::RingShape::Torus, FromSkin(ferrule::skins::RingColour(0, k == 0 ? 2 : 5)),
+             {128, 176 - 46.0f * k});
+}
+
+// A background skin: its floor under a plain post.
+void FloorPicture(Image& im, int skin) {
+  Color floor = FromSkin(ferrule::skins::FromHex(ferrule::skins::kFloors[skin]));
+  Shape tile = RoundRect(18, 18, 238, 238, 30);
+  im.Fill(tile, Linear({0, 18}, Shade(floor, 0.12f), {0, 238}, Shade(floor, -0.12f)));
+  im.Fill(Ellipse({128, 204}, {90, 20}), Hex(0x1A2340, 0.18f), 8);
+  DrawPost(im, ferrule::skins::kPostSkins[0], 128, 196);
 }
 
 // ---- round icons (drawn in a 256-unit box) ----------------------------------------------------
@@ -170,6 +235,34 @@ Shape Download() {
   Shape tray = Polyline({{66, 144}, {66, 182}, {190, 182}, {190, 144}}, 18);
   return Union({shaft, head, tray});
 }
+
+// Undo: half a turn over the top, the head at the left end pointing back
+// down, so it reads apart from the full-turn replay arrow.
+Shape Undo() {
+  const V2 c{134, 132};
+  const float r = 46;
+  Shape head = Grow(Polygon({{c.x - r - 30, c.y - 6}, {c.x - r + 30, c.y - 6}, {c.x - r, c.y + 34}}), 4);
+  Shape tail = Capsule({c.x + r, c.y}, {c.x + r - 6, c.y + 40}, 10);
+  return Union({Arc(c, r, 20, 180, 360), head, tail});
+}
+
+// The guide's pointer: a bold arrow pointing up.
+Shape ArrowUp() {
+  Shape head = Grow(Polygon({{128, 50}, {188, 120}, {68, 120}}), 6);
+  return Union(head, RoundRect(106, 110, 150, 200, 12));
+}
+
+// A closed padlock with its keyhole.
+Shape Padlock() {
+  Shape body = RoundRect(70, 112, 186, 200, 18);
+  Shape shackle = Union({Arc({128, 112}, 38, 18, 180, 360), RoundRect(81, 110, 99, 124, 0),
+                         RoundRect(157, 110, 175, 124, 0)});
+  Shape hole = Union(Circle({128, 146}, 13), RoundRect(122, 146, 134, 178, 5));
+  return Union(Subtract(body, hole), shackle);
+}
+
+// A tick: what is owned already.
+Shape Tick() { return Polyline({{74, 126}, {112, 164}, {184, 88}}, 26); }
 
 Shape Star(V2 c, float outer, float inner, float rotate_deg = -90) {
   std::vector<V2> pts;
@@ -439,6 +532,20 @@ void Checker(Image& im) {
   }
 }
 
+// The hub's own icon (the desktop window's): a warm square holding a two-by-two
+// grid of game tiles, one of them a ball.
+void Hub(Image& im) {
+  IconFrame f = AppIcon(im, Hex(0xFFB347), Hex(0xE8641A));
+  const uint32_t tiles[4] = {0x4FC3F7, 0xFF6FA8, 0x7ED957, 0xFFE066};
+  for (int k = 0; k < 4; ++k) {
+    float x = 40 + (k % 2) * 92.0f, y = 38 + (k / 2) * 92.0f;
+    f.Fill(RoundRect(x, y + 6, x + 80, y + 86, 20), Hex(0x8A3A0A, 0.35f), 2);
+    f.Fill(RoundRect(x, y, x + 80, y + 80, 20), Linear({x, y}, Shade(Hex(tiles[k]), 0.25f), {x, y + 80}, Hex(tiles[k])));
+  }
+  Ball(f, {80, 78}, 24, Hex(0xFFFFFF));
+  FinishIcon(f);
+}
+
 }  // namespace
 
 std::vector<Sprite> AllSprites() {
@@ -458,6 +565,8 @@ std::vector<Sprite> AllSprites() {
       {"skip", "orange", Skip},              {"video", "red", Video},
       {"close", "red", Close},               {"signin", "orange", Calendar},
       {"more_games", "purple", MoreGames},   {"download", "green", Download},
+      {"undo", "blue", Undo},                {"arrow", "orange", ArrowUp},
+      {"lock", "dark", Padlock},             {"owned", "green", Tick},
   };
   for (const IconDef& d : icons) {
     out.push_back({std::string("icon_") + d.key, "ui", 128, 128, 256, {}, false,
@@ -467,9 +576,18 @@ std::vector<Sprite> AllSprites() {
     out.push_back({std::string("glyph_") + d.key, "ui", 128, 128, 256, {}, false,
                    [d](Image& im) { GlyphOnly(im, d.glyph()); }});
   }
+  for (int i = 0; i < ferrule::skins::kSkinCount; ++i) {
+    out.push_back({"ferrule_ring_" + std::to_string(i), "ui", 160, 160, 256, {}, false,
+                   [i](Image& im) { RingPicture(im, i); }});
+    out.push_back({"ferrule_post_" + std::to_string(i), "ui", 160, 160, 256, {}, false,
+                   [i](Image& im) { PostPicture(im, i); }});
+    out.push_back({"ferrule_floor_" + std::to_string(i), "ui", 160, 160, 256, {}, false,
+                   [i](Image& im) { FloorPicture(im, i); }});
+  }
   out.push_back({"icon_coin", "ui", 128, 128, 256, {}, false, Coin});
   out.push_back({"progress_cover", "ui", 256, 256, 256, {}, false,
                  [](Image& im) { im.Fill(Circle({128, 128}, 126), kWhite); }});
+  out.push_back({"app_icon", "ui", 256, 256, 256, {}, false, Hub});
   out.push_back({"game_letspop", "ui", 256, 256, 256, {}, false, LetsPop});
   out.push_back({"game_popcan", "ui", 256, 256, 256, {}, false, Popcan});
   out.push_back({"game_ferrule", "ui", 256, 256, 256, {}, false, Ferrule});

@@ -1,18 +1,24 @@
 // Makes Ferrule's 1000 levels into one level text: the three tutorial levels
 // as the guide teaches them, then deals of shuffled rings from fixed seeds,
 // each proved winnable by the solver with the real rules (no undo, no extra
-// post), ordered by colours and then by the length of the found solution.
+// post), ordered by colours and, within a colour count, by how easily a
+// player gets stuck (Difficulty below). The levels of the first bands, which
+// fill the first hundred levels and more, have no losing first move.
 //
-//   ferrule_levels OUT_DIR   writes OUT_DIR/levels and OUT_DIR/manifest.json
+//   ferrule_levels --out DIR   writes DIR/levels and DIR/manifest.json
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <set>
+#include <thread>
 
 #include <nlohmann/json.hpp>
+
+#include "common/grid_tools.h"
 
 #include "ferrule/board.h"
 #include "ferrule/solver.h"
@@ -21,13 +27,44 @@ using namespace ferrule;
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: ferrule_levels --out DIR\n"
+    "Generates Ferrule's 1000 levels, proves each with the solver and writes\n"
+    "the level text DIR/levels and DIR/manifest.json.\n"
+    "  --out DIR   the output directory (created when missing)\n"
+    "  --help      this text\n";
+
 struct Level {
   Grid grid;
   int colors = 0;
   int moves = 0;
   std::vector<Move> solution;
   uint64_t seed = 0;
+  Trap trap;
+  // The share of reachable positions from which the level can no longer be
+  // won, the share of first moves that lose it, and the found solution's
+  // length as a small tie-break (a hundred moves weigh half a share).
+  double Difficulty() const { return trap.DeadShare() + trap.LosingFirstShare() + moves / 200.0; }
 };
+
+// Bands of this many colours or fewer take no deal with a losing first move:
+// with the tutorial they make the first 130-odd levels.
+constexpr int kNoLosingFirstMoveUpTo = 5;
+
+// Measures every level, on a few threads (the measure walks every reachable
+// position; the largest levels have some hundred thousand).
+void MeasureAll(std::vector<Level>& levels) {
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next++) < levels.size();)
+      if (levels[i].trap.states == 0) levels[i].trap = MeasureTrap(levels[i].grid);
+  };
+  unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  std::vector<std::thread> threads;
+  for (unsigned k = 1; k < n; ++k) threads.emplace_back(work);
+  work();
+  for (auto& t : threads) t.join();
+}
 
 // Level 1: two posts, one move from the left post to the right completes it.
 // Level 2: three posts; right to left, then right to middle (pink, colour 7).
@@ -69,12 +106,10 @@ std::string SolutionText(const std::vector<Move>& moves) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: ferrule_levels OUT_DIR\n");
-    return 2;
-  }
+  std::string out;
+  if (int code = common::ParseGeneratorArgs(argc, argv, kUsage, out); code >= 0) return code;
   namespace fs = std::filesystem;
-  fs::path outDir = argv[1];
+  fs::path outDir = out;
   fs::create_directories(outDir);
 
   std::vector<Level> tutorial;
@@ -114,6 +149,10 @@ int main(int argc, char** argv) {
       if (seen.count(key)) continue;
       SolveResult s = Solve(lv.grid, 150'000);
       if (!s.solved) continue;
+      if (colors <= kNoLosingFirstMoveUpTo) {
+        lv.trap = MeasureTrap(lv.grid);
+        if (!lv.trap.complete || lv.trap.losingFirstMoves > 0) continue;
+      }
       lv.colors = colors;
       lv.moves = static_cast<int>(s.moves.size());
       lv.solution = s.moves;
@@ -127,8 +166,16 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  MeasureAll(tutorial);
+  MeasureAll(rest);
+  for (const Level& lv : rest)
+    if (!lv.trap.complete) {
+      std::fprintf(stderr, "ferrule_levels: level of seed %llu has too many positions to measure\n",
+                   static_cast<unsigned long long>(lv.seed));
+      return 1;
+    }
   std::stable_sort(rest.begin(), rest.end(), [](const Level& a, const Level& b) {
-    return a.colors != b.colors ? a.colors < b.colors : a.moves < b.moves;
+    return a.colors != b.colors ? a.colors < b.colors : a.Difficulty() < b.Difficulty();
   });
 
   std::vector<Level> all = tutorial;
@@ -143,6 +190,11 @@ int main(int argc, char** argv) {
                         {"posts", all[i].grid.size()},
                         {"moves", all[i].moves},
                         {"solution", SolutionText(all[i].solution)},
+                        {"states", all[i].trap.states},
+                        {"deadShare", all[i].trap.DeadShare()},
+                        {"firstMoves", all[i].trap.firstMoves},
+                        {"losingFirstMoves", all[i].trap.losingFirstMoves},
+                        {"difficulty", all[i].Difficulty()},
                         {"seed", all[i].seed}});
   }
   std::ofstream(outDir / "levels", std::ios::binary) << text;

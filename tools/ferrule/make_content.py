@@ -60,68 +60,80 @@ def button(name, sprite, r, target, typ, handler, caption=None, csize=44, arg=No
     return node(name, r, [img(sprite), btn(target, typ, handler, arg)], ch)
 
 # ---- 3D pieces ----
-def post(name, base_color, rod_color):
+# Posts and rings take their colours from the skin when built (src/ferrule/skins.h);
+# the templates give the shapes.
+def post(name, base_color, rod_color, square=False):
     return {"name": "post", "rotation": [-90, 0, 0],
             "components": [{"type": "BoxCollider", "size": [2.2, 2.2, 5.0], "center": [0, 0, 0.2]}],
             "children": [{"name": "Body", "rotation": [90, 0, 0], "children": [
                 {"name": "Rod", "position": [0, 0.25, 0], "scale": [0.34, 2.0, 0.34],
                  "components": [{"type": "ferrule::BuiltinMesh", "mesh": "cylinder"}, {"type": "MeshRenderer", "color": rod_color}]},
-                {"name": "Base", "position": [0, -1.75, 0], "scale": [2.3, 0.22, 2.3],
-                 "components": [{"type": "ferrule::BuiltinMesh", "mesh": "cylinder"}, {"type": "MeshRenderer", "color": base_color}]},
+                {"name": "Base", "position": [0, -1.75, 0], "scale": [2.0, 0.3, 2.0] if square else [2.3, 0.22, 2.3],
+                 "rotation": [0, 45, 0] if square else [0, 0, 0],
+                 "components": [{"type": "ferrule::BuiltinMesh", "mesh": "roundedbox" if square else "cylinder"},
+                                {"type": "MeshRenderer", "color": base_color}]},
                 {"name": "lizi", "position": [0, 2.4, 0],
                  "components": [{"type": "ParticleSystem", "playOnAwake": False, "looping": False, "duration": 0.6,
                                  "startLifetime": 0.7, "startSpeed": 4, "startSize": 0.25, "startColor": "#FFE070",
                                  "gravityModifier": 0.6, "rateOverTime": 0, "bursts": [[0, 40]], "maxParticles": 60,
                                  "coneAngle": 50, "sizeOverLifetimeEnd": 0.2, "colorOverLifetimeEnd": [1, 1, 1, 0]}]}]}]}
 w(T + 'pf_FerrulePost.json', post("post", "#C8945A", "#EDE3D2"))
-w(T + 'pf_FerrulePostBlue.json', post("post", "#3E7FD8", "#DCE8F8"))
-w(T + 'pf_FerrulePostPink.json', post("post", "#E0709A", "#FBE3EC"))
+w(T + 'pf_FerrulePostSquare.json', post("post", "#4FAE62", "#E3F4E0", square=True))
 w(T + 'pf_FerruleRing.json', {"name": "circle", "scale": [1.62, 2.6, 1.62],
    "components": [{"type": "ferrule::BuiltinMesh", "mesh": "torus"}, {"type": "MeshRenderer"}]})
 w(T + 'pf_FerruleRingPuck.json', {"name": "circle", "scale": [1.7, 0.36, 1.7],
    "components": [{"type": "ferrule::BuiltinMesh", "mesh": "cylinder"}, {"type": "MeshRenderer"}]})
 w(T + 'pf_FerruleRingBox.json', {"name": "circle", "scale": [1.5, 0.7, 1.5],
    "components": [{"type": "ferrule::BuiltinMesh", "mesh": "roundedbox"}, {"type": "MeshRenderer"}]})
+w(T + 'pf_FerruleRingBead.json', {"name": "circle", "scale": [1.75, 0.78, 1.75],
+   "components": [{"type": "ferrule::BuiltinMesh", "mesh": "sphere"}, {"type": "MeshRenderer"}]})
+w(T + 'pf_FerruleRingGem.json', {"name": "circle", "rotation": [0, 45, 0], "scale": [1.3, 0.66, 1.3],
+   "components": [{"type": "ferrule::BuiltinMesh", "mesh": "cube"}, {"type": "MeshRenderer"}]})
+w(T + 'pf_FerruleRingPill.json', {"name": "circle", "rotation": [0, 0, 90], "scale": [0.62, 1.0, 0.62],
+   "components": [{"type": "ferrule::BuiltinMesh", "mesh": "capsule"}, {"type": "MeshRenderer"}]})
 w(T + 'pf_FerruleCover.json', {"name": "cover", "scale": [1.0, 0.16, 1.0],
    "components": [{"type": "ferrule::BuiltinMesh", "mesh": "cylinder"}, {"type": "MeshRenderer", "color": "#FFC83A"}]})
 
 G = "ferrule::Game"; IL = "ferrule::InfoLayer"; GU = "ferrule::Guide"
 guide = node("Guide", FULL, [{"type": GU, "m_lbGuide": "Canvas/Guide/Tip/Text", "m_rtArrow": "Canvas/Guide/Areas/Arrow",
-        "m_rtCircleArea": "Canvas/Guide/Areas/CircleArea", "m_rtOvalArea": "Canvas/Guide/Areas/OvalArea", "m_rtBtn": "Canvas/Guide/Areas/Btn",
+        "m_rtCircleArea": "Canvas/Guide/Areas/CircleArea", "m_rtOvalArea": "Canvas/Guide/Pointers/OvalArea", "m_rtBtn": "Canvas/Guide/Areas/Btn",
         "m_ObjAnyTip": "Canvas/Guide/AnyTip", "m_Game": "."}], [
     node("Mask", FULL, [img(color="#00000059"), btn("Canvas/Guide", GU, "Btn_Any")]),
-    # The highlighted areas sit over the first row of posts.
+    # The tap areas sit over the first row of posts; the pointing areas
+    # (undo, add a post) over the bottom buttons, whose centres are 240
+    # below this node. The arrow moves to whichever it points at.
     node("Areas", rect((0, 0), (0, 80)), [], [
     node("CircleArea", rect((170, 300), (0, 0)), [img(sprite="progress_cover", color="#FFFFFF40", ray=False)]),
-    node("OvalArea", rect((240, 150), (0, 0)), [img(color="#FFFFFF40", shape="RoundedRect", cornerRadius=70, ray=False)]),
     node("Btn", rect((170, 300), (0, 0)), [img(color="#FFFFFF00"), btn("Canvas/Guide", GU, "Btn_Area")]),
-    node("Arrow", rect((90, 90), (0, -150)), [img(sprite="glyph_skip", color="#FFE070", ray=False)])]),
+    node("Arrow", rect((110, 110), (0, -150)), [img(sprite="glyph_arrow", color="#FFE070", ray=False)])]),
+    node("Pointers", rect((0, 0), (0, 370), (0.5, 0)), [], [
+    node("OvalArea", rect((200, 170), (0, 0)), [img(color="#FFFFFF50", shape="RoundedRect", cornerRadius=70, ray=False)])]),
     node("Tip", rect((620, 120), (0, 330)), [img(sprite="panel_dark", imageType="Sliced", ray=False)],
          [label("Text", "", 36, FULL)]),
-    node("AnyTip", rect((600, 60), (0, -420)), [text("点击任意位置继续", 34, "#FFFFFF")], active=False)])
+    node("AnyTip", rect((600, 60), (0, -270)), [text("点击任意位置继续", 34, "#FFFFFF")], active=False)])
 canvas = {"name": "Canvas", "layer": 5, "components": [{"type": "Canvas", "sortingOrder": 1},
    {"type": IL, "m_lbLevel": "Canvas/Top/Level", "m_ObjBackBox": "Canvas/Bottom/Btn_Back/BackBox",
-    "m_lbBack": "Canvas/Bottom/Btn_Back/BackBox/Text", "m_imgBack": "Canvas/Bottom/Btn_Back", "m_spEmptyBack": "icon_replay", "m_spVideoBack": "icon_video",
+    "m_lbBack": "Canvas/Bottom/Btn_Back/BackBox/Text", "m_imgBack": "Canvas/Bottom/Btn_Back", "m_spEmptyBack": "icon_undo", "m_spVideoBack": "icon_video",
     "m_Guide": "Canvas/Guide", "m_Game": "."}],
   "children": [
     node("Input", FULL, [img(color="#00000000"), {"type": "ferrule::GameInput", "m_Game": "."}]),
     node("Top", rect((0, 150), (0, -20), (0, 1), (1, 1), (0.5, 1)), [], [
         node("LevelBg", rect((300, 96), (0, 0)), [img(sprite="panel_dark", imageType="Sliced", ray=False)]),
         label("Level", "关卡:1", 46, rect((300, 96), (0, 0))),
+        button("Btn_Reset", "icon_replay", rect((110, 110), (80, 0), (0, 0.5)), "Canvas", IL, "Btn_Reset"),
         button("Btn_Pause", "icon_pause", rect((110, 110), (-80, 0), (1, 0.5)), "Canvas", IL, "Btn_Pause")]),
     node("Bottom", rect((0, 200), (0, 30), (0, 0), (1, 0), (0.5, 0)), [], [
-        button("Btn_Back", "icon_pause", rect((130, 130), (-200, 0)), "Canvas", IL, "Btn_Back", children=[
+        button("Btn_Back", "icon_undo", rect((130, 130), (-150, 0)), "Canvas", IL, "Btn_Back", children=[
             node("BackBox", rect((56, 56), (50, 50)), [img(color="#F2546B", shape="Circle", ray=False)],
                  [label("Text", "3", 32, FULL)])]),
-        button("Btn_Add", "button_green", rect((170, 130), (0, 0)), "Canvas", IL, "Btn_Add", "+1", 52, children=[
-            node("Video", rect((56, 56), (60, 50)), [img(sprite="icon_video", ray=False)])]),
-        button("Btn_Reset", "icon_replay", rect((130, 130), (200, 0)), "Canvas", IL, "Btn_Reset")]),
+        button("Btn_Add", "button_green", rect((170, 130), (152, 0)), "Canvas", IL, "Btn_Add", "+1", 52, children=[
+            node("Video", rect((56, 56), (60, 50)), [img(sprite="icon_video", ray=False)])])]),
     guide]}
 game = {"name": "Game", "components": [{"type": G, "m_InfoLayer": "Canvas", "m_tCylinderBox": "CylinderBox",
    "m_tCircleBox": "CircleBox", "cover": "pf_FerruleCover",
-   "ferrule": ["pf_FerruleRing", "pf_FerruleRingPuck", "pf_FerruleRingBox", "pf_FerruleRing", "pf_FerruleRingPuck", "pf_FerruleRingBox"],
-   "baseArr": ["pf_FerrulePost", "pf_FerrulePostBlue", "pf_FerrulePostPink", "pf_FerrulePost", "pf_FerrulePostBlue", "pf_FerrulePostPink"],
-   "bgArr": ["#E8D6BE", "#BFDCEB", "#CFE6C2", "#EBC9D6", "#D3CBEB", "#E6E2BE"], "m_ObjPlane": "Plane"}],
+   "ferrule": ["pf_FerruleRing", "pf_FerruleRingPuck", "pf_FerruleRingBox", "pf_FerruleRingBead", "pf_FerruleRingGem", "pf_FerruleRingPill"],
+   "baseArr": ["pf_FerrulePost", "pf_FerrulePost", "pf_FerrulePost", "pf_FerrulePostSquare", "pf_FerrulePostSquare", "pf_FerrulePost"],
+   "m_ObjPlane": "Plane"}],
   "children": [
     {"name": "Plane", "position": [0, 0.5, -8], "scale": [6, 1, 6],
      "components": [{"type": "ferrule::BuiltinMesh", "mesh": "plane"}, {"type": "MeshRenderer", "color": "#F4E9DA"},
@@ -140,7 +152,7 @@ home = node("FerruleHome", FULL, [{"type": A, "m_lbCoin": "Coin/Text", "m_lbLeve
     coinbar("Coin"),
     button("Btn_Home", "icon_home", rect((110, 110), (80, -70), (0, 1)), ".", A, "Btn_Home"),
     button("Btn_Setting", "icon_settings", rect((110, 110), (210, -70), (0, 1)), ".", A, "Btn_Setting"),
-    label("Title", "彩环排序", 100, rect((700, 140), (0, 380))),
+    label("Title", "彩环排序", 100, rect((700, 150), (0, 380))),
     node("Logo", rect((380, 380), (0, 110)), [img(sprite="game_ferrule", ray=False)]),
     label("Level", "关卡:1", 48, rect((400, 70), (0, -140))),
     button("Btn_Play", "button_green", rect((420, 150), (0, -270)), ".", A, "Btn_Play", "开始游戏", 56),
@@ -155,18 +167,21 @@ for i in range(6):
     x = -215 + 215 * (i % 3); y = 170 - 250 * (i // 3)
     items.append(node(str(i), rect((190, 220), (x, y)), [img(sprite="panel_white", imageType="Sliced"),
         {"type": "Button", "onClick": []}], [
-        node("Image", rect((140, 140), (0, 10)), [img(color="#9A6BF0", shape="Circle", ray=False)],
-             [node("Hole", rect((56, 56), (0, 0)), [img(color="#FFFFFFD0", shape="Circle", ray=False)])]),
-        node("lock", rect((60, 60), (60, -70)), [img(sprite="icon_close", ray=False)])]))
-ring_pics = ["game_ferrule"] * 12
-bg_pics = ["floor_noise"] * 12
-base_pics = ["checker"] * 12
+        node("Image", rect((160, 160), (0, 12)), [img(color="#FFFFFF", ray=False)]),
+        node("lock", rect((64, 64), (60, -70)), [img(sprite="icon_lock", ray=False)])]))
+# Each skin's picture, drawn from the same skin table the board builds from;
+# the in-use and the normal picture are the same drawing.
+ring_pics = ["ferrule_ring_%d" % (i % 6) for i in range(12)]
+bg_pics = ["ferrule_floor_%d" % (i % 6) for i in range(12)]
+base_pics = ["ferrule_post_%d" % (i % 6) for i in range(12)]
 skin = node("Skin", FULL, [{"type": K, "m_lbCoin": "Coin/Text", "m_Items": ["Items/%d" % i for i in range(6)],
     "m_imgBtnBuy": "Btn_Buy", "m_imgBtnUse": "Btn_Use", "m_lbPrice": "Btn_Buy/Price",
+    "m_ObjBuyCoin": "Btn_Buy/CoinIcon", "m_ObjOwned": "Btn_Buy/Owned",
     "m_spItemBg_NotUsing": "panel_white", "m_spItemBg_Selected": "panel_orange", "m_spItemBg_Using": "panel_green",
-    "m_spItemFlag_Unlock": "icon_sound_on", "m_spItemFlag_Locked": "icon_close", "m_spBtnUnlock": "button_grey",
+    "m_spItemFlag_Unlock": "icon_owned", "m_spItemFlag_Locked": "icon_lock", "m_spBtnUnlock": "button_grey",
     "m_spBtnLocked": "button_orange", "ferruleArr": ["button_purple", "button_grey"], "bgArr": ["button_purple", "button_grey"],
     "baseArr": ["button_purple", "button_grey"],
+    "ferruleSpriteArr": ring_pics, "bgSpriteArr": bg_pics, "baseSpriteArr": base_pics,
     "m_ImgFerrule": "Tabs/Tab_Ferrule", "m_ImgBg": "Tabs/Tab_Bg", "m_ImgBase": "Tabs/Tab_Base",
     "m_ImgBase": "Tabs/Tab_Base"}], [
     node("Bg", FULL, [img(color="#5B36B8")]),
@@ -180,7 +195,10 @@ skin = node("Skin", FULL, [{"type": K, "m_lbCoin": "Coin/Text", "m_Items": ["Ite
     node("Items", rect((680, 520), (0, 40)), [img(sprite="panel_dark", imageType="Sliced", ray=False)], items),
     button("Btn_Buy", "button_orange", rect((280, 130), (-160, -340)), ".", K, "Btn_Buy", None, children=[
         node("CoinIcon", rect((60, 60), (-70, 0)), [img(sprite="icon_coin", ray=False)]),
-        label("Price", "500", 46, rect((140, 80), (30, 0)))]),
+        label("Price", "500", 46, rect((140, 80), (30, 0))),
+        node("Owned", rect((260, 100), (0, 0)), [], [
+            node("Tick", rect((60, 60), (-80, 0)), [img(sprite="glyph_owned", ray=False)]),
+            label("Text", "已拥有", 44, rect((170, 80), (30, 0)))], active=False)]),
     button("Btn_Use", "button_green", rect((280, 130), (160, -340)), ".", K, "Btn_Use", "使用", 48),
     button("Btn_FreeCoin", "button_red", rect((360, 110), (0, -500)), ".", K, "Btn_FreeCoin", "免费金币", 42)])
 w(T + 'pf_FerruleSkin.json', skin)
@@ -190,7 +208,7 @@ win = node("FerruleWin", FULL, [{"type": W, "m_BtnVideo": "Panel/Btn_Video", "m_
     node("Dim", FULL, [img(color="#000000A0")]),
     node("Flash", rect((760, 760), (0, 200)), [img(sprite="progress_cover", color="#FFE07066", ray=False)]),
     node("Panel", rect((600, 620), (0, 0)), [img(sprite="panel_white", imageType="Sliced")], [
-        label("Title", "过关啦!", 84, rect((520, 120), (0, 210)), "#7446DC"),
+        label("Title", "过关啦!", 84, rect((520, 130), (0, 210)), "#7446DC"),
         node("Coin", rect((90, 90), (-60, 70)), [img(sprite="icon_coin", ray=False)]),
         label("Reward", "+10", 60, rect((160, 90), (60, 70)), "#D0640F"),
         button("Btn_Video", "button_red", rect((420, 120), (0, -70)), "", W, "Btn_Video", "x10 领取", 46),
@@ -214,7 +232,7 @@ w(T + 'pf_FerruleSetting.json', dialog("FerruleSetting", ST, "设置", [
 FC = "ferrule::FreeCoinDialog"
 w(T + 'pf_FerruleFreeCoin.json', dialog("FreeCoinDialog", FC, "免费金币", [
     node("Coin", rect((160, 160), (0, 80)), [img(sprite="icon_coin", ray=False)]),
-    label("Amount", "+50", 60, rect((300, 80), (0, -30)), "#D0640F"),
+    label("Amount", "+50", 60, rect((300, 90), (0, -30)), "#D0640F"),
     button("Btn_Video", "button_red", rect((380, 120), (0, -180)), "", FC, "Btn_Video", "看视频领取", 44),
     button("Btn_Close", "icon_close", rect((100, 100), (250, 280)), "", FC, "Btn_Close")]))
 PD = "ferrule::PauseDialog"

@@ -2,8 +2,7 @@
 // (so every board is winnable by construction), proves each with the
 // breadth-first solver, and orders them by difficulty.
 //
-//   letspop_levels OUT_DIR
-// writes OUT_DIR/level_0 ... level_197 and OUT_DIR/manifest.json.
+//   letspop_levels --out DIR   writes DIR/level_0 ... level_197 and DIR/manifest.json
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -15,12 +14,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/grid_tools.h"
+
 #include "letspop/board.h"
 #include "letspop/solver.h"
 
 using namespace letspop;
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: letspop_levels --out DIR\n"
+    "Generates LetsPop's 198 levels, proves each with the solver and writes\n"
+    "DIR/level_0 ... DIR/level_197 and DIR/manifest.json.\n"
+    "  --out DIR   the output directory (created when missing)\n"
+    "  --help      this text\n";
 
 struct Level {
   Grid grid;
@@ -101,12 +109,10 @@ bool Carve(int w, int h, int slides, std::mt19937_64& rng, Level& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: letspop_levels OUT_DIR\n");
-    return 2;
-  }
+  std::string out;
+  if (int code = common::ParseGeneratorArgs(argc, argv, kUsage, out); code >= 0) return code;
   namespace fs = std::filesystem;
-  fs::path outDir = argv[1];
+  fs::path outDir = out;
   fs::create_directories(outDir);
 
   std::vector<Level> levels;
@@ -119,22 +125,26 @@ int main(int argc, char** argv) {
     int wantMin = i < 10 ? 2 + i / 4 : 3 + static_cast<int>(std::lround(t * 13));
     Level best;
     bool have = false;
+    // Small boxes hold few distinct boards: when every one found repeats an
+    // earlier level, try a box one cell larger (and a slide more).
+    for (int grow = 0; !have && grow < 8; ++grow)
     for (int k = 0; k < 60; ++k) {
-      uint64_t seed = 0x1e75'0000ull + static_cast<uint64_t>(i) * 1000 + k;
+      uint64_t seed = 0x1e75'0000ull + static_cast<uint64_t>(i) * 1000 + static_cast<uint64_t>(grow) * 100 + k;
       std::mt19937_64 rng(seed);
-      int w = std::max(3, size - static_cast<int>(rng() % 2));
-      int h = std::max(3, size - static_cast<int>(rng() % 3));
+      int boxSize = std::min(kColumnCount, size + grow);
+      int w = std::max(3, boxSize - static_cast<int>(rng() % 2));
+      int h = std::max(3, boxSize - static_cast<int>(rng() % 3));
       Level lv;
       // Carve, remembering the start cell, which Carve does not mark.
       std::mt19937_64 probe = rng;
-      if (!Carve(w, h, slides, rng, lv)) continue;
+      if (!Carve(w, h, slides + grow, rng, lv)) continue;
       int sr = static_cast<int>(probe() % h), sc = static_cast<int>(probe() % w);
       lv.ball = {sr + lv.ball.row, sc + lv.ball.col};
       lv.grid.At(lv.ball.row, lv.ball.col) = kFilled;
       lv.roads = RoadCount(lv.grid);
       if (lv.roads < 3) continue;
-      std::string key = WriteAlbumData(lv.grid, lv.ball);
-      if (boards.count(key)) continue;
+      // A board turned or mirrored is the same puzzle, wherever its start.
+      if (boards.count(SymmetryKey(lv.grid))) continue;
       SolveResult s = Solve(lv.grid, lv.ball, 3'000'000);
       if (!s.solved) continue;
       lv.minMoves = static_cast<int>(s.moves.size());
@@ -152,7 +162,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "letspop_levels: no board for level %d\n", i + 1);
       return 1;
     }
-    boards.insert(WriteAlbumData(best.grid, best.ball));
+    boards.insert(SymmetryKey(best.grid));
     levels.push_back(best);
   }
   // Difficulty rises with the level number.

@@ -1,13 +1,14 @@
 // Builds the content packs and their catalog.
 //
-//   pastime_packs DESCRIPTION.json OUTDIR [--depfile FILE]
+//   pastime_packs DESCRIPTION.json OUTDIR [--depfile FILE] [--generated DIR]
 //
 // The description lists the groups:
 //   { "groups": [ { "name": "maze", "remote": true, "dir": "maze",
 //                   "assets": [ { "key": "Assets/...", "file": "mazeLevels/level_1.prefab",
 //                                 "type": "template" } ] } ] }
 // "dir" is relative to the description, "file" to "dir" and is also the
-// entry's path in the pack. Each group becomes OUTDIR/<name>.tar.gz and
+// entry's path in the pack. A "dir" starting with "@generated/" names a
+// directory under the --generated one: content the build's tools write. Each group becomes OUTDIR/<name>.tar.gz and
 // OUTDIR/catalog.json maps every key to its pack. The depfile lets the build
 // rerun this when a listed file changes.
 #include <cstdio>
@@ -72,8 +73,11 @@ int main(int argc, char** argv) {
   fs::path descFile = fs::absolute(argv[1]);
   fs::path outDir = fs::absolute(argv[2]);
   std::string depfile;
-  for (int i = 3; i + 1 < argc; i += 2)
+  fs::path generated;
+  for (int i = 3; i + 1 < argc; i += 2) {
     if (std::string(argv[i]) == "--depfile") depfile = argv[i + 1];
+    if (std::string(argv[i]) == "--generated") generated = fs::absolute(argv[i + 1]);
+  }
 
   std::ifstream in(descFile);
   if (!in) return Fail("cannot read " + descFile.string());
@@ -100,7 +104,13 @@ int main(int argc, char** argv) {
     std::string name = grp["name"];
     if (catalog.FindPack(name)) return Fail(at + ".name: the group " + name + " is listed twice");
     bool remote = grp.value("remote", false);
-    fs::path dir = descFile.parent_path() / grp.value("dir", std::string("."));
+    std::string dirText = grp.value("dir", std::string("."));
+    static const std::string kGenerated = "@generated/";
+    fs::path dir = descFile.parent_path() / dirText;
+    if (dirText.rfind(kGenerated, 0) == 0) {
+      if (generated.empty()) return Fail(at + ".dir: " + dirText + " needs --generated DIR");
+      dir = generated / dirText.substr(kGenerated.size());
+    }
     if (!grp.contains("assets") || !grp["assets"].is_array()) return Fail(at + ".assets: expected a list");
 
     std::vector<engine::PackFile> files;

@@ -7,7 +7,7 @@
 // map layer scales the board by 5 / columns, and at 8 columns a cell is still
 // well over a finger wide on a 9:16 phone.
 //
-//   popcan_levels OUT_DIR   writes OUT_DIR/Level_0 ... Level_604 and manifest.json
+//   popcan_levels --out DIR   writes DIR/Level_0 ... Level_604 and DIR/manifest.json
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,12 +18,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/grid_tools.h"
+
 #include "popcan/board.h"
 #include "popcan/solver.h"
 
 using namespace popcan;
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: popcan_levels --out DIR\n"
+    "Generates Popcan's 605 levels, proves each with the solver and writes\n"
+    "DIR/Level_0 ... DIR/Level_604 and DIR/manifest.json.\n"
+    "  --out DIR   the output directory (created when missing)\n"
+    "  --help      this text\n";
 
 constexpr int kMaxCols = 8, kMaxRows = 10;
 constexpr int U = -1, F = 1, B = 0;
@@ -136,12 +145,10 @@ bool Carve(int w, int h, int moves, std::mt19937_64& rng, Candidate& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: popcan_levels OUT_DIR\n");
-    return 2;
-  }
+  std::string out;
+  if (int code = common::ParseGeneratorArgs(argc, argv, kUsage, out); code >= 0) return code;
   namespace fs = std::filesystem;
-  fs::path outDir = argv[1];
+  fs::path outDir = out;
   fs::create_directories(outDir);
   std::vector<Candidate> levels;
   std::set<std::string> seen;
@@ -153,20 +160,24 @@ int main(int argc, char** argv) {
     int wantMin = i < 10 ? 2 + i / 4 : 3 + static_cast<int>(std::lround(t * 14));
     Candidate best;
     bool have = false;
+    // Small boxes hold few distinct boards: when every one found repeats an
+    // earlier level, try a box a cell larger each way (and a move more).
+    for (int grow = 0; !have && grow < 8; ++grow)
     for (int k = 0; k < 60; ++k) {
-      uint64_t seed = 0x90bc'0000ull + static_cast<uint64_t>(i) * 1000 + k;
+      uint64_t seed = 0x90bc'0000ull + static_cast<uint64_t>(i) * 1000 + static_cast<uint64_t>(grow) * 100 + k;
       std::mt19937_64 rng(seed);
       Candidate c;
-      if (!Carve(w, h, moves, rng, c)) continue;
+      if (!Carve(std::min(kMaxCols, w + grow), std::min(kMaxRows, h + grow), moves + grow, rng, c)) continue;
       if (c.floor < 3) continue;
-      std::string key = WriteLevel(c.board, c.startRow, c.startCol);
-      if (seen.count(key)) continue;
+      // A board turned or mirrored with its start is the same puzzle.
+      if (seen.count(SymmetryKey(c.board, c.startRow, c.startCol))) continue;
       SolveResult s = Solve(c.board, c.startRow, c.startCol, 400'000);
       if (!s.solved) continue;
       c.minMoves = static_cast<int>(s.moves.size());
       c.solution = s.moves;
       c.seed = seed;
-      if (i < 10 && (c.minMoves < 2 || c.minMoves > 4)) continue;
+      // A one-move board is no puzzle; the first ten take two to four moves.
+      if (c.minMoves < 2 || (i < 10 && c.minMoves > 4)) continue;
       if (!have || std::abs(c.minMoves - wantMin) < std::abs(best.minMoves - wantMin)) {
         best = c;
         have = true;
@@ -177,7 +188,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "popcan_levels: no board for level %d\n", i + 1);
       return 1;
     }
-    seen.insert(WriteLevel(best.board, best.startRow, best.startCol));
+    seen.insert(SymmetryKey(best.board, best.startRow, best.startCol));
     levels.push_back(best);
   }
   std::stable_sort(levels.begin(), levels.end(),

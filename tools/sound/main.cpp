@@ -89,6 +89,36 @@ Buffer Slide() {
   return b;
 }
 
+// The house turning to its next wall: a slow airy sweep down, then up, under
+// a soft two-note chime.
+Buffer Turn() {
+  Buffer b = Silence(0.9);
+  Rng rng(41);
+  double lo = 0.0, hi = 0.0;
+  const double len = Sec(static_cast<int>(b.size()));
+  for (size_t i = 0; i < b.size(); ++i) {
+    double t = Sec(static_cast<int>(i));
+    double u = t / len;
+    double fc = 700.0 + 1800.0 * std::abs(std::sin(kPi * u * 1.2));
+    double a_hi = 1.0 - std::exp(-2.0 * kPi * fc * 1.4 / kRate);
+    double a_lo = 1.0 - std::exp(-2.0 * kPi * fc * 0.7 / kRate);
+    double x = rng.Range(-1.0, 1.0);
+    hi += a_hi * (x - hi);
+    lo += a_lo * (x - lo);
+    double env = std::sin(kPi * u);
+    double chime = 0.0;
+    for (double start : {0.15, 0.4}) {
+      if (t < start) continue;
+      double f = start < 0.2 ? 784.0 : 1046.5, tt = t - start;
+      chime += 0.25 * std::sin(2.0 * kPi * f * tt) * std::exp(-tt * 6.0);
+    }
+    b[i] = static_cast<float>(env * (hi - lo) * 1.6 + chime);
+  }
+  Master(b, 0.55);
+  Fade(b, 0.01, 0.05);
+  return b;
+}
+
 Buffer Bump() {
   Buffer b = Silence(0.24);
   Rng rng(37);
@@ -347,6 +377,7 @@ int main(int argc, char** argv) {
   std::vector<Clip> clips = {
       {"click", Click, false}, {"coin", Coin, false},   {"toast", Toast, false},   {"pop", Pop, false},
       {"slide", Slide, false}, {"bump", Bump, false},   {"win", Fanfare, false},   {"fail", Fail, false},
+      {"turn", Turn, false},
   };
   for (const Song& s : kSongs) clips.push_back({s.key, [&s] { return Music(s); }, true});
 

@@ -11,7 +11,7 @@ namespace engine {
 
 Json Codec<AnimControllerRef>::Write(const AnimControllerRef& r) {
   if (!r.key.empty()) return Json(r.key);
-  if (!r.inlineDoc.is_null()) return r.inlineDoc;
+  if (r.inlineDoc && !r.inlineDoc->is_null()) return *r.inlineDoc;
   return Json(nullptr);
 }
 
@@ -29,9 +29,26 @@ bool Codec<AnimControllerRef>::Read(AnimControllerRef& r, const Json& j, BindCon
     return true;
   }
   if (j.is_object()) {
-    r.inlineDoc = j;
-    r.controller = ParseAnimController(j, ctx.file, ctx.jsonPath, ctx.errors);
-    return r.controller != nullptr;
+    // Parsed once per template node; the instances share the result.
+    struct Parsed {
+      Json doc;
+      std::shared_ptr<const AnimController> controller;
+    };
+    if (ctx.memo)
+      if (auto it = ctx.memo->find(&j); it != ctx.memo->end()) {
+        auto p = std::static_pointer_cast<const Parsed>(it->second);
+        r.inlineDoc = std::shared_ptr<const Json>(p, &p->doc);
+        r.controller = p->controller;
+        return true;
+      }
+    auto p = std::make_shared<Parsed>();
+    p->doc = j;
+    p->controller = ParseAnimController(j, ctx.file, ctx.jsonPath, ctx.errors);
+    if (!p->controller) return false;
+    r.inlineDoc = std::shared_ptr<const Json>(p, &p->doc);
+    r.controller = p->controller;
+    if (ctx.memo) (*ctx.memo)[&j] = p;
+    return true;
   }
   ctx.Error("expected an animation (a key, or a controller or clip object), found " + JsonKind(j));
   return false;

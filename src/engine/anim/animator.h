@@ -53,7 +53,8 @@ class AnimStateListener {
 // The controller field: an asset key, or the controller written inline.
 struct AnimControllerRef {
   std::string key;
-  Json inlineDoc;
+  // The inline document, shared by every instance of a template.
+  std::shared_ptr<const Json> inlineDoc;
   std::shared_ptr<const AnimController> controller;
 };
 

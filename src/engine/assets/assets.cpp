@@ -653,6 +653,7 @@ std::shared_ptr<void> Assets::Resolve(const std::string& type, const std::string
     return nullptr;
   }
   cached_[key] = {a, resultType};
+  if (type == "template") keptTemplates_[key] = a;
   return a;
 }
 
@@ -836,6 +837,7 @@ void Assets::ClearCache() {
     if (busy && d.path().filename().string().rfind(".partial-", 0) == 0) continue;
     RemoveTree(d.path().string());
   }
+  keptTemplates_.clear();
   Log::Info("Assets: emptied the content cache " + cacheDir_);
 }
 

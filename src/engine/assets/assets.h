@@ -227,6 +227,9 @@ class Assets : public System {
   // Packs of the cache checked in this run: each file's recorded size and
   // hash, by path.
   std::map<std::string, std::map<std::string, ExtractedFile>> installed_;
+  // Templates resolved by key stay parsed for the run: boards instantiate the
+  // same few hundreds of times, and a template keeps what its instances share.
+  std::map<std::string, std::shared_ptr<void>> keptTemplates_;
   // Built-in packs, unpacked in memory on first use.
   std::map<std::string, std::shared_ptr<std::map<std::string, std::vector<uint8_t>>>> builtin_;
   std::vector<std::weak_ptr<assets_detail::HandleState>> pending_;

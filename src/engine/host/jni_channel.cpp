@@ -52,6 +52,22 @@ bool JniHostChannel::Connect() {
   }
   class_ = static_cast<jclass>(env->NewGlobalRef(local));
   env->DeleteLocalRef(local);
+  // Hosts declare the activity field as their own class, as the Android
+  // activity base class or as Object: any of them holds the activity.
+  const std::string types[] = {className_, "android/app/Activity", "java/lang/Object"};
+  for (const std::string& type : types) {
+    fid_ = env->GetStaticFieldID(class_, "gActivity", ("L" + type + ";").c_str());
+    if (env->ExceptionCheck()) env->ExceptionClear();  // NoSuchFieldError: try the next type
+    if (fid_) {
+      Log::Info("host: " + className_ + ".gActivity found as " + type);
+      break;
+    }
+  }
+  if (!fid_) {
+    Log::Error("host: " + className_ + " has no static gActivity of type " + className_ +
+               ", android/app/Activity or java/lang/Object");
+    return false;
+  }
   JNINativeMethod m{const_cast<char*>("nativeSendMessage"),
                     const_cast<char*>("(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"),
                     reinterpret_cast<void*>(&NativeSendMessage)};
@@ -65,10 +81,8 @@ bool JniHostChannel::Connect() {
 bool JniHostChannel::Call(const std::string& method, const std::vector<HostArg>& args, HostReturn ret,
                           int64_t* result) {
   JNIEnv* env = Env();
-  if (!env || !class_) return false;
-  jfieldID fid = env->GetStaticFieldID(class_, "gActivity", ("L" + className_ + ";").c_str());
-  if (!fid || ClearException(env, "gActivity")) return false;
-  jobject activity = env->GetStaticObjectField(class_, fid);
+  if (!env || !class_ || !fid_) return false;
+  jobject activity = env->GetStaticObjectField(class_, fid_);
   if (!activity) {
     Log::Warn("host: gActivity is null; " + method + " not called");
     return false;

@@ -2,8 +2,9 @@
 // The host channel over JNI: the Android activity (or, on the desktop, the
 // same Java class in an embedded JVM, for tests).
 //
-// The activity class is found by its fully qualified name once; its static
-// field "gActivity" is read at every call; the named instance method is
+// The activity class is found by its fully qualified name once, with its
+// static field "gActivity" declared as that class, android.app.Activity or
+// Object (the first found is logged); the field is read at every call; the named instance method is
 // called with texts as java.lang.String and integers as long, and its int or
 // boolean result read. The class's native method
 //   static native void nativeSendMessage(String object, String method, String message)
@@ -24,8 +25,8 @@ class JniHostChannel : public HostChannel {
   ~JniHostChannel() override;
   const char* name() const override { return "jni"; }
   bool Call(const std::string& method, const std::vector<HostArg>& args, HostReturn ret, int64_t* result) override;
-  // Finds the class and registers the native message method. False (with a
-  // log line) when the class is missing.
+  // Finds the class and its gActivity field and registers the native message
+  // method. False (with a log line) when the class or the field is missing.
   bool Connect();
 
  private:
@@ -33,6 +34,7 @@ class JniHostChannel : public HostChannel {
   JavaVM* vm_;
   std::string className_;
   jclass class_ = nullptr;  // global reference
+  jfieldID fid_ = nullptr;  // the static gActivity, found by Connect
 };
 
 }  // namespace engine

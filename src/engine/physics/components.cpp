@@ -545,6 +545,7 @@ ENGINE_REGISTER(Rigidbody, "Rigidbody") {
       .Property("constraints", [](const Rigidbody* b) { return b->constraints; }, &Rigidbody::SetConstraints)
       .Field("interpolate", &Rigidbody::interpolate)
       .Field("sleepThreshold", &Rigidbody::sleepThreshold)
+      .Field("continuousCollision", &Rigidbody::continuousCollision)
       .Property("velocity", &Rigidbody::velocity, &Rigidbody::SetVelocity)
       .Property("angularVelocity", &Rigidbody::angularVelocity, &Rigidbody::SetAngularVelocity);
 }

@@ -128,6 +128,9 @@ class Rigidbody : public Component {
   bool interpolate = false;
   // Below these speeds for a while the body may sleep.
   float sleepThreshold = 0.05f;
+  // Swept collision: a fast body is stopped by what it would cross within
+  // one step (thin floors, walls) instead of tunnelling through it.
+  bool continuousCollision = false;
 
   Vec3 velocity() const;
   void SetVelocity(const Vec3& v);

@@ -265,6 +265,15 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
     rb->setLinearFactor(btVector3(c & kFreezePositionX ? 0 : 1, c & kFreezePositionY ? 0 : 1, c & kFreezePositionZ ? 0 : 1));
     rb->setAngularFactor(btVector3(c & kFreezeRotationX ? 0 : 1, c & kFreezeRotationY ? 0 : 1, c & kFreezeRotationZ ? 0 : 1));
     if (!b->useGravity) rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    if (b->continuousCollision && !kinematic) {
+      // Sweep a sphere a little inside the shape whenever the body moves
+      // more than that radius in a step.
+      btVector3 centre;
+      btScalar radius = 0;
+      shape->getBoundingSphere(centre, radius);
+      rb->setCcdMotionThreshold(radius * 0.5f);
+      rb->setCcdSweptSphereRadius(radius * 0.5f);
+    }
     world->addRigidBody(rb);
     if (!b->useGravity) rb->setGravity(btVector3(0, 0, 0));
     if (!kinematic) {

@@ -27,6 +27,9 @@ struct DisplayOptions {
   bool headless = false;   // no window, no GL: a null renderer
   bool offscreen = false;  // SDL's offscreen video driver (unless SDL_VIDEODRIVER says otherwise)
   bool dev = false;        // developer mode: the overlay shows
+  bool unpaced = false;    // frames as fast as they come, also in a window
+  // The window's colour around the play area (the launcher's background).
+  Color backdrop{1, 0.973f, 0.933f, 1};
 };
 
 class Display {
@@ -44,10 +47,20 @@ class Display {
   void BeginFrame(Runtime& rt);
   void EndFrame();
 
+  // A new window size (window units), in effect at once: the play area, the
+  // cameras and the canvas follow in the next frame. Leaves full screen.
+  // Headless runs have no window but the same play area.
+  void Resize(Runtime& rt, int w, int h);
+  void SetFullscreen(Runtime& rt, bool on);
+  // The window's size in window units (the headless stand-in's when headless).
+  IVec2 windowSize() const;
+
   Window& window() { return window_; }
   Renderer* renderer() const { return renderer_.get(); }
   Overlay* overlay() const { return overlay_.get(); }
   bool drawing() const { return renderer_ && renderer_->gl(); }
+  // Whether EndFrame waits for the next frame's time.
+  bool paced() const { return paced_; }
   void SetDevMode(bool on);
 
   // For the scenario runner's hooks: the last frame to a PNG (false with
@@ -60,7 +73,11 @@ class Display {
   Window window_;
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<Overlay> overlay_;
+  void PlaceHeadless(Runtime& rt, int w, int h);
   bool paced_ = true;
+  Runtime* rt_ = nullptr;
+  int keyListener_ = 0;
+  IVec2 headlessSize_{0, 0};
 };
 
 }  // namespace engine

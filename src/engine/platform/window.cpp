@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/log.h"
+#include "engine/platform/play_area.h"
 #include "engine/render/gl.h"
 #include "engine/render/renderer.h"
 #include "engine/runtime.h"
@@ -54,6 +55,7 @@ bool Window::Open(const WindowOptions& o) {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   Uint32 flags = SDL_WINDOW_OPENGL | (o.resizable ? SDL_WINDOW_RESIZABLE : 0) |
                  (o.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  flags |= SDL_WINDOW_ALLOW_HIGHDPI;
   window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              std::max(1, o.width), std::max(1, o.height), flags);
   if (!window_) {
@@ -62,6 +64,14 @@ bool Window::Open(const WindowOptions& o) {
     return false;
   }
   fullscreen_ = o.fullscreen;
+  if (o.iconW > 0 && o.iconH > 0 && o.iconRGBA.size() == size_t(o.iconW) * o.iconH * 4) {
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(o.iconRGBA.data()), o.iconW,
+                                                           o.iconH, 32, o.iconW * 4, SDL_PIXELFORMAT_RGBA32);
+    if (icon) {
+      SDL_SetWindowIcon(window_, icon);
+      SDL_FreeSurface(icon);
+    }
+  }
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) {
     Log::Error(std::string("window: no OpenGL context: ") + SDL_GetError());
@@ -96,16 +106,34 @@ void Window::Close() {
 
 void Window::SetSize(int w, int h) {
   if (!window_ || w <= 0 || h <= 0) return;
+  if (fullscreen_) SetFullscreen(false);
   SDL_SetWindowSize(window_, w, h);
-  if (renderer_) {
-    IVec2 d = drawableSize();
-    renderer_->SetFrameSize(d.x, d.y);
-  }
 }
 
 void Window::SetFullscreen(bool on) {
   if (!window_) return;
   if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
+}
+
+IVec2 Window::position() const {
+  int x = 0, y = 0;
+  if (window_) SDL_GetWindowPosition(window_, &x, &y);
+  return {x, y};
+}
+
+void Window::SetPosition(int x, int y) {
+  if (window_) SDL_SetWindowPosition(window_, x, y);
+}
+
+std::vector<Rect> Window::DisplayBounds() {
+  std::vector<Rect> out;
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return out;
+  int n = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < n; ++i) {
+    SDL_Rect r;
+    if (SDL_GetDisplayBounds(i, &r) == 0) out.push_back({float(r.x), float(r.y), float(r.w), float(r.h)});
+  }
+  return out;
 }
 
 IVec2 Window::size() const {
@@ -135,10 +163,18 @@ void Window::Swap() {
 
 void Window::SyncSize(Runtime& rt) {
   IVec2 s = size();
-  if (s.x > 0 && s.y > 0) rt.input.screenSize = Vec2(s);
+  if (s.x <= 0 || s.y <= 0) return;
+  IVec2 d = drawableSize();
+  if (d.x <= 0 || d.y <= 0) d = s;
+  // The area is fitted in whole framebuffer pixels and read back in window units.
+  float density = float(d.x) / float(s.x);
+  Rect px = PlayArea::FitPixels(d);
+  area_ = {px.x / density, px.y / density, px.w / density, px.h / density};
+  rt.input.screenSize = {area_.w, area_.h};
+  rt.input.pixelDensity = density;
   if (renderer_) {
-    IVec2 d = drawableSize();
-    if (d.x > 0 && d.y > 0) renderer_->SetFrameSize(d.x, d.y);
+    renderer_->SetFrameSize(int(px.w), int(px.h));
+    renderer_->SetPresentLayout(d, {int(px.x), int(px.y)}, backdrop);
   }
 }
 
@@ -175,9 +211,21 @@ bool KeyOf(SDL_Keycode k, Key& out) {
       out = Key::Space;
       return true;
     case SDLK_RETURN:
+    case SDLK_KP_ENTER:
       out = Key::Enter;
       return true;
+    case SDLK_F11:
+      out = Key::F11;
+      return true;
     default:
+      if (k >= SDLK_a && k <= SDLK_z) {
+        out = static_cast<Key>(static_cast<int>(Key::A) + (k - SDLK_a));
+        return true;
+      }
+      if (k >= SDLK_0 && k <= SDLK_9) {
+        out = static_cast<Key>(static_cast<int>(Key::Num0) + (k - SDLK_0));
+        return true;
+      }
       return false;
   }
 }
@@ -187,7 +235,10 @@ void Pause(Runtime& rt, bool paused) {
 }  // namespace
 
 void Window::Translate(const SDL_Event& e, Runtime& rt) {
-  float h = rt.input.screenSize.y;
+  // Window points (y down) to the play area's (y up, from its bottom-left corner).
+  const float winH = float(size().y);
+  auto toArea = [&](float x, float y) { return Vec2{x - area_.x, winH - y - area_.y}; };
+  auto inArea = [&](Vec2 p) { return p.x >= 0 && p.y >= 0 && p.x < area_.w && p.y < area_.h; };
   switch (e.type) {
     case SDL_QUIT:
       Pause(rt, true);
@@ -202,10 +253,16 @@ void Window::Translate(const SDL_Event& e, Runtime& rt) {
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
+          rt.input.QueueFocus(false);
+          Pause(rt, true);
+          break;
         case SDL_WINDOWEVENT_MINIMIZED:
           Pause(rt, true);
           break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
+          rt.input.QueueFocus(true);
+          Pause(rt, false);
+          break;
         case SDL_WINDOWEVENT_RESTORED:
           Pause(rt, false);
           break;
@@ -215,6 +272,7 @@ void Window::Translate(const SDL_Event& e, Runtime& rt) {
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:  // another display may have another density
           SyncSize(rt);
           break;
         default:
@@ -223,27 +281,30 @@ void Window::Translate(const SDL_Event& e, Runtime& rt) {
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+        Vec2 p = toArea(float(e.button.x), float(e.button.y));
+        if (!inArea(p)) break;  // the backdrop beside the play area takes no taps
         mouseDown_ = true;
-        rt.input.QueuePointerDown({float(e.button.x), h - float(e.button.y)});
+        rt.input.QueuePointerDown(p);
       }
       break;
     case SDL_MOUSEMOTION:
       if (e.motion.which != SDL_TOUCH_MOUSEID)
-        rt.input.QueuePointerMove({float(e.motion.x), h - float(e.motion.y)});
+        rt.input.QueuePointerMove(toArea(float(e.motion.x), float(e.motion.y)));
       break;
     case SDL_MOUSEBUTTONUP:
       if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && mouseDown_) {
         mouseDown_ = false;
-        rt.input.QueuePointerUp({float(e.button.x), h - float(e.button.y)});
+        rt.input.QueuePointerUp(toArea(float(e.button.x), float(e.button.y)));
       }
       break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
       // One finger drives the pointer; others are ignored until it lifts.
-      if (e.type == SDL_FINGERDOWN && fingerId_ < 0) fingerId_ = static_cast<long long>(e.tfinger.fingerId);
+      Vec2 p = toArea(e.tfinger.x * float(size().x), e.tfinger.y * winH);
+      if (e.type == SDL_FINGERDOWN && fingerId_ < 0 && inArea(p))
+        fingerId_ = static_cast<long long>(e.tfinger.fingerId);
       if (static_cast<long long>(e.tfinger.fingerId) != fingerId_) break;
-      Vec2 p{e.tfinger.x * rt.input.screenSize.x, (1.f - e.tfinger.y) * h};
       if (e.type == SDL_FINGERDOWN)
         rt.input.QueuePointerDown(p);
       else if (e.type == SDL_FINGERMOTION)
@@ -257,7 +318,12 @@ void Window::Translate(const SDL_Event& e, Runtime& rt) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       Key k;
-      if (e.key.repeat == 0 && KeyOf(e.key.keysym.sym, k)) rt.input.QueueKey(k, e.type == SDL_KEYDOWN);
+      if (e.key.repeat != 0 || !KeyOf(e.key.keysym.sym, k)) break;
+      bool down = e.type == SDL_KEYDOWN;
+      // Desktop shortcuts (Alt+Tab, Ctrl+Q, ...) are not moves; Ctrl+Z is undo like Z.
+      Uint16 mods = e.key.keysym.mod;
+      if (down && (mods & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) && !(k == Key::Z && (mods & KMOD_CTRL))) break;
+      rt.input.QueueKey(k, down);
       break;
     }
     default:

@@ -7,13 +7,23 @@
 // same code gets a real context with no display. Headless opens nothing:
 // the renderer is then a null renderer.
 //
-// Events: the left mouse button and touches become pointer events, with y
-// flipped to the bottom-left origin of screen space; Escape (and Android's
-// back key) and the arrow keys become keys. Losing focus or being minimised
-// pauses the app, focus or restoring resumes it; closing pauses (so that
-// records are saved) and then asks the runtime to quit.
+// Events: the left mouse button and touches become pointer events in the
+// play area (platform/play_area.h), with y flipped to its bottom-left origin;
+// presses outside the play area are dropped. Escape (and Android's back key),
+// Enter, Space, the arrows, letters, digits and F11 become keys; with Ctrl,
+// Alt or the system key held only Ctrl+Z passes (as Z), so shortcuts of the
+// desktop do not play. (The Display turns F11 into full screen.) Losing focus or
+// being minimised pauses the app and stops key presses, focus or restoring
+// resumes it; closing pauses (so that records are saved) and then asks the
+// runtime to quit.
+//
+// Every frame (and on every size or density change) the window puts the play
+// area's size into Input::screenSize, the density into Input::pixelDensity,
+// and gives the renderer a frame target of the play area's pixels, presented
+// at its place in the window over the backdrop colour.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/math.h"
 
@@ -35,6 +45,9 @@ struct WindowOptions {
   // phone's shader path where the tests are.
   bool gles = false;
   std::string title = "Pastime";
+  // The window's icon, RGBA rows top first; none when empty.
+  int iconW = 0, iconH = 0;
+  std::vector<unsigned char> iconRGBA;
 };
 
 class Window {
@@ -58,6 +71,17 @@ class Window {
   bool fullscreen() const { return fullscreen_; }
   IVec2 size() const;          // window units (pointer coordinates)
   IVec2 drawableSize() const;  // pixels of the framebuffer
+  IVec2 position() const;      // top-left corner on the desktop
+  void SetPosition(int x, int y);
+  // The play area in window units, origin at the window's bottom-left.
+  Rect playArea() const { return area_; }
+  // The bounds of every connected display (desktop coordinates, y down).
+  static std::vector<Rect> DisplayBounds();
+  // Brings the runtime's screen and the renderer's frame in step with the
+  // window's size and density at once (PumpEvents does it every frame).
+  void Sync(Runtime& rt) { SyncSize(rt); }
+  // Colour of the window around the play area.
+  Color backdrop{1, 0.973f, 0.933f, 1};
 
   // Keeps the renderer's frame size in step with the window and lets it
   // present through this window's buffer swap.
@@ -89,6 +113,7 @@ class Window {
   bool ownsVideo_ = false;
   long long fingerId_ = -1;  // the touch that drives the pointer
   bool mouseDown_ = false;
+  Rect area_{0, 0, 0, 0};
   unsigned long long lastFrameNs_ = 0;
 };
 

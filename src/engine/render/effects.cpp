@@ -172,9 +172,7 @@ void TrailRenderer::Build(Vec3 eye, std::vector<EffectVertex>& out) const {
 // ---------------- particles ----------------
 
 void ParticleSystem::Seed() {
-  if (seeded_) return;
-  rng_.seed(randomSeed ? uint32_t(randomSeed) : 12345u);
-  seeded_ = true;
+  if (!rng_) rng_ = std::make_unique<std::mt19937>(randomSeed ? uint32_t(randomSeed) : 12345u);
 }
 
 void ParticleSystem::Start() {
@@ -208,9 +206,9 @@ void ParticleSystem::Emit(int count) {
   float cone = std::clamp(coneAngle, 0.f, 180.f) * kDeg2Rad;
   for (int i = 0; i < count && int(particles_.size()) < maxParticles; ++i) {
     // Uniform over the spherical cap of the cone.
-    float cosT = 1 - u(rng_) * (1 - std::cos(cone));
+    float cosT = 1 - u(*rng_) * (1 - std::cos(cone));
     float sinT = std::sqrt(std::max(0.f, 1 - cosT * cosT));
-    float phi = u(rng_) * 6.2831853f;
+    float phi = u(*rng_) * 6.2831853f;
     Vec3 dir = rot * Vec3(sinT * std::cos(phi), sinT * std::sin(phi), cosT);
     particles_.push_back(
         {origin, dir * startSpeed, 0, std::max(1e-3f, startLifetime), startSize, startColor});

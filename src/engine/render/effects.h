@@ -2,6 +2,7 @@
 // Camera-facing ribbons and particles: line renderers, trails and CPU
 // particle systems. They are drawn after the scene's transparent meshes,
 // unlit, with alpha blending (or their material's blend and texture).
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -131,8 +132,9 @@ class ParticleSystem : public Component, public Registered<ParticleSystem> {
   bool playing_ = false;
   float cycleTime_ = 0;
   float emitAccum_ = 0;
-  std::mt19937 rng_{12345};
-  bool seeded_ = false;
+  // Made at the first emission: most systems of a board never emit, and the
+  // generator's state is 5 KB.
+  std::unique_ptr<std::mt19937> rng_;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/log.h"
@@ -56,6 +57,12 @@ void Renderer::SetFrameSize(int w, int h) {
   if (w <= 0 || h <= 0) return;
   w_ = w;
   h_ = h;
+}
+
+void Renderer::SetPresentLayout(IVec2 window, IVec2 origin, Color backdrop) {
+  window_ = window;
+  origin_ = origin;
+  backdrop_ = backdrop;
 }
 
 int Renderer::AddPass(int order, std::function<void(const FrameInfo&)> draw) {
@@ -134,9 +141,18 @@ void Renderer::Render() {
 
 void Renderer::Present() {
   if (!gl_ || !gl::ContextAlive() || !impl_->fbo) return;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->fbo);
+  IVec2 o = frameOrigin(), win = windowSize();
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, impl_->fw, impl_->fh, 0, 0, impl_->fw, impl_->fh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  if (o != IVec2{0, 0} || win != IVec2{impl_->fw, impl_->fh}) {
+    // The backdrop around the play area.
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, win.x, win.y);
+    glClearColor(backdrop_.r, backdrop_.g, backdrop_.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->fbo);
+  glBlitFramebuffer(0, 0, impl_->fw, impl_->fh, o.x, o.y, o.x + impl_->fw, o.y + impl_->fh, GL_COLOR_BUFFER_BIT,
+                    GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (presentFn) presentFn();
 }
@@ -170,8 +186,32 @@ Image Renderer::ReadPixels() const {
   return img;
 }
 
+Image Renderer::ReadWindowPixels() const {
+  Image frame = ReadPixels();
+  IVec2 win = windowSize(), o = frameOrigin();
+  if (frame.rgba.empty() || (win == IVec2{frame.width, frame.height} && o == IVec2{0, 0})) return frame;
+  Image img;
+  img.width = win.x;
+  img.height = win.y;
+  img.rgba.resize(size_t(win.x) * win.y * 4);
+  const uint8_t bg[4] = {uint8_t(std::lround(backdrop_.r * 255)), uint8_t(std::lround(backdrop_.g * 255)),
+                         uint8_t(std::lround(backdrop_.b * 255)), 255};
+  for (size_t i = 0; i < img.rgba.size(); i += 4) std::memcpy(&img.rgba[i], bg, 4);
+  // Rows top first: the frame's top row sits at window row (height - origin.y - frame height).
+  int top = win.y - o.y - frame.height;
+  for (int y = 0; y < frame.height; ++y) {
+    int wy = top + y;
+    if (wy < 0 || wy >= win.y) continue;
+    int x0 = std::max(0, o.x), x1 = std::min(win.x, o.x + frame.width);
+    if (x1 <= x0) continue;
+    std::memcpy(&img.rgba[(size_t(wy) * win.x + x0) * 4], &frame.rgba[(size_t(y) * frame.width + (x0 - o.x)) * 4],
+                size_t(x1 - x0) * 4);
+  }
+  return img;
+}
+
 bool Renderer::SaveScreenshot(const std::string& path) const {
-  Image img = ReadPixels();
+  Image img = ReadWindowPixels();
   if (img.rgba.empty()) {
     Log::Error("screenshot " + path + ": nothing rendered (no GL context)");
     return false;

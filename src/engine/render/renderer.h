@@ -65,9 +65,15 @@ class Renderer : public System {
   static Renderer* Current();  // the renderer of Runtime::Current()
 
   bool gl() const { return gl_; }
-  // The frame size in pixels; the window sets it (and on resize).
+  // The frame size in pixels; the window sets it (and on resize) to its play area.
   void SetFrameSize(int w, int h);
   IVec2 frameSize() const { return {w_, h_}; }
+  // Where the frame goes in the window: the window's framebuffer size, the
+  // frame's bottom-left corner in it, and the colour around it. Unset (or a
+  // window the frame's size) the frame is the whole window.
+  void SetPresentLayout(IVec2 window, IVec2 origin, Color backdrop);
+  IVec2 windowSize() const { return window_.x > 0 ? window_ : IVec2{w_, h_}; }
+  IVec2 frameOrigin() const { return window_.x > 0 ? origin_ : IVec2{0, 0}; }
 
   // Ambient light added to every lit surface (a RenderSettings component in
   // the scene overrides it).
@@ -96,7 +102,9 @@ class Renderer : public System {
   // The pixel at screen point x, y (bottom-left origin). Black without GL.
   Color ReadPixel(int x, int y) const;
   Image ReadPixels() const;
-  // Writes the last frame to a PNG; false (and a log line) on failure.
+  // The window as the player sees it: the frame at its place over the backdrop.
+  Image ReadWindowPixels() const;
+  // Writes the window's picture to a PNG; false (and a log line) on failure.
   bool SaveScreenshot(const std::string& path) const;
 
   const RenderStats& stats() const { return stats_; }
@@ -112,6 +120,8 @@ class Renderer : public System {
   Runtime& rt_;
   bool gl_;
   int w_ = 450, h_ = 800;
+  IVec2 window_{0, 0}, origin_{0, 0};
+  Color backdrop_{0, 0, 0, 1};
   Batch2D batch_;
   struct Pass {
     int handle, order;

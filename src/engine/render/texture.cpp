@@ -55,7 +55,35 @@ const std::shared_ptr<Texture>& Texture::White() {
   return white;
 }
 
+const std::vector<uint8_t>& Texture::pixels() const {
+  Restore();
+  // Something reads them: they stay from now on.
+  dropAfterUpload_ = false;
+  return pixels_;
+}
+
+bool Texture::Restore() const {
+  if (!Dropped()) return true;
+  std::vector<uint8_t> bytes;
+  std::string err;
+  int w = 0, h = 0, n = 0;
+  stbi_uc* data = nullptr;
+  if (RenderAssets::Read(sourceKey_, bytes, err)) {
+    data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n, 4);
+    if (!data) err = std::string("not a readable image (") + stbi_failure_reason() + ")";
+  }
+  pixels_.assign(size_t(w_) * h_ * 4, 0);
+  bool ok = data && w == w_ && h == h_;
+  if (data && !ok) err = "the image changed size since it was loaded";
+  if (ok) std::memcpy(pixels_.data(), data, pixels_.size());
+  if (data) stbi_image_free(data);
+  if (!ok) Log::Error("texture " + name_ + ": cannot decode " + sourceKey_ + " again: " + err);
+  return ok;
+}
+
 void Texture::SetPixels(int w, int h, const uint8_t* rgba) {
+  dropAfterUpload_ = false;
+  sourceKey_.clear();
   w_ = std::max(0, w);
   h_ = std::max(0, h);
   pixels_.assign(size_t(w_) * h_ * 4, 0);
@@ -68,6 +96,10 @@ void Texture::UpdateRegion(int x, int y, int w, int h, const uint8_t* rgba) {
     Log::Error("texture " + name_ + ": region outside the image, update skipped");
     return;
   }
+  // An edited texture keeps its pixels: the file no longer has them.
+  Restore();
+  dropAfterUpload_ = false;
+  sourceKey_.clear();
   for (int r = 0; r < h; ++r)
     std::memcpy(&pixels_[(size_t(y + r) * w_ + x) * 4], rgba + size_t(r) * w * 4, size_t(w) * 4);
   if (!dirty_) {
@@ -103,6 +135,7 @@ unsigned Texture::Bind() {
     glWrap_ = wrap;
   }
   if (dirty_) {
+    Restore();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     const uint8_t* data = pixels_.empty() ? nullptr : pixels_.data();
     if (fullDirty_ || glW_ != w_ || glH_ != h_) {
@@ -117,6 +150,9 @@ unsigned Texture::Bind() {
     ++uploads_;
     dirty_ = fullDirty_ = false;
     dirtyY0_ = dirtyY1_ = 0;
+    if (dropAfterUpload_ && !sourceKey_.empty()) {
+      std::vector<uint8_t>().swap(pixels_);
+    }
   }
   return gl_;
 }
@@ -154,8 +190,26 @@ std::shared_ptr<Texture> RenderAssets::LoadTexture(const std::string& key, std::
     if (auto t = it->second.lock()) return t;
   std::vector<uint8_t> bytes;
   if (!Read(key, bytes, err)) return nullptr;
-  auto t = Texture::FromImage(bytes, key, err);
-  if (!t) return nullptr;
+  std::shared_ptr<Texture> t;
+  if (gl::ContextAlive()) {
+    // Decoded now (the first draw comes soon), dropped once on the GPU.
+    t = Texture::FromImage(bytes, key, err);
+    if (!t) return nullptr;
+  } else {
+    // Nothing may ever draw it: the size is all that is read now.
+    int w = 0, h = 0, n = 0;
+    if (bytes.empty() || !stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n)) {
+      err = bytes.empty() ? "the file is empty"
+                          : std::string("not a readable image (") + stbi_failure_reason() + ")";
+      return nullptr;
+    }
+    t = std::make_shared<Texture>();
+    t->name_ = key;
+    t->w_ = w;
+    t->h_ = h;
+  }
+  t->sourceKey_ = key;
+  t->dropAfterUpload_ = true;
   cache[key] = t;
   return t;
 }

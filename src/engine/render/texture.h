@@ -3,6 +3,11 @@
 // first time something draws with them (so they can be made and edited in
 // headless runs and before a context exists). Rows are stored top row first,
 // as images are written; texture coordinate v = 0 is the top row.
+//
+// A texture loaded by key does not hold its pixels longer than needed: with
+// a GL context they are decoded at load and dropped once uploaded; without
+// one only the image's size is read. Whatever asks for them later (pixels(),
+// an edit, an upload into a new context) decodes the file again.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -35,7 +40,11 @@ class Texture {
   const std::string& name() const { return name_; }
   int width() const { return w_; }
   int height() const { return h_; }
-  const std::vector<uint8_t>& pixels() const { return pixels_; }
+  // The pixels, decoded again first when they were dropped; from then on
+  // they stay.
+  const std::vector<uint8_t>& pixels() const;
+  // Whether the pixels are in memory now (tests).
+  bool hasPixels() const { return !Dropped(); }
 
   // Replaces the whole image (the size may change).
   void SetPixels(int w, int h, const uint8_t* rgba);
@@ -53,10 +62,18 @@ class Texture {
   int uploadCount() const { return uploads_; }
 
  private:
+  friend class RenderAssets;
   void Release();
+  // Decodes the source file into pixels_ when they were dropped or never
+  // decoded; false (transparent pixels, one error line) when it fails.
+  bool Restore() const;
   std::string name_;
   int w_ = 0, h_ = 0;
-  std::vector<uint8_t> pixels_;
+  // Whether the pixels are not in memory but in the source file.
+  bool Dropped() const { return pixels_.empty() && !sourceKey_.empty() && w_ > 0 && h_ > 0; }
+  mutable std::vector<uint8_t> pixels_;
+  std::string sourceKey_;  // set when the pixels can be decoded again from this key
+  mutable bool dropAfterUpload_ = false;
   unsigned gl_ = 0;
   unsigned generation_ = 0;
   int glW_ = 0, glH_ = 0;

@@ -10,7 +10,9 @@
 #include <iomanip>
 #include <sstream>
 
+#include "engine/input.h"
 #include "engine/log.h"
+#include "engine/platform/window.h"
 #include "engine/reflect.h"
 
 namespace engine {
@@ -26,7 +28,8 @@ struct VerbSpec {
 constexpr VerbSpec kVerbs[] = {
     {"scene", 1, 1}, {"wait", 1, 1},  {"frames", 1, 1},     {"clock", 2, 2}, {"tap", 1, 1},
     {"swipe", 1, 2}, {"drag", 4, 5},  {"key", 1, 1},        {"pause", 0, 0}, {"resume", 0, 0},
-    {"expect", 2, 3}, {"print", 1, 2}, {"screenshot", 1, 1}, {"dump", 1, 1},
+    {"expect", 2, 3}, {"print", 1, 2}, {"screenshot", 1, 1}, {"dump", 1, 1}, {"window", 1, 1},
+    {"kill", 0, 0}, {"drag-across", 1, 3},
 };
 
 bool Tokenize(std::string_view line, std::vector<std::string>& out, std::string& err) {
@@ -375,13 +378,12 @@ void ScenarioRunner::Gesture(Vec2 from, Vec2 to, int frames) {
 }
 
 static bool ParseKey(const std::string& s, Key& k) {
-  if (s == "escape") k = Key::Escape;
-  else if (s == "left") k = Key::Left;
-  else if (s == "right") k = Key::Right;
-  else if (s == "up") k = Key::Up;
-  else if (s == "down") k = Key::Down;
-  else return false;
-  return true;
+  // Ctrl+Z reaches the app as Z (the window lets no other Ctrl chord through).
+  if (s == "ctrl+z") {
+    k = Key::Z;
+    return true;
+  }
+  return ParseKeyName(s, k);
 }
 
 bool ScenarioRunner::Expect(const ScenarioCommand& c, std::string& err) {
@@ -408,6 +410,48 @@ bool ScenarioRunner::Expect(const ScenarioCommand& c, std::string& err) {
     }
     if (SameValue(*v, ParseValue(a[2]))) return true;
     err = "found " + Show(*v);
+    return false;
+  }
+  if (a.size() == 2 && a[0] == "buttons" && a[1] == "inside") {
+    // Every live UI object that takes presses (buttons, toggles, tiles,
+    // swipe panels) lies inside the play area.
+    if (!hooks_.screenRectOf) {
+      err = "no UI rectangles in this run";
+      return false;
+    }
+    const Vec2 area = rt_.input.screenSize;
+    const float slack = 0.5f;
+    int checked = 0;
+    std::string outside;
+    std::function<void(GameObject*)> walk = [&](GameObject* o) {
+      if (o->destroyed() || !o->activeInHierarchy()) return;
+      for (auto& c : o->components()) {
+        auto* h = dynamic_cast<PointerHandler*>(c.get());
+        if (!h || c->destroyed() || !c->enabled() || !h->TakesPress()) continue;
+        auto r = hooks_.screenRectOf(o);
+        if (!r || r->w <= 0 || r->h <= 0) continue;
+        ++checked;
+        if (r->x < -slack || r->y < -slack || r->x + r->w > area.x + slack || r->y + r->h > area.y + slack) {
+          std::string path = o->name;
+          for (Transform* t = o->transform().parent(); t; t = t->parent()) path = t->gameObject()->name + "/" + path;
+          std::ostringstream m;
+          m << (outside.empty() ? "" : "; ") << path << " at [" << r->x << ", " << r->y << ", " << r->w
+            << " x " << r->h << "]";
+          outside += m.str();
+        }
+        break;
+      }
+      for (Transform* ch : o->transform().children()) walk(ch->gameObject());
+    };
+    for (GameObject* r : rt_.Roots()) walk(r);
+    if (checked == 0) {
+      err = "no buttons on the screen";
+      return false;
+    }
+    if (outside.empty()) return true;
+    std::ostringstream m;
+    m << "outside the play area (" << area.x << " x " << area.y << "): " << outside;
+    err = m.str();
     return false;
   }
   if (a.size() == 2 && (a[1] == "active" || a[1] == "inactive" || a[1] == "exists" || a[1] == "missing")) {
@@ -535,15 +579,45 @@ bool ScenarioRunner::Execute(const ScenarioCommand& c, std::string& err) {
     Gesture({x1 * s, y1 * s}, {x2 * s, y2 * s}, static_cast<int>(std::lround(secs / dt_)));
     return true;
   }
+  if (v == "drag-across") {
+    // A horizontal drag of PX design pixels centred on the object's screen
+    // point (a 3D object's projection or a UI object's centre).
+    GameObject* g = ResolveTarget(a[0], err);
+    if (!g) return false;
+    float px = 200, secs = 0.25f;
+    if ((a.size() > 1 && (!ParseFloat(a[1], px) || px <= 0)) ||
+        (a.size() > 2 && (!ParseFloat(a[2], secs) || secs < 0 || secs > 60))) {
+      err = "drag-across takes TARGET [PX] [SECONDS]";
+      return false;
+    }
+    Vec2 c;
+    if (!ScreenPointOf(g, c, err)) return false;
+    Vec2 half{px * DesignScale() / 2, 0};
+    Gesture(c - half, c + half, std::max(1, static_cast<int>(std::lround(secs / dt_))));
+    return true;
+  }
   if (v == "key") {
     Key k;
     if (!ParseKey(a[0], k)) {
-      err = "key takes escape, left, right, up or down";
+      err = "key takes escape, enter, space, left, right, up, down, a-z, 0-9, f11 or ctrl+z";
       return false;
     }
     rt_.input.QueueKey(k, true);
     Step(1);
     rt_.input.QueueKey(k, false);
+    return true;
+  }
+  if (v == "window") {
+    int w = 0, h = 0;
+    if (!Window::ParseSize(a[0], w, h) || w < 64 || h < 64) {
+      err = "window takes WxH (64 to 16384 each), for example 1280x720";
+      return false;
+    }
+    if (!hooks_.resizeWindow) {
+      err = "this run has no window to resize";
+      return false;
+    }
+    hooks_.resizeWindow(w, h);
     return true;
   }
   if (v == "pause" || v == "resume") {
@@ -589,6 +663,19 @@ int ScenarioRunner::Run(const std::vector<ScenarioCommand>& commands) {
       break;
     }
     std::string err;
+    if (c.verb == "kill") {
+      // The app ends here as the system ends a killed app: no pause, no
+      // shutdown, nothing saved that was not saved already.
+      if (!hooks_.kill) {
+        ++failed_;
+        out_ << "line " << c.line << ": " << c.raw << ": kill needs the app\n";
+        continue;
+      }
+      out_ << passed_ << " passed, " << failed_ << " failed\n";
+      out_.flush();
+      hooks_.kill(failed_ == 0 ? 0 : 1);
+      return failed_;
+    }
     if (c.verb == "expect") {
       if (Expect(c, err)) {
         ++passed_;

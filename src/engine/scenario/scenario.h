@@ -9,13 +9,20 @@
 //                                   or on the screen point of a 3D object
 //   swipe left|right|up|down [PX]   a drag over several frames (200 design px)
 //   drag X1 Y1 X2 Y2 [SECONDS]      design pixels, origin bottom-left
-//   key escape|left|right|up|down   a key press
+//   drag-across TARGET [PX] [SECONDS]  a horizontal drag of PX design pixels
+//                                   (200) centred on the object's screen point
+//   key NAME                        a key press: escape, enter, space, left,
+//                                   right, up, down, a-z, 0-9, f11, ctrl+z
+//   window WxH                      resize the window (play area and canvas follow)
 //   pause | resume                  the app goes to the background / returns
 //   expect TARGET active|inactive|exists|missing
 //   expect TARGET text "..."        the text shown by that object
+//   expect buttons inside           every live button, toggle and tile lies in the play area
 //   expect FIELD VALUE              a reflected field, e.g. Type.field true
 //   expect scene NAME | expect store KEY VALUE | expect log "substring"
 //   print FIELD | print store KEY | screenshot FILE.png | dump FILE.json
+//   kill                            the process ends at once, as a killed app:
+//                                   no pause, no shutdown, no store flush
 //
 // A TARGET is an object path from a scene root, a component field that
 // refers to an object (Type.field), or a handler (Type.Btn_X: the button or
@@ -55,6 +62,10 @@ struct ScenarioHooks {
   // Blocks until work finishing on other threads (downloads) is done, so a
   // run never races it. Called before every frame.
   std::function<void()> settleWorkers;
+  // Ends the process at once with that exit code (the `kill` command).
+  std::function<void(int exitCode)> kill;
+  // Gives the window a new size in window units.
+  std::function<void(int w, int h)> resizeWindow;
 };
 
 // Splits a script into commands. Bad lines (unknown verbs, wrong argument

@@ -47,6 +47,12 @@ float Canvas::scale() const {
   return screenSize().x / refW;
 }
 
+float Canvas::rasterScale() const {
+  Runtime* rt = gameObject() ? runtime() : nullptr;
+  float density = (rt && !screenOverride && rt->input.pixelDensity > 0) ? rt->input.pixelDensity : 1.f;
+  return scale() * density;
+}
+
 Rect Canvas::rect() const {
   Vec2 s = screenSize();
   float k = scale();

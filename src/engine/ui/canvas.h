@@ -48,6 +48,10 @@ class Canvas : public Component {
 
   // Window pixels per design pixel.
   float scale() const;
+  // Framebuffer pixels per design pixel: scale() times the display's pixel
+  // density. Text is rasterised at this size, so glyphs stay sharp on a
+  // high-density display and after a resize.
+  float rasterScale() const;
   Vec2 screenSize() const;
   // The canvas rectangle in design pixels: {0, 0, 720, screen height / scale}.
   Rect rect() const;

@@ -114,7 +114,7 @@ int FaceNamed(const std::string& path, const char* family) {
 }  // namespace
 
 Font::~Font() {
-  for (auto& [px, f] : sizes_) TTF_CloseFont(f);
+  if (ttf_) TTF_CloseFont(ttf_);
 }
 
 std::unique_ptr<Font> Font::Open(const std::string& path, int faceIndex, std::string& err) {
@@ -131,7 +131,10 @@ std::unique_ptr<Font> Font::Open(const std::string& path, int faceIndex, std::st
   font->path_ = path;
   font->face_ = faceIndex;
   if (const char* fam = TTF_FontFaceFamilyName(f)) font->family_ = fam;
-  font->sizes_[32] = f;
+  TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+  font->ttf_ = f;
+  font->px_ = 32;
+  font->opens_ = 1;
   return font;
 }
 
@@ -226,28 +229,39 @@ Font* Font::Default() {
 }
 
 TTF_Font* Font::At(int px) {
-  auto it = sizes_.find(px);
-  if (it != sizes_.end()) return it->second;
-  TTF_Font* f = TTF_OpenFontIndex(path_.c_str(), px, face_);
-  if (!f) {
-    Log::Error("text: cannot open " + path_ + " at size " + std::to_string(px) + ": " + TTF_GetError());
+  if (!ttf_ || px <= 0) return nullptr;
+  if (px == px_) return ttf_;
+  if (TTF_SetFontSize(ttf_, px) != 0) {
+    Log::Error("text: cannot set " + path_ + " to size " + std::to_string(px) + ": " + TTF_GetError());
+    // The face's size is unknown now; the next request sets it again.
+    px_ = 0;
     return nullptr;
   }
-  TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-  sizes_[px] = f;
-  return f;
+  px_ = px;
+  return ttf_;
 }
 
 Font::Metrics Font::MetricsAt(int px) {
+  auto it = metrics_.find(px);
+  if (it != metrics_.end()) return it->second;
   TTF_Font* f = At(px);
   if (!f) return {px * 0.88f, px * -0.12f, px * 1.2f};
-  return {static_cast<float>(TTF_FontAscent(f)), static_cast<float>(TTF_FontDescent(f)),
-          static_cast<float>(TTF_FontLineSkip(f))};
+  Metrics m{static_cast<float>(TTF_FontAscent(f)), static_cast<float>(TTF_FontDescent(f)),
+            static_cast<float>(TTF_FontLineSkip(f))};
+  return metrics_.emplace(px, m).first->second;
 }
 
 float Font::Kerning(uint32_t a, uint32_t b, int px) {
   TTF_Font* f = At(px);
   return f ? static_cast<float>(TTF_GetFontKerningSizeGlyphs32(f, a, b)) : 0.f;
+}
+
+void Font::Warm(std::string_view s, int px) {
+  std::vector<uint32_t> cps;
+  ui::DecodeUtf8(s, cps);
+  MetricsAt(px);
+  for (uint32_t c : cps)
+    if (c != '\n' && c != '\r') GetGlyph(c, px);
 }
 
 const Font::Glyph& Font::GetGlyph(uint32_t cp, int px) {
@@ -435,7 +449,11 @@ void Text::Layout(Vec2 size, float scale) {
     float avail = size.y * scale;
     shown = 0;
     while (shown < static_cast<int>(lines_.size()) && shown * lineH + fontH <= avail + 0.5f) ++shown;
+    // A box lower than one line still shows that line, overflowing: a
+    // title that draws nothing at all is worse than one that spills over.
+    if (shown == 0 && !lines_.empty()) shown = 1;
   }
+  lineHeight_ = fontH * inv;
   lineCount_ = shown;
   float blockH = shown > 0 ? (shown - 1) * lineH + fontH : 0;
   float maxLine = 0;
@@ -474,9 +492,20 @@ void Text::Layout(Vec2 size, float scale) {
   }
 }
 
+std::string Text::FitProblem(Vec2 rectSize) {
+  Layout(rectSize, 1);
+  if (lineHeight_ > rectSize.y + 0.5f)
+    return "font size " + std::to_string(fontSize) + " needs " + std::to_string(std::lround(lineHeight_)) +
+           " px a line, the box is " + std::to_string(std::lround(rectSize.y)) + " px high";
+  if (verticalOverflow == VerticalWrap::Truncate && lineCount_ < static_cast<int>(lines_.size()))
+    return "shows " + std::to_string(lineCount_) + " of its " + std::to_string(lines_.size()) +
+           " lines in a box " + std::to_string(std::lround(rectSize.y)) + " px high";
+  return {};
+}
+
 Vec2 Text::PreferredSize() {
   float scale = 1;
-  if (auto l = ui::LayoutOf(gameObject())) scale = l->canvas->scale();
+  if (auto l = ui::LayoutOf(gameObject())) scale = l->canvas->rasterScale();
   Vec2 size{1e6f, 1e6f};
   if (horizontalOverflow == HorizontalWrap::Wrap)
     if (auto l = ui::LayoutOf(gameObject())) size.x = l->rect.w;
@@ -490,7 +519,7 @@ Vec2 Text::PreferredSize() {
 
 void Text::Draw(UiDrawContext& ctx, const ui::Node& n) {
   Rect r = n.layout.rect;
-  Layout({r.w, r.h}, n.layout.canvas ? n.layout.canvas->scale() : 1.f);
+  Layout({r.w, r.h}, n.layout.canvas ? n.layout.canvas->rasterScale() : 1.f);
   Color col = DrawColor(n);
   if (col.a <= 0 || quads_.empty()) return;
   // One mesh for the whole text: a single call into the batch.

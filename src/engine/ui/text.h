@@ -1,6 +1,8 @@
 #pragma once
 // Texts on the canvas: SDL2_ttf over Noto Sans CJK SC (the app's texts are
-// Chinese), glyphs rasterised once per pixel size into a shared atlas.
+// Chinese), glyphs rasterised once per pixel size into a shared atlas. A font
+// file is opened once: one face whose size is switched as texts ask for
+// another (opening the CJK collection costs milliseconds and megabytes).
 //
 // The font is, in order: the override path (the app's --font), the font
 // fontconfig offers for "Noto Sans CJK SC" if it really has Chinese glyphs,
@@ -84,12 +86,20 @@ class Font {
   const Glyph& GetGlyph(uint32_t cp, int px);
   Metrics MetricsAt(int px);
   float Kerning(uint32_t a, uint32_t b, int px);
+  // Rasterises the glyphs of s at px ahead of the frame that shows them.
+  void Warm(std::string_view s, int px);
+  // How many times the file was opened (one, unless a size switch failed).
+  int opens() const { return opens_; }
 
  private:
+  // The face set to px; null when the font cannot be used at that size.
   TTF_Font* At(int px);
   std::string path_, family_;
   int face_ = 0;
-  std::unordered_map<int, TTF_Font*> sizes_;
+  TTF_Font* ttf_ = nullptr;
+  int px_ = 0;  // the size ttf_ is set to
+  int opens_ = 0;
+  std::unordered_map<int, Metrics> metrics_;
   std::unordered_map<uint64_t, Glyph> glyphs_;
   std::vector<uint8_t> scratch_;
 };
@@ -128,6 +138,10 @@ class Text : public Graphic {
   // (design pixels).
   int lineCount() const { return lineCount_; }
   Vec2 extent() const { return extent_; }
+  // What keeps the text from being read whole in a rectangle of that size
+  // (design pixels), or empty: a font taller than the box, or (unless the
+  // text may overflow vertically) wrapped lines cut off at its bottom.
+  std::string FitProblem(Vec2 rectSize);
 
   void Draw(UiDrawContext& ctx, const ui::Node& n) override;
 
@@ -161,6 +175,7 @@ class Text : public Graphic {
   };
   std::vector<Line> lines_;
   int lineCount_ = 0;
+  float lineHeight_ = 0;  // one line, design pixels
   Vec2 extent_{0, 0};
 };
 

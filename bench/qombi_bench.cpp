@@ -1,0 +1,161 @@
+// QOMBI's hot paths: one contact through the pair set and the rule table, the
+// cut test among 200 rope nodes, a physics step with eight ropes and the hero,
+// and a level built and in place (ropes made) from a cached template and
+// from its text.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/assets/assets.h"
+#include "engine/assets/resources.h"
+#include "engine/log.h"
+#include "engine/physics/physics.h"
+#include "engine/render/texture.h"
+#include "engine/runtime.h"
+#include "engine/template.h"
+#include "engine/tween/tween.h"
+#include "qombi/collision.h"
+#include "qombi/layers.h"
+#include "qombi/rescue/game.h"
+#include "qombi/rescue/rope.h"
+
+using namespace qombi;
+using namespace qombi::rescue;
+
+namespace {
+
+int g_hits = 0;
+void Count(engine::GameObject*, engine::GameObject*, bool) { ++g_hits; }
+
+void Quiet() {
+  engine::Log::SetPrintLevel(engine::LogLevel::Off);
+  engine::Log::SetCaptureLimit(16);
+  engine::Resources::SetRoot(PASTIME_RES_DIR);
+  engine::RenderAssets::SetRoot(PASTIME_RES_DIR);
+  engine::RenderAssets::RegisterResolvers();
+}
+
+// One reported contact: the pair set, then Match and the rule.
+void BM_DispatchOneContact(benchmark::State& state) {
+  Quiet();
+  engine::Runtime rt;
+  PhySetting::ResetLayers([] {});
+  QuickCollision& q = QuickCollision::instance();
+  q.Clean();
+  q.Set(12, 8, &Count);
+  auto* mgr = rt.CreateObject("Mgr")->AddComponent<CollisionMgr>();
+  engine::GameObject* a = rt.CreateObject("hero");
+  a->SetLayer(8);
+  engine::GameObject* b = rt.CreateObject("bullet");
+  b->SetLayer(12);
+  for (auto _ : state) {
+    mgr->mPairDict.clear();
+    mgr->Report(a, b, true);
+  }
+  benchmark::DoNotOptimize(g_hits);
+}
+BENCHMARK(BM_DispatchOneContact);
+
+struct RopeWorld {
+  engine::Runtime rt;
+  engine::TweenSystem tweens{rt};
+  engine::PhysicsSystem physics{rt};
+  engine::Assets assets{rt};
+  engine::GameObject* link = nullptr;
+  RopeWorld(int ropes, float length) {
+    Quiet();
+    PhySetting::ResetLayers([] {});
+    physics.SetSolverIterations(GameV2::kSolverIterations);
+    engine::GameObject* holder = rt.CreateObject("Hero");
+    link = rt.CreateObject("LinkPoint", &holder->transform());
+    link->SetLayer(11);
+    link->transform().SetPosition({0, 25, 0});
+    auto* rb = link->AddComponent<engine::Rigidbody>();
+    rb->constraints = engine::kFreezeRotation | engine::kFreezePositionZ;
+    rt.CreateObject("Player", &holder->transform())->AddComponent<PlayerRopeConnector>();
+    for (int i = 0; i < ropes; ++i) {
+      float ang = (static_cast<float>(i) / (ropes - 1) - 0.5f) * 1.6f;
+      engine::GameObject* anchor = rt.CreateObject("Anchor");
+      anchor->transform().SetPosition({std::sin(ang) * length, 25 + std::cos(ang) * length, 0});
+      anchor->AddComponent<engine::Rigidbody>()->isKinematic = true;
+      anchor->AddComponent<engine::CharacterJoint>();
+      engine::GameObject* ro = rt.CreateObject("Rope");
+      auto* cfg = ro->AddComponent<RopeNodeCfg>();
+      cfg->mass = 0.1f;
+      auto* r = ro->AddComponent<Rope>();
+      r->m_fixTransform = &anchor->transform();
+      r->m_targetTransform = &link->transform();
+    }
+    for (int i = 0; i < 30; ++i) rt.Frame(0.02f);
+  }
+};
+
+// The touch input's sphere query on the detector layer among 200 nodes.
+void BM_CutTest200Nodes(benchmark::State& state) {
+  RopeWorld w(8, 12.6f);  // 8 ropes of 25 nodes
+  unsigned mask = PhySetting::GetMask(LayerNames::RopeItemCollider);
+  int found = 0;
+  for (auto _ : state) {
+    auto hits = engine::Physics::OverlapSphere({2, 30, 0}, 0.6f, mask);
+    if (!hits.empty() && hits.front()->gameObject()->GetComponentInParent<Rope>()) ++found;
+  }
+  benchmark::DoNotOptimize(found);
+}
+BENCHMARK(BM_CutTest200Nodes)->Unit(benchmark::kMicrosecond);
+
+// One physics step: eight ropes of sixteen nodes on the hero's tie point.
+void BM_StepEightRopes(benchmark::State& state) {
+  RopeWorld w(8, 8.2f);
+  for (auto _ : state) w.physics.PhysicsStep(0.02f);
+}
+BENCHMARK(BM_StepEightRopes)->Unit(benchmark::kMillisecond);
+
+// The same with every body kept awake (a rope swinging after a cut).
+void BM_StepEightRopesAwake(benchmark::State& state) {
+  RopeWorld w(8, 8.2f);
+  auto bodies = w.rt.FindAll<engine::Rigidbody>();
+  for (auto _ : state) {
+    for (auto* b : bodies) b->WakeUp();
+    w.physics.PhysicsStep(0.02f);
+  }
+}
+BENCHMARK(BM_StepEightRopesAwake)->Unit(benchmark::kMillisecond);
+
+std::string ReadLevel(int n) {
+  std::ifstream in(std::string(PASTIME_SOURCE_DIR) + "/content/packs/qombi/levels_v2/new_lv_" + std::to_string(n) +
+                   ".prefab");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// A level built, checked, put in place and run one frame (its ropes made),
+// from a cached template or from its text (what a pack load adds on top of
+// reading the pack: parsing the document).
+void LevelInPlace(benchmark::State& state, bool fromText) {
+  RopeWorld w(2, 3);
+  std::string text = ReadLevel(3), err;
+  auto cached = engine::Template::Parse(text, "new_lv_3.prefab", &err);
+  for (auto _ : state) {
+    auto t = fromText ? engine::Template::Parse(text, "new_lv_3.prefab", &err) : cached;
+    w.rt.buildDepth++;
+    engine::GameObject* o = t->Instantiate(w.rt, nullptr, nullptr);
+    w.rt.buildDepth--;
+    benchmark::DoNotOptimize(CheckLevel(o));
+    w.rt.Activate(o);
+    w.rt.Frame(1.f / 60);
+    state.PauseTiming();
+    w.rt.DestroyImmediate(o);
+    w.rt.Frame(1.f / 60);
+    state.ResumeTiming();
+  }
+}
+void BM_LevelInPlaceFromCache(benchmark::State& state) { LevelInPlace(state, false); }
+void BM_LevelInPlaceFromText(benchmark::State& state) { LevelInPlace(state, true); }
+BENCHMARK(BM_LevelInPlaceFromCache)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelInPlaceFromText)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,140 @@
+// `pastime --autoplay housepaint[:FROM-TO]`: plays the levels with the
+// solutions the level generator recorded, wall by wall, as real drags on
+// the screen, and goes on to each next level through the win layer.
+#include <nlohmann/json.hpp>
+
+#include "common/autoplay_driver.h"
+#include "common/level_ui_kit.h"
+#include "common/my_data_utils.h"
+#include "engine/assets/assets.h"
+#include "engine/log.h"
+#include "engine/runtime.h"
+#include "engine/scenario/autoplay.h"
+#include "housepaint/hp_game.h"
+
+namespace housepaint {
+namespace {
+
+constexpr const char* kManifestKey = "Assets/GameMain/HousePaint/Res/hpLevels/manifest.json";
+
+// Each real level's walls' solutions, from the generator's manifest in the
+// built-in pack.
+std::vector<std::vector<std::string>> LoadSolutions() {
+  std::vector<std::vector<std::string>> out(kMaxLevel + 1);
+  std::string err;
+  auto text = std::static_pointer_cast<engine::TextAsset>(engine::AssetResolvers::Resolve("text", kManifestKey, err));
+  std::vector<nlohmann::json> manifest;
+  if (!text || !common::ParseManifest(text->text, kMaxLevel, manifest, err)) {
+    engine::Log::Error(std::string("housepaint: ") + kManifestKey + ": " + err);
+    return out;
+  }
+  for (size_t level = 1; level < manifest.size(); ++level) {
+    const nlohmann::json& e = manifest[level];
+    if (!e.is_object() || !e.contains("walls") || !e["walls"].is_array()) continue;
+    for (const auto& w : e["walls"]) out[level].push_back(w.is_object() ? w.value("solution", "") : "");
+  }
+  return out;
+}
+
+HousePaintGame* Game() { return HousePaintGame::instance; }
+
+// The coin dialog of a coin picked before the last wall: closed, play goes on.
+bool CloseCoinDialog(common::AutoplayDriver& drive) {
+  if (!drive.runtime().FindFirst<common::HpCoin3dDialog>()) return true;
+  drive.Wait(0.4);  // it pops in
+  std::string err;
+  if (!drive.Tap("HpCoin3dDialog.Btn_Close", err)) {
+    engine::Log::Error("housepaint: the coin dialog's close button: " + err);
+    return false;
+  }
+  return drive.WaitFor(2, [&] { return drive.runtime().FindFirst<common::HpCoin3dDialog>() == nullptr; });
+}
+
+// Plays one level already started, wall by wall; empty or why it failed.
+std::string PlayLevel(common::AutoplayDriver& drive, int vLevel, const std::vector<std::string>& walls) {
+  if (!drive.WaitFor(10, [&] { return Game() && Game()->GameStarted && Game()->CurLevel() == vLevel; }))
+    return "the level did not start";
+  if (int stored = common::MyDataUtils::GetInt(HousePaintPsData::Pref_VirtualLevel, 1); stored != vLevel)
+    return "hp_virtual_level is " + std::to_string(stored);
+  HpStage* stage = Game()->Stage();
+  if (!stage) return "no stage";
+  if (walls.empty() || static_cast<int>(walls.size()) != stage->WallCount()) return "no recorded solution";
+  for (size_t w = 0; w < walls.size(); ++w) {
+    std::vector<MoveDir> moves;
+    if (!common::LettersToMoves(walls[w], moves)) return "bad solution \"" + walls[w] + "\"";
+    for (MoveDir d : moves) {
+      // Through the turn to this wall, then until the reader takes a swipe.
+      bool ready = drive.WaitFor(10, [&] {
+        HousePaintGame* g = Game();
+        HpStage* s = g ? g->Stage() : nullptr;
+        HpGameInput* in = g && g->m_HpInfoLayer ? g->m_HpInfoLayer->m_GameInput : nullptr;
+        return s && in && s->WallIdx() == static_cast<int>(w) && !g->Moving && !g->Animing && in->CanAccept();
+      });
+      if (!ready) return "wall " + std::to_string(w) + ": the swipe reader never became ready";
+      if (!CloseCoinDialog(drive)) return "the coin dialog did not close";
+      const int before = Game()->m_HpInfoLayer->m_GameInput->m_Accepted;
+      drive.Swipe(d, 150, 0.1);
+      if (!drive.WaitFor(0.5, [&] { return Game() && Game()->m_HpInfoLayer->m_GameInput->m_Accepted > before; }))
+        return "wall " + std::to_string(w) + ": the swipe " + common::ToString(d) + " was not taken";
+    }
+  }
+  if (!drive.WaitFor(10, [&] { return Game() && Game()->HasWin && !Game()->Moving; })) return "not won";
+  return {};
+}
+
+// The win layer opens after the end show; its next button stores and starts
+// the following level.
+bool NextFromWinLayer(common::AutoplayDriver& drive, int vLevel) {
+  if (!drive.WaitFor(10, [&] {
+        CloseCoinDialog(drive);
+        return Game() && Game()->m_ObjWinLayer.get() != nullptr;
+      })) {
+    engine::Log::Error("housepaint: level " + std::to_string(vLevel) + ": no win layer");
+    return false;
+  }
+  drive.Wait(0.5);  // the panel pops in
+  std::string err;
+  if (!drive.Tap("HpWin.Btn_Next", err)) {
+    engine::Log::Error("housepaint: level " + std::to_string(vLevel) + ": the win layer's next button: " + err);
+    return false;
+  }
+  return true;
+}
+
+engine::AutoplayResult Play(engine::Runtime& rt, engine::ScenarioRunner& runner, int from, int to) {
+  common::AutoplayDriver drive(rt, runner, "housepaint");
+  const auto solutions = LoadSolutions();
+  common::MyDataUtils::SetInt(HousePaintPsData::Pref_VirtualLevel, from);
+  rt.LoadScene("HousePaintGame");
+  runner.Step();
+  for (int v = from; v <= to; ++v) {
+    const int real = CalculateRealLevel(v);
+    std::string why = PlayLevel(drive, v, solutions[static_cast<size_t>(real)]);
+    const bool next = why.empty() && NextFromWinLayer(drive, v);
+    // The win counts once the win layer's next button has started the next level.
+    if (next && !drive.WaitFor(10, [&] { return Game() && Game()->GameStarted && Game()->CurLevel() == v + 1; }))
+      why = "level " + std::to_string(v + 1) + " did not start after the win layer";
+    else if (why.empty() && !next)
+      why = "the win layer did not go on";
+    if (why.empty())
+      drive.Won();
+    else
+      drive.Failed(v, "(real " + std::to_string(real) + ") " + why);
+    HousePaintGame* g = Game();
+    if (!g || v == to) break;
+    if (why.empty()) continue;
+    // A failed level has no way on: go on as its skip would.
+    g->SetRecordVirtualLevel(v + 1);
+    g->SaveRecord();
+    g->StartLevel(v + 1, -1);
+  }
+  return drive.result();
+}
+
+const bool registered = [] {
+  engine::Autoplayers::Register("housepaint", {.firstLevel = 1, .lastLevel = kMaxLevel, .play = Play});
+  return true;
+}();
+
+}  // namespace
+}  // namespace housepaint

@@ -1,0 +1,95 @@
+#include "qombi/rescue/rules.h"
+
+#include "common/my_log.h"
+#include "engine/physics/components.h"
+#include "engine/runtime.h"
+#include "qombi/layers.h"
+#include "qombi/rescue/game.h"
+#include "qombi/rescue/player.h"
+#include "qombi/rescue/rope.h"
+
+namespace qombi::rescue {
+
+using common::MyLog;
+using engine::GameObject;
+
+namespace {
+// The rules of the cast (animals, enemies, props) come with the cast; until
+// then their contacts are only logged.
+void NotYet(const char* rule, GameObject* a, GameObject* b) {
+  MyLog::Info(std::string(rule) + ": " + a->name + " / " + b->name + " (cast rules not built yet)");
+}
+PlayerV2* Hero(GameObject* objPlayer) {
+  if (auto* p = GameV2::GetPlayer()) return p;
+  return objPlayer ? objPlayer->GetComponentInParent<PlayerV2>() : nullptr;
+}
+}  // namespace
+
+// Line 1: whatever the lethal object, the hero dies. The lines that act on
+// the lethal object itself come with the cast.
+void DeadZoneWithPlayer::Process(GameObject* objDeadZone, GameObject* objPlayer, bool) {
+  if (PlayerV2* p = Hero(objPlayer)) p->OnReceiveDied();
+  (void)objDeadZone;
+}
+
+void DeadZoneWithEnemy::Process(GameObject* a, GameObject* b, bool) { NotYet("DeadZoneWithEnemy", a, b); }
+void DeadZoneWithAnimal::Process(GameObject* a, GameObject* b, bool) { NotYet("DeadZoneWithAnimal", a, b); }
+void DeadZoneWithGround::Process(GameObject* a, GameObject* b, bool) { NotYet("DeadZoneWithGround", a, b); }
+void DeadZoneWithMiddle::Process(GameObject* a, GameObject* b, bool) { NotYet("DeadZoneWithMiddle", a, b); }
+
+// Line 3 (pipes); springs, blades and detonators come with the props.
+void MiddleWithPlayer::Process(GameObject* objMiddle, GameObject* objPlayer, bool isTrigger) {
+  if (!isTrigger && objMiddle->CompareTag(TagNames::PipeEnter)) {
+    PlayerV2* p = Hero(objPlayer);
+    PipePack* pipe = objMiddle->GetComponentInParent<PipePack>();
+    if (p && pipe) p->CollisionWithPipe(pipe);
+    return;
+  }
+  NotYet("MiddleWithPlayer", objMiddle, objPlayer);
+}
+
+void MiddleWithEnemy::Process(GameObject* a, GameObject* b, bool) { NotYet("MiddleWithEnemy", a, b); }
+void MiddleWithAnimal::Process(GameObject* a, GameObject* b, bool) { NotYet("MiddleWithAnimal", a, b); }
+void MiddleWithGround::Process(GameObject* a, GameObject* b, bool) { NotYet("MiddleWithGround", a, b); }
+void MiddleWithMiddle::Process(GameObject* a, GameObject* b, bool) { NotYet("MiddleWithMiddle", a, b); }
+
+void PlayerWithGround::Process(GameObject* objPlayer, GameObject* objGround, bool isTrigger) {
+  if (isTrigger) return;
+  PlayerV2* p = Hero(objPlayer);
+  if (!p) return;
+  if (objGround->CompareTag(TagNames::AutoKnife)) {
+    p->OnReceiveDied();
+    return;
+  }
+  if (auto* g = objGround->GetComponent<MyGround>()) p->CollisionWithGround(g);
+}
+
+void PlayerWithAnimal::Process(GameObject* a, GameObject* b, bool) { NotYet("PlayerWithAnimal", a, b); }
+void EnemyWithGround::Process(GameObject* a, GameObject* b, bool) { NotYet("EnemyWithGround", a, b); }
+void EnemyWithAnimal::Process(GameObject* a, GameObject* b, bool) { NotYet("EnemyWithAnimal", a, b); }
+void AnimalWithGround::Process(GameObject* a, GameObject* b, bool) { NotYet("AnimalWithGround", a, b); }
+void AnimalWithAnimal::Process(GameObject* a, GameObject* b, bool) { NotYet("AnimalWithAnimal", a, b); }
+void GroundWithGround::Process(GameObject* a, GameObject* b, bool) { NotYet("GroundWithGround", a, b); }
+
+void GroundWithLinkPoint::Process(GameObject*, GameObject* objLinkPoint, bool isTrigger) {
+  if (isTrigger || !objLinkPoint->CompareTag(TagNames::PlayerLinkPoint)) return;
+  if (PlayerV2* p = Hero(nullptr)) p->DismissTiedLine();
+}
+
+void GroundWithRopeNode::Process(GameObject*, GameObject* objRopeNode, bool isTrigger) {
+  if (isTrigger) return;
+  auto* node = objRopeNode->GetComponent<RopeNode>();
+  FallingRope* piece = node ? node->mFallingRopeComp.get() : nullptr;
+  if (!piece || piece->bHasTarget) return;
+  MyLog::Info("单独的一段绳子下落");
+  for (auto* c : objRopeNode->GetComponents<engine::Collider>())
+    if (!c->isTrigger()) c->SetEnabled(false);
+  if (auto* rb = objRopeNode->GetComponent<engine::Rigidbody>()) rb->SetKinematic(true);
+  if (engine::Transform* parent = objRopeNode->transform().parent())
+    if (auto* f = parent->gameObject()->GetComponent<FallingRope>()) f->PlayFadeOutAnim(false);
+}
+
+void GroundWithDamaged::Process(GameObject* a, GameObject* b, bool) { NotYet("GroundWithDamaged", a, b); }
+void DefaultWithDefault::Process(GameObject* a, GameObject* b, bool) { NotYet("DefaultWithDefault", a, b); }
+
+}  // namespace qombi::rescue

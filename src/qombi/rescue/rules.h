@@ -1,0 +1,72 @@
+#pragma once
+// The rescue game's pair rules: first lies on the rule's row layer, second on its
+// column layer (see QuickCollision::RegistGame1).
+#include "engine/object.h"
+
+namespace qombi::rescue {
+
+struct DeadZoneWithPlayer {
+  static void Process(engine::GameObject* first, engine::GameObject* second, bool isTrigger);
+};
+struct DeadZoneWithEnemy {
+  static void Process(engine::GameObject* first, engine::GameObject* second, bool isTrigger);
+};
+struct DeadZoneWithAnimal {
+  static void Process(engine::GameObject* first, engine::GameObject* second, bool isTrigger);
+};
+struct DeadZoneWithGround {
+  static void Process(engine::GameObject* first, engine::GameObject* second, bool isTrigger);
+};
+struct DeadZoneWithMiddle {
+  static void Process(engine::GameObject* first, engine::GameObject* second, bool isTrigger);
+};
+struct MiddleWithPlayer {
+  static void Process(engine::GameObject* first, engine::GameObject* second, bool isTrigger);
+};
+struct MiddleWithEnemy {
+  static void Process(engine::GameObject* first, engine::GameObject* second, bool isTrigger);
+};
+struct MiddleWithAnimal {
+  static void Process(engine::GameObject* first, engine::GameObject* second, bool isTrigger);
+};
+struct MiddleWithGround {
+  static void Process(engine::GameObject* first, engine::GameObject* second, bool isTrigger);
+};
+struct MiddleWithMiddle {
+  static void Process(engine::GameObject* first, engine::GameObject* second, bool isTrigger);
+};
+struct PlayerWithGround {
+  static void Process(engine::GameObject* first, engine::GameObject* second, bool isTrigger);
+};
+struct PlayerWithAnimal {
+  static void Process(engine::GameObject* first, engine::GameObject* second, bool isTrigger);
+};
+struct EnemyWithGround {
+  static void Process(engine::GameObject* first, engine::GameObject* second, bool isTrigger);
+};
+struct EnemyWithAnimal {
+  static void Process(engine::GameObject* first, engine::GameObject* second, bool isTrigger);
+};
+struct AnimalWithGround {
+  static void Process(engine::GameObject* first, engine::GameObject* second, bool isTrigger);
+};
+struct AnimalWithAnimal {
+  static void Process(engine::GameObject* first, engine::GameObject* second, bool isTrigger);
+};
+struct GroundWithGround {
+  static void Process(engine::GameObject* first, engine::GameObject* second, bool isTrigger);
+};
+struct GroundWithLinkPoint {
+  static void Process(engine::GameObject* first, engine::GameObject* second, bool isTrigger);
+};
+struct GroundWithRopeNode {
+  static void Process(engine::GameObject* first, engine::GameObject* second, bool isTrigger);
+};
+struct GroundWithDamaged {
+  static void Process(engine::GameObject* first, engine::GameObject* second, bool isTrigger);
+};
+struct DefaultWithDefault {
+  static void Process(engine::GameObject* first, engine::GameObject* second, bool isTrigger);
+};
+
+}  // namespace qombi::rescue
