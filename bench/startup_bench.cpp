@@ -197,9 +197,10 @@ void RegisterApp(const std::string& suffix, const std::string& app, bool current
   });
   Register("LauncherHeadless" + suffix,
            [=](benchmark::State& s) { Measure(s, {app, "--headless", "--frames", "1"}, kApp, true); });
-  // The peak memory in LetsPop: its scene rendered for a second.
+  // The peak memory in LetsPop: its scene rendered for 20 frames (exit_ms holds
+  // the 19 frames after the first).
   Register("LetsPopRendered" + suffix, [=](benchmark::State& s) {
-    Measure(s, rendered({app, "--scene", "LetPopGame", "--frames", "60"}), kApp, true);
+    Measure(s, rendered({app, "--scene", "LetPopGame", "--frames", "20"}), kApp, true);
   });
   if (current)
     for (const char* game : {"letspop", "popcan", "ferrule"})

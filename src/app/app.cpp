@@ -463,6 +463,8 @@ int RunApp(const Options& o, bool endProcess) {
   physics.debugDraw = o.dev;
   common::GameData::s_ForceDevMode = o.dev;
   if (!o.font.empty()) engine::Font::SetOverridePath(o.font);
+  // Where the font search found the font, so the next start skips fontconfig.
+  engine::Font::SetSearchCacheFile(dataDir + "/font-path.txt");
   engine::UiSystem ui(rt);
 
   // The window and renderer. Headless means no window and no GPU, unless a

@@ -403,6 +403,29 @@ TEST(AnimTemplate, AnInlineControllerAndItsEventsBindInATemplate) {
   EXPECT_EQ(f->get(a), Json("open"));
 }
 
+TEST(AnimTemplate, InstancesShareOneInlineControllerAndPlayOnTheirOwn) {
+  Runtime rt;
+  AnimationSystem anim(rt);
+  std::string err;
+  auto t = Template::Parse(R"({"name": "Root", "children": [{"name": "Lid"}], "components": [{"type": "Animator",
+      "controller": {"states": [{"name": "up", "clip": {"length": 1, "wrap": "clamp",
+        "tracks": [{"path": "Lid", "property": "position", "keys": [[0, [0,0,0]], [1, [0,1,0]]]}]}}, {"name": "idle"}],
+        "default": "idle"}}]})",
+                           "lid.json", &err);
+  ASSERT_TRUE(t) << err;
+  GameObject* a = t->Instantiate(rt);
+  GameObject* b = t->Instantiate(rt);
+  ASSERT_TRUE(a && b);
+  auto *aa = a->GetComponent<Animator>(), *ab = b->GetComponent<Animator>();
+  EXPECT_EQ(aa->controllerData(), ab->controllerData()) << "parsed once for the template";
+  EXPECT_EQ(aa->type()->FindField("controller")->get(aa), ab->type()->FindField("controller")->get(ab));
+  aa->Play("up");
+  for (int i = 0; i < 30; ++i) rt.Frame(1.f / 60);
+  EXPECT_NEAR(a->transform().Find("Lid")->localPosition().y, 0.5f, 1e-3f);
+  EXPECT_EQ(b->transform().Find("Lid")->localPosition().y, 0.f) << "the other instance did not move";
+  EXPECT_EQ(ab->currentStateName(), "idle");
+}
+
 TEST(AnimDocument, BadDocumentsAreRejectedNamingFileAndPlace) {
   struct Case {
     const char* doc;

@@ -2,6 +2,7 @@
 // dying with their host, scene loads, and the world's rotation convention.
 #include <gtest/gtest.h>
 
+#include "engine/dynamic_library.h"
 #include "engine/log.h"
 #include "engine/routine.h"
 #include "engine/runtime.h"
@@ -126,6 +127,79 @@ TEST(Destroy, IsDeferredToFrameEndAndHooksStopAtOnce) {
   EXPECT_FALSE(tr.Has("update v"));
   EXPECT_FALSE(tr.Has("update vc"));
   EXPECT_EQ(rt.Roots().size(), 1u);
+}
+
+TEST(Destroy, ManyRemovalsInAnyOrderLeaveEveryOtherComponentRunningOncePerFrame) {
+  // Removals one by one outside a frame, in bulk inside one, of components
+  // not yet started and of single components, in between new attachments:
+  // whatever is left updates exactly once a frame, in creation order, and
+  // nothing removed runs again.
+  Runtime rt;
+  TraceScope tr;
+  std::vector<GameObject*> objs;
+  for (int i = 0; i < 60; ++i) {
+    GameObject* o = rt.CreateObject("O" + std::to_string(i));
+    o->AddComponent<Probe>()->label = std::to_string(i);
+    objs.push_back(o);
+  }
+  rt.Frame(kDt);
+  std::vector<int> alive;
+  for (int i = 0; i < 60; ++i) alive.push_back(i);
+  auto drop = [&](int i) { alive.erase(std::find(alive.begin(), alive.end(), i)); };
+  // Every third, from the back, outside a frame: each is removed at once.
+  for (int i = 57; i >= 0; i -= 3) {
+    rt.Destroy(objs[i]);
+    drop(i);
+  }
+  // Attached now, removed before they ever start.
+  for (int i = 60; i < 70; ++i) {
+    GameObject* o = rt.CreateObject("O" + std::to_string(i));
+    o->AddComponent<Probe>()->label = std::to_string(i);
+    objs.push_back(o);
+    alive.push_back(i);
+  }
+  for (int i = 61; i < 70; i += 2) {
+    rt.Destroy(objs[i]);
+    drop(i);
+  }
+  // Single components, not their objects.
+  for (int i : {1, 31, 62}) {
+    rt.Destroy(objs[i]->GetComponent<Probe>());
+    drop(i);
+  }
+  // In bulk inside a frame: every fifth of what is left goes at its end.
+  struct Bulk : Component {
+    std::vector<GameObject*> victims;
+    void Update() override {
+      for (GameObject* v : victims) runtime()->Destroy(v);
+      victims.clear();
+    }
+  };
+  auto* bulk = rt.CreateObject("Bulk")->AddComponent<Bulk>();
+  std::vector<int> bulkGone;
+  for (size_t k = 0; k < alive.size(); k += 5) bulkGone.push_back(alive[k]);
+  for (int i : bulkGone) bulk->victims.push_back(objs[i]);
+  rt.Frame(kDt);  // Bulk starts this frame
+  tr.lines.clear();
+  rt.Frame(kDt);  // Bulk's Update destroys; the rest still update if after it
+  for (int i : bulkGone) drop(i);
+  for (int f = 0; f < 2; ++f) {
+    tr.lines.clear();
+    rt.Frame(kDt);
+    std::vector<std::string> expect;
+    for (int i : alive) expect.push_back("update " + std::to_string(i));
+    std::vector<std::string> updates;
+    for (auto& l : tr.lines)
+      if (l.rfind("update ", 0) == 0) updates.push_back(l);
+    EXPECT_EQ(updates, expect) << "frame " << f;
+  }
+  // What is added after all that starts and updates too.
+  GameObject* late = rt.CreateObject("Late");
+  late->AddComponent<Probe>()->label = "late";
+  tr.lines.clear();
+  rt.Frame(kDt);
+  EXPECT_TRUE(tr.Has("start late"));
+  EXPECT_TRUE(tr.Has("update late"));
 }
 
 TEST(Destroy, ObjectDestroyingItselfInsideOnDestroyChainIsSafe) {
@@ -399,4 +473,29 @@ TEST(Destroy, AStartThatFreesAnEarlierComponentStillWaitingToStartLeavesNoDangli
   rt.Frame(kDt);
   EXPECT_TRUE(later->started());
   EXPECT_FALSE(tr.Has("start waiting"));
+}
+
+TEST(DynamicLibrary, LoadsWhenAskedAndSaysWhatIsMissing) {
+  struct Case {
+    const char* soname;
+    const char* symbol;
+    const char* error;  // substring; null: usable
+  } cases[] = {
+      {"libm.so.6", "cos", nullptr},
+      {"libm.so.6", "no_such_function_here", "libm.so.6 lacks no_such_function_here"},
+      {"libpastime-not-installed.so.1", "cos", "libpastime-not-installed.so.1 cannot be loaded"},
+  };
+  for (const Case& c : cases) {
+    engine::DynamicLibrary lib(c.soname);
+    double (*fn)(double) = nullptr;
+    lib.Bind(fn, c.symbol);
+    if (!c.error) {
+      EXPECT_TRUE(lib.error().empty()) << lib.error();
+      ASSERT_TRUE(fn);
+      EXPECT_EQ(fn(0.0), 1.0);
+    } else {
+      EXPECT_FALSE(fn) << c.symbol;
+      EXPECT_NE(lib.error().find(c.error), std::string::npos) << lib.error();
+    }
+  }
 }

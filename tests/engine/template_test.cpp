@@ -176,6 +176,43 @@ TEST(Template, BadDocumentsNameTheFileAndPathAndLeaveNothingBehind) {
   }
 }
 
+TEST(Template, EveryInstanceIsBuiltAlikeAndABadDocumentFailsEveryTime) {
+  // Later instances reuse what the first one resolved; they must come out the
+  // same, and a document with errors must not start to pass.
+  Runtime rt;
+  std::string err;
+  auto good = Template::Parse(R"({"name": "R", "components": [{"type": "Fields", "count": 7, "text": "七",
+      "offset": [1, 2, 3], "mode": 1, "list": [4, 5], "other": "C", "enabled": false}],
+      "children": [{"name": "C", "components": [{"type": "Target", "clicks": 2}]}]})",
+                              "good.json", &err);
+  ASSERT_TRUE(good) << err;
+  for (int i = 0; i < 3; ++i) {
+    GameObject* r = good->Instantiate(rt);
+    ASSERT_TRUE(r) << i;
+    auto* f = r->GetComponent<Fields>();
+    ASSERT_TRUE(f) << i;
+    EXPECT_EQ(f->count, 7) << i;
+    EXPECT_EQ(f->text, "七") << i;
+    EXPECT_EQ(f->offset, Vec3(1, 2, 3)) << i;
+    EXPECT_EQ(f->mode, Mode::B) << i;
+    EXPECT_EQ(f->list, (std::vector<int>{4, 5})) << i;
+    EXPECT_EQ(f->other, r->transform().Find("C")->gameObject()) << i << ": its own child, not the first's";
+    EXPECT_FALSE(f->enabled()) << i;
+    EXPECT_EQ(r->transform().Find("C")->gameObject()->GetComponent<Target>()->clicks, 2) << i;
+  }
+  for (const char* doc : {R"({"name": "R", "components": [{"type": "Fields", "count": 1, "nope": 1}]})",
+                          R"({"name": "R", "components": [{"type": "NoSuchType"}]})",
+                          R"({"name": "R", "components": [{"type": "Fields", "count": "seven"}]})"}) {
+    auto bad = Template::Parse(doc, "bad.json", &err);
+    ASSERT_TRUE(bad) << err;
+    std::vector<std::string> first, second;
+    EXPECT_EQ(bad->Instantiate(rt, nullptr, &first), nullptr) << doc;
+    EXPECT_EQ(bad->Instantiate(rt, nullptr, &second), nullptr) << doc;
+    EXPECT_FALSE(first.empty()) << doc;
+    EXPECT_EQ(first, second) << doc;
+  }
+}
+
 TEST(Template, ShapeErrorsAreFoundAtParse) {
   const std::pair<const char*, const char*> cases[] = {
       {"{", "f.json: [json.exception.parse_error"},

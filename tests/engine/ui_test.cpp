@@ -622,6 +622,61 @@ TEST(UiText, OneFaceServesEverySizeAsIfOpenedAtThatSize) {
   }
 }
 
+TEST(UiText, TheFontSearchIsRememberedAndARememberedFontThatCannotServeIsSearchedAgain) {
+  namespace fs = std::filesystem;
+  std::string path;
+  int face = 0;
+  ASSERT_TRUE(Font::FindDefault(path, face)) << "fonts-noto-cjk is needed";
+  fs::path dir = fs::temp_directory_path() / ("font_cache_test_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string cache = (dir / "font-path.txt").string();
+  auto read = [&] {
+    std::ifstream in(cache);
+    std::string p;
+    int f = -1;
+    std::getline(in, p);
+    in >> f;
+    return std::make_pair(p, f);
+  };
+  auto write = [&](const std::string& p, int f) { std::ofstream(cache) << p << "\n" << f << "\n"; };
+  auto fresh = [] {
+    Font::SetOverridePath("");  // forgets the font found so far
+    return Font::Default();
+  };
+  Font::SetSearchCacheFile(cache);
+  // The first run searches and remembers.
+  Font* first = fresh();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(read(), std::make_pair(path, face));
+  // Remembered fonts that cannot serve: gone, a bad face, no Chinese glyphs.
+  struct Case {
+    const char* what;
+    std::string path;
+    int face;
+  } cases[] = {{"a font that is gone", (dir / "gone.ttc").string(), 0},
+               {"a face the file does not have", path, 99},
+               {"a garbled file", "", -3}};
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  if (fs::exists("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"))
+    all.push_back({"a font without Chinese", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0});
+  for (const Case& c : all) {
+    write(c.path, c.face);
+    Font* f = fresh();
+    ASSERT_TRUE(f) << c.what;
+    EXPECT_EQ(f->path(), path) << c.what;
+    EXPECT_NE(f->family().find("CJK"), std::string::npos) << c.what;
+    EXPECT_EQ(read(), std::make_pair(path, face)) << c.what << ": the search's answer is remembered again";
+  }
+  // A remembered font that serves is used as it is.
+  write(path, face);
+  Font* again = fresh();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->path(), path);
+  Font::SetSearchCacheFile("");
+  Font::SetOverridePath("");
+  fs::remove_all(dir);
+}
+
 TEST(UiText, WrappingBreaksChineseAnywhereAndLatinAtSpacesAndAlignsLines) {
   Text t;
   t.fontSize = 30;

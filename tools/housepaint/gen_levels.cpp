@@ -4,7 +4,7 @@
 // covered by catalogue pieces, and the levels ordered by how hard they are.
 //
 //   housepaint_levels OUT_DIR
-// writes OUT_DIR/level_1.prefab ... level_100.prefab and OUT_DIR/manifest.json.
+// writes DIR/level_1.prefab ... level_100.prefab and DIR/manifest.json (--out DIR).
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "common/grid_tools.h"
 #include "housepaint/house.h"
 #include "housepaint/pieces.h"
 #include "housepaint/rules.h"
@@ -279,13 +280,17 @@ json Template(const Level& lv, int n) {
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: housepaint_levels --out DIR\n"
+    "Generates HousePaint's 100 levels, proves every wall with the solver and writes\n"
+    "DIR/level_1.prefab ... DIR/level_100.prefab and DIR/manifest.json.\n"
+    "  --out DIR   the output directory (created when missing)\n";
+
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: housepaint_levels OUT_DIR\n");
-    return 2;
-  }
+  std::string outArg;
+  if (int code = common::ParseGeneratorArgs(argc, argv, kUsage, outArg); code >= 0) return code;
   namespace fs = std::filesystem;
-  const fs::path out = argv[1];
+  const fs::path out = outArg;
   fs::create_directories(out);
   auto t0 = std::chrono::steady_clock::now();
 

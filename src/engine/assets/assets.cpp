@@ -1,11 +1,13 @@
 #include "engine/assets/assets.h"
 
+#include <cctype>
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -16,6 +18,7 @@
 
 #include "engine/assets/pack.h"
 #include "engine/assets/resources.h"
+#include "engine/dynamic_library.h"
 #include "engine/log.h"
 
 namespace fs = std::filesystem;
@@ -204,11 +207,18 @@ bool LocalSourceOk(const std::string& url, std::string* why) {
   if (url.size() < 7 || strncasecmp(url.c_str(), "file://", 7) != 0) return true;
   std::string rest = url.substr(7);
   if (rest.rfind("localhost/", 0) == 0) rest.erase(0, 9);
-  int n = 0;
-  char* decoded = curl_easy_unescape(nullptr, rest.c_str(), static_cast<int>(rest.size()), &n);
-  if (!decoded) return true;
-  std::string path(decoded, static_cast<size_t>(n));
-  curl_free(decoded);
+  // Percent-decoded as curl will read it (libcurl itself is loaded only when
+  // the download starts, on the worker).
+  std::string path;
+  for (size_t i = 0; i < rest.size(); ++i) {
+    auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    if (rest[i] == '%' && i + 2 < rest.size() && hex(rest[i + 1]) && hex(rest[i + 2])) {
+      path += static_cast<char>(std::stoi(rest.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      path += rest[i];
+    }
+  }
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return true;  // curl reports a missing file in its own words
   if (S_ISREG(st.st_mode)) return true;
@@ -246,13 +256,45 @@ bool WriteInstallRecord(const std::string& dir, const PackInfo& pack,
 }  // namespace
 
 namespace {
+// libcurl, loaded at the first download: only downloads need it, and with its
+// dependencies it is a fifth of the libraries a start would otherwise load.
+struct Curl {
+  decltype(&curl_global_init) global_init = nullptr;
+  decltype(&curl_easy_init) easy_init = nullptr;
+  decltype(&curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&curl_easy_perform) easy_perform = nullptr;
+  decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&curl_easy_strerror) easy_strerror = nullptr;
+  std::string error;  // why it cannot be used; empty when it can
+
+  // The process's one, loaded and initialised on the first call (any thread).
+  static const Curl& Get() {
+    static const Curl curl = [] {
+      Curl c;
+      DynamicLibrary lib("libcurl.so.4");
+      lib.Bind(c.global_init, "curl_global_init");
+      lib.Bind(c.easy_init, "curl_easy_init");
+      lib.Bind(c.easy_setopt, "curl_easy_setopt");
+      lib.Bind(c.easy_perform, "curl_easy_perform");
+      lib.Bind(c.easy_getinfo, "curl_easy_getinfo");
+      lib.Bind(c.easy_cleanup, "curl_easy_cleanup");
+      lib.Bind(c.easy_strerror, "curl_easy_strerror");
+      c.error = lib.error();
+      if (c.error.empty() && c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) c.error = "libcurl does not start";
+      return c;
+    }();
+    return curl;
+  }
+};
+
 void RunJob(Job& job) {
-  static std::once_flag curlInit;
-  std::call_once(curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   auto failed = [&](const std::string& why) {
     job.ok = false;
     job.error = why;
   };
+  const Curl& curl = Curl::Get();
+  if (!curl.error.empty()) return failed("download of " + job.url + ": " + curl.error);
 
   // curl reads a file URL with a plain open and read: a FIFO or a device
   // would block the worker for good, or never end.
@@ -263,29 +305,29 @@ void RunJob(Job& job) {
   t.received = &job.received;
   t.cancel = &job.cancel;
   t.body.reserve(static_cast<size_t>(std::min<uint64_t>(job.pack.size, 64u << 20)));
-  CURL* c = curl_easy_init();
+  CURL* c = curl.easy_init();
   if (!c) return failed("cannot start a transfer");
   char errbuf[CURL_ERROR_SIZE] = {0};
-  curl_easy_setopt(c, CURLOPT_URL, job.url.c_str());
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https,file");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, job.connectTimeoutMs);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, job.stallSeconds);
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnData);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
-  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
-  CURLcode rc = curl_easy_perform(c);
+  curl.easy_setopt(c, CURLOPT_URL, job.url.c_str());
+  curl.easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl.easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https,file");
+  curl.easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl.easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  curl.easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+  curl.easy_setopt(c, CURLOPT_FAILONERROR, 1L);
+  curl.easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, job.connectTimeoutMs);
+  curl.easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl.easy_setopt(c, CURLOPT_LOW_SPEED_TIME, job.stallSeconds);
+  curl.easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+  curl.easy_setopt(c, CURLOPT_WRITEFUNCTION, OnData);
+  curl.easy_setopt(c, CURLOPT_WRITEDATA, &t);
+  curl.easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  curl.easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  curl.easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+  CURLcode rc = curl.easy_perform(c);
   long http = 0;
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &http);
-  curl_easy_cleanup(c);
+  curl.easy_getinfo(c, CURLINFO_RESPONSE_CODE, &http);
+  curl.easy_cleanup(c);
 
   const std::string what = "download of " + job.url;
   if (t.oversize)
@@ -295,7 +337,7 @@ void RunJob(Job& job) {
     return failed(what + ": the server answered HTTP " + std::to_string(http));
   if (rc == CURLE_ABORTED_BY_CALLBACK && job.cancel) return failed(what + ": cancelled");
   if (rc != CURLE_OK)
-    return failed(what + ": " + curl_easy_strerror(rc) + (errbuf[0] ? std::string(" (") + errbuf + ")" : ""));
+    return failed(what + ": " + curl.easy_strerror(rc) + (errbuf[0] ? std::string(" (") + errbuf + ")" : ""));
   if (t.body.size() != job.pack.size)
     return failed(what + ": truncated, got " + std::to_string(t.body.size()) + " of " +
                   std::to_string(job.pack.size) + " bytes");

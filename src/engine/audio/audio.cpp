@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <fstream>
 #include <set>
+#include <string>
 
 #include "engine/assets/resources.h"
+#include "engine/dynamic_library.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -15,6 +17,49 @@ namespace engine {
 namespace {
 
 constexpr int kChannels = 24;  // channel 0 is kept for music
+
+// SDL2_mixer, loaded when a device is opened: runs without sound (headless
+// ones, tests, tools) never load it and the dozen codec libraries it brings.
+struct MixerLib {
+  decltype(&Mix_OpenAudio) OpenAudio = nullptr;
+  decltype(&Mix_CloseAudio) CloseAudio = nullptr;
+  decltype(&Mix_AllocateChannels) AllocateChannels = nullptr;
+  decltype(&Mix_ReserveChannels) ReserveChannels = nullptr;
+  decltype(&Mix_LoadWAV_RW) LoadWAV_RW = nullptr;
+  decltype(&Mix_FreeChunk) FreeChunk = nullptr;
+  decltype(&Mix_Playing) Playing = nullptr;
+  decltype(&Mix_Volume) Volume = nullptr;
+  decltype(&Mix_PlayChannel) PlayChannel = nullptr;
+  decltype(&Mix_HaltChannel) HaltChannel = nullptr;
+  decltype(&Mix_Pause) Pause = nullptr;
+  decltype(&Mix_Resume) Resume = nullptr;
+  std::string error;  // why it cannot be used; empty when it can
+
+  static const MixerLib& Get() {
+    static const MixerLib mixer = [] {
+      MixerLib m;
+      DynamicLibrary lib("libSDL2_mixer-2.0.so.0");
+      lib.Bind(m.OpenAudio, "Mix_OpenAudio");
+      lib.Bind(m.CloseAudio, "Mix_CloseAudio");
+      lib.Bind(m.AllocateChannels, "Mix_AllocateChannels");
+      lib.Bind(m.ReserveChannels, "Mix_ReserveChannels");
+      lib.Bind(m.LoadWAV_RW, "Mix_LoadWAV_RW");
+      lib.Bind(m.FreeChunk, "Mix_FreeChunk");
+      lib.Bind(m.Playing, "Mix_Playing");
+      lib.Bind(m.Volume, "Mix_Volume");
+      lib.Bind(m.PlayChannel, "Mix_PlayChannel");
+      lib.Bind(m.HaltChannel, "Mix_HaltChannel");
+      lib.Bind(m.Pause, "Mix_Pause");
+      lib.Bind(m.Resume, "Mix_Resume");
+      m.error = lib.error();
+      return m;
+    }();
+    return mixer;
+  }
+};
+// Only called once a device is open, so the library is there.
+const MixerLib& Mix() { return MixerLib::Get(); }
+
 
 // Clips holding a mixer copy: the copies are in the open device's format,
 // so they are dropped when the device closes.
@@ -44,7 +89,7 @@ AudioClip::~AudioClip() {
 }
 
 void AudioClip::FreeChunk() {
-  if (chunk_) Mix_FreeChunk(chunk_);  // halts any channel still playing it
+  if (chunk_) Mix().FreeChunk(chunk_);  // halts any channel still playing it
   chunk_ = nullptr;
 }
 
@@ -85,7 +130,7 @@ std::shared_ptr<AudioClip> AudioClip::FromFile(const std::string& path, std::str
 
 Mix_Chunk* AudioClip::chunk() {
   if (!chunk_ && g_deviceOpen) {
-    chunk_ = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes_.data(), static_cast<int>(bytes_.size())), 1);
+    chunk_ = Mix().LoadWAV_RW(SDL_RWFromConstMem(bytes_.data(), static_cast<int>(bytes_.size())), 1);
     if (!chunk_) Log::Warn("audio: " + name_ + ": the mixer cannot take it (" + Mix_GetError() + ")");
   }
   return chunk_;
@@ -127,17 +172,21 @@ AudioSystem::AudioSystem(Runtime& rt, bool openDevice) : rt_(rt) {
     Log::Info("audio: the device is in use by another audio system; this one is silent");
     return;
   }
+  if (const std::string& e = MixerLib::Get().error; !e.empty()) {
+    Log::Info("audio: the mixer cannot be used (" + e + "); sound is silent");
+    return;
+  }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Log::Info(std::string("audio: no audio device (") + SDL_GetError() + "); sound is silent");
     return;
   }
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+  if (Mix().OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
     Log::Info(std::string("audio: the device does not open (") + Mix_GetError() + "); sound is silent");
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
-  Mix_AllocateChannels(kChannels);
-  Mix_ReserveChannels(1);
+  Mix().AllocateChannels(kChannels);
+  Mix().ReserveChannels(1);
   channelOwner_.assign(kChannels, 0);
   deviceOpen_ = g_deviceOpen = true;
 }
@@ -146,7 +195,7 @@ AudioSystem::~AudioSystem() {
   StopAll();
   if (deviceOpen_) {
     for (AudioClip* c : LiveClips()) c->FreeChunk();
-    Mix_CloseAudio();
+    Mix().CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     g_deviceOpen = false;
   }
@@ -158,13 +207,13 @@ AudioSystem* AudioSystem::Current() { return g_current; }
 
 bool AudioSystem::Alive(const Voice& v) const {
   if (!deviceOpen_) return v.loop || v.elapsed < v.clip->length();
-  return v.channel >= 0 && channelOwner_[v.channel] == v.id && Mix_Playing(v.channel);
+  return v.channel >= 0 && channelOwner_[v.channel] == v.id && Mix().Playing(v.channel);
 }
 
 void AudioSystem::Apply(const Voice& v) const {
   if (!deviceOpen_ || v.channel < 0) return;
   float vol = muted_ ? 0.f : std::clamp(v.volume, 0.f, 1.f);
-  Mix_Volume(v.channel, static_cast<int>(vol * MIX_MAX_VOLUME + 0.5f));
+  Mix().Volume(v.channel, static_cast<int>(vol * MIX_MAX_VOLUME + 0.5f));
 }
 
 int AudioSystem::Start(const std::shared_ptr<AudioClip>& clip, float volume, bool loop, int channel) {
@@ -178,7 +227,7 @@ int AudioSystem::Start(const std::shared_ptr<AudioClip>& clip, float volume, boo
     if (!chunk) return 0;
     if (channel < 0)
       for (int c = 1; c < kChannels && channel < 0; ++c)
-        if (!Mix_Playing(c)) channel = c;
+        if (!Mix().Playing(c)) channel = c;
     if (channel < 0) {
       Log::Info("audio: every channel is busy; " + clip->name() + " is skipped");
       return 0;
@@ -187,11 +236,11 @@ int AudioSystem::Start(const std::shared_ptr<AudioClip>& clip, float volume, boo
     v.id = g_nextVoice++;
     // The volume goes first, so the start is not heard at the channel's last one.
     Apply(v);
-    if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
+    if (Mix().PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
       Log::Warn("audio: " + clip->name() + " does not play (" + Mix_GetError() + ")");
       return 0;
     }
-    if (held_) Mix_Pause(channel);
+    if (held_) Mix().Pause(channel);
     channelOwner_[channel] = v.id;
   } else {
     v.id = g_nextVoice++;
@@ -211,7 +260,7 @@ void AudioSystem::Stop(int voice) {
   if (it == voices_.end()) return;
   const Voice& v = it->second;
   if (deviceOpen_ && v.channel >= 0 && channelOwner_[v.channel] == v.id) {
-    Mix_HaltChannel(v.channel);
+    Mix().HaltChannel(v.channel);
     channelOwner_[v.channel] = 0;
   }
   voices_.erase(it);
@@ -305,8 +354,8 @@ void AudioSystem::Hold(bool held) {
   if (held_ == held) return;
   held_ = held;
   if (!deviceOpen_) return;
-  if (held) Mix_Pause(-1);
-  else Mix_Resume(-1);
+  if (held) Mix().Pause(-1);
+  else Mix().Resume(-1);
 }
 
 void AudioSystem::Tweens(float dt, float unscaledDt) {

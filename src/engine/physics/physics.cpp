@@ -71,7 +71,13 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
     broadphase.reset();
     dispatcher.reset();
     config.reset();
-    config = std::make_unique<btDefaultCollisionConfiguration>();
+    // Pools for a thousand touching pairs (Bullet's default is four thousand,
+    // megabytes cleared at every world made, on every scene switch); past
+    // them Bullet allocates from the heap, so nothing is ever short.
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    config = std::make_unique<btDefaultCollisionConfiguration>(info);
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();

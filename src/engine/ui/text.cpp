@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -81,6 +82,7 @@ Font* Keep(std::unique_ptr<Font> f) {
   Loaded().push_back(std::move(f));
   return Loaded().back().get();
 }
+std::string g_searchCache;
 bool g_searched = false;
 bool g_fallback = true;
 int g_generation = 0;
@@ -190,6 +192,8 @@ bool Font::FindDefault(std::string& path, int& faceIndex, std::string* tried) {
   return false;
 }
 
+void Font::SetSearchCacheFile(const std::string& file) { g_searchCache = file; }
+
 void Font::SetOverridePath(const std::string& path, bool fallback) {
   g_overridePath = path;
   g_fallback = fallback;
@@ -213,6 +217,16 @@ Font* Font::Default() {
     Log::Error("text: font " + g_overridePath + " cannot be used (" + err +
                "); looking for the default font");
   }
+  // Where an earlier run found it, if that font is still there and usable.
+  if (!g_searchCache.empty()) {
+    std::ifstream in(g_searchCache);
+    std::string path;
+    int face = -1;
+    if (std::getline(in, path) && (in >> face) && face >= 0 && FileExists(path)) {
+      auto f = Open(path, face, err);
+      if (f && TTF_GlyphIsProvided32(f->ttf_, kProbe)) return g_default = Keep(std::move(f));
+    }
+  }
   std::string path, tried;
   int face = 0;
   if (!FindDefault(path, face, &tried)) {
@@ -224,6 +238,15 @@ Font* Font::Default() {
   if (!f) {
     Log::Error("text: " + err + "; texts draw as boxes");
     return nullptr;
+  }
+  if (!g_searchCache.empty()) {
+    // Written whole or not at all: a torn file would name a wrong path.
+    std::string tmp = g_searchCache + ".tmp";
+    {
+      std::ofstream out(tmp, std::ios::trunc);
+      out << path << "\n" << face << "\n";
+    }
+    if (std::rename(tmp.c_str(), g_searchCache.c_str()) != 0) std::remove(tmp.c_str());
   }
   return g_default = Keep(std::move(f));
 }

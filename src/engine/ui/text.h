@@ -78,6 +78,11 @@ class Font {
   static void SetOverridePath(const std::string& path, bool fallback = true);
   // Where the search finds a Chinese font; false when nowhere.
   static bool FindDefault(std::string& path, int& faceIndex, std::string* tried = nullptr);
+  // A file that remembers where the search found the font, so later runs
+  // skip fontconfig (milliseconds at every start): read by Default() and
+  // written after a search. A remembered font that is gone or no longer has
+  // Chinese glyphs is searched for again. Empty: no such file.
+  static void SetSearchCacheFile(const std::string& file);
   // Bumped when the default font changes, so texts lay out again.
   static int generation();
 
