@@ -212,6 +212,7 @@ class HousePaintPsData : public common::BaseData {
   int GetVirtualLevel() const { return m_VirtualLevel; }
   static void ClearData();
   static int CalculateRealLevel(int vLevel) { return housepaint::CalculateRealLevel(vLevel); }
+  void DurableValues(std::vector<int>& out) const override { out.push_back(m_VirtualLevel); }
 };
 
 class HousePaintRes : public engine::Component {

@@ -2,6 +2,7 @@
 // must accept or reject without crashing, and what it accepts must be walls
 // the rules can play (a move from the entry in every direction, the
 // completion test, and the grid left free of the move rule's marker).
+// min-coverage: 950
 #include <cstddef>
 #include <cstdint>
 #include <string>

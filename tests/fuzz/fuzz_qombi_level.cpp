@@ -1,6 +1,7 @@
 // Level documents reach the rescue game from a downloaded pack: any bytes
 // must be refused with a reason or pass the level check, and neither may
 // leave anything behind in the scene.
+// min-coverage: 1600
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

@@ -1,6 +1,5 @@
 #include "engine/assets/assets.h"
 
-#include <cctype>
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <strings.h>

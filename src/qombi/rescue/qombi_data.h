@@ -36,6 +36,12 @@ class QOMBIData : public common::BaseData {
   void Load() override;
   void Save() override;
   static void ClearData();
+  // Both modes' levels, the run mode's lock and the hero skins owned: won or
+  // paid for.
+  void DurableValues(std::vector<int>& out) const override {
+    out.insert(out.end(), {QOMBIVirtualLevel, RunGameVirtualLevel, m_RunGameLockState, PlayerSkinIdx});
+    out.insert(out.end(), m_PlayerSkinLst.begin(), m_PlayerSkinLst.end());
+  }
 
   static int CalQOMBIRealLevel(int virtualLevel, int repeatStartLevel);
   int GetQOMBIRealLevel() const { return CalQOMBIRealLevel(QOMBIVirtualLevel, 11); }
