@@ -57,7 +57,7 @@ Opens the launcher of the Pastime games hub (or another scene).
   --version               the version
 
 Keys (while the window has focus):
-  arrows, W A S D         swipe (LetsPop, Popcan)
+  arrows, W A S D         swipe (LetsPop, Popcan, HousePaint)
   1-9, 0, Q W E R T       tap post 1-15 (Ferrule)
   Z, Ctrl+Z               undo (Ferrule)
   Escape                  close the dialog, else pause, else back to the launcher

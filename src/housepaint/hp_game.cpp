@@ -389,9 +389,25 @@ void HpGameInput::Clear() {
   ValidDrag = false;
 }
 
-void HpGameInput::Feed(engine::Vec2 delta) {
+bool HpGameInput::TakesMoves() const {
   HousePaintGame* g = G();
-  if (!g || g->HasWin || !g->GameStarted || !ValidDrag) return;
+  return g && !g->HasWin && g->GameStarted;
+}
+
+void HpGameInput::Push(MoveDir d) {
+  m_Queue.push_back(d);
+  m_AccDelta = {0, 0};
+  m_LastAcceptTime = static_cast<float>(runtime()->time.time);
+}
+
+bool HpGameInput::OfferSwipe(MoveDir d) {
+  if (!TakesMoves() || !CanAccept()) return false;
+  Push(d);
+  return true;
+}
+
+void HpGameInput::Feed(engine::Vec2 delta) {
+  if (!TakesMoves() || !ValidDrag) return;
   m_AccDelta += delta;
   auto* gd = common::GameData::instance;
   const float minDist = gd ? gd->MinAcceptDistance : 10.f;
@@ -402,9 +418,7 @@ void HpGameInput::Feed(engine::Vec2 delta) {
     dir = m_AccDelta.x > 0 ? MoveDir::Right : MoveDir::Left;
   else  // window y grows upwards
     dir = m_AccDelta.y > 0 ? MoveDir::Up : MoveDir::Down;
-  m_Queue.push_back(dir);
-  m_AccDelta = {0, 0};
-  m_LastAcceptTime = static_cast<float>(runtime()->time.time);
+  Push(dir);
 }
 
 bool HpGameInput::CanAccept() const {

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/key_link.h"
 #include "common/base_data.h"
 #include "common/grid_types.h"
 #include "common/level_ui_kit.h"
@@ -119,6 +120,8 @@ class HpGameInput : public engine::Component, public engine::PointerHandler {
   void Clear();
   // The drag rule alone: one movement in window pixels.
   void Feed(engine::Vec2 delta);
+  // A swipe from the keyboard: the drag's rule without its distance.
+  bool OfferSwipe(MoveDir d);
   void Update() override;
 
   bool TakesDrag() const override { return true; }
@@ -126,6 +129,11 @@ class HpGameInput : public engine::Component, public engine::PointerHandler {
   void OnDrag(const engine::PointerEvent& e) override;
   void OnPointerUp(const engine::PointerEvent& e) override;
   engine::Component* handlerComponent() override { return this; }
+
+ private:
+  bool TakesMoves() const;
+  void Push(MoveDir d);
+  common::KeyLink m_Keys{this, {.swipe = [this](MoveDir d) { return OfferSwipe(d); }}};
 };
 
 // ------------------------------------------------------------- the stage
