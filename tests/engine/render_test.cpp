@@ -922,7 +922,10 @@ TEST(Window, ParseSize) {
     int w, h;
   } cases[] = {{"450x800", true, 450, 800}, {"1080X2400", true, 1080, 2400}, {"450", false, 0, 0},
                {"0x800", false, 0, 0},      {"450x800x2", false, 0, 0},      {"axb", false, 0, 0},
-               {"-4x5", false, 0, 0},       {"450x800 ", false, 0, 0}};
+               {"-4x5", false, 0, 0},       {"450x800 ", false, 0, 0},
+               // past int: refused, not wrapped into a small size
+               {"4294967746x800", false, 0, 0}, {"450x99999999999999999999", false, 0, 0},
+               {"+450x800", false, 0, 0},   {"16384x16385", false, 0, 0}};
   for (const Case& c : cases) {
     int w = 0, h = 0;
     EXPECT_EQ(Window::ParseSize(c.text, w, h), c.ok) << c.text;

@@ -1,5 +1,6 @@
 #include "engine/platform/window.h"
 
+#include <charconv>
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
 
@@ -346,11 +347,17 @@ void Window::WaitForNextFrame(int targetFps) {
 }
 
 bool Window::ParseSize(const std::string& s, int& w, int& h) {
+  // WxH with both sides whole numbers in 1..16384; anything else (signs,
+  // spaces, numbers past int) is refused rather than wrapped.
+  auto side = [](const char* b, const char* e, int& out) {
+    if (b == e || *b < '0' || *b > '9') return false;
+    auto [p, ec] = std::from_chars(b, e, out);
+    return ec == std::errc() && p == e && out > 0 && out <= 16384;
+  };
+  size_t x = s.find_first_of("xX");
+  if (x == std::string::npos) return false;
   int a = 0, b = 0;
-  char x = 0, extra = 0;
-  if (std::sscanf(s.c_str(), "%d%c%d%c", &a, &x, &b, &extra) != 3 || (x != 'x' && x != 'X') || a <= 0 ||
-      b <= 0 || a > 16384 || b > 16384)
-    return false;
+  if (!side(s.data(), s.data() + x, a) || !side(s.data() + x + 1, s.data() + s.size(), b)) return false;
   w = a;
   h = b;
   return true;
