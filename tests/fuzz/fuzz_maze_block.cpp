@@ -1,5 +1,6 @@
 // Block data files come from the downloaded pack: any bytes must be refused
 // with a reason, or give a block whose sizes, grids, entry and exit agree.
+// min-coverage: 800
 #include <cstddef>
 #include <cstdint>
 #include <string>

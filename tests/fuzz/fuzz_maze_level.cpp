@@ -2,6 +2,7 @@
 // the validator refuses them with logged reasons or gives a level on which
 // every move in every direction stays on the grid, without a crash or an
 // index out of range.
+// min-coverage: 1100
 #include <cstddef>
 #include <cstdint>
 #include <string>
