@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -124,6 +125,10 @@ const SoundCase kSounds[] = {
     {"click", 0.02, 0.2, false},         {"coin", 0.2, 1.0, false},           {"toast", 0.2, 1.0, false},
     {"pop", 0.05, 0.4, false},           {"slide", 0.1, 0.6, false},          {"bump", 0.1, 0.5, false},
     {"win", 1.0, 3.0, false},            {"fail", 0.6, 2.5, false},           {"turn", 0.5, 1.2, false},
+    {"qombi_btn", 0.02, 0.2, false},     {"qombi_slice", 0.1, 0.5, false},    {"qombi_win", 1.0, 3.0, false},
+    {"qombi_fail", 0.6, 2.5, false},     {"qombi_died", 0.2, 1.0, false},     {"qombi_cannon", 0.3, 1.2, false},
+    {"qombi_gun", 0.08, 0.5, false},     {"qombi_spring", 0.2, 1.0, false},   {"qombi_bomb", 0.5, 2.0, false},
+    {"qombi_bear", 0.3, 1.5, false},
     {"music_launcher", 4, 16, true},
     {"music_letspop", 4, 16, true},      {"music_popcan", 4, 16, true},       {"music_ferrule", 4, 16, true},
     {"music_housepaint", 4, 16, true},   {"music_maze", 4, 16, true},         {"music_qombi", 4, 16, true},
@@ -138,6 +143,34 @@ TEST(GeneratedSounds, ManifestListsEveryClip) {
     EXPECT_EQ(m[c.key]["file"], std::string("sounds/") + c.key + ".wav");
     EXPECT_EQ(m[c.key]["loop"], c.loop) << c.key;
   }
+}
+
+// Every clip key the rescue game's sound manager names is one the build makes
+// (a typo would only show as a logged miss the first time the sound plays).
+TEST(GeneratedSounds, TheRescueSceneNamesOnlyClipsTheBuildMakes) {
+  nlohmann::json m = ReadJson(kRes / "sounds/sounds.json");
+  nlohmann::json scene = ReadJson(kRes / "scenes/QOMBIGame.json");
+  ASSERT_TRUE(m.is_object() && scene.is_object());
+  int named = 0;
+  std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& j) {
+    if (j.is_object()) {
+      if (j.value("type", "") == "qombi::QOMBISoundMgr") {
+        for (auto& [field, v] : j.items()) {
+          if (field.rfind("m_Ac", 0) != 0 && field != "m_Music") continue;
+          ++named;
+          EXPECT_TRUE(v.is_string() && m.contains(v.get<std::string>())) << field << " = " << v;
+          if (field != "m_Music") {
+            EXPECT_EQ(v.get<std::string>().rfind("qombi_", 0), 0u) << field;
+          }
+        }
+      }
+      for (auto& [k, v] : j.items()) walk(v);
+    } else if (j.is_array()) {
+      for (auto& v : j) walk(v);
+    }
+  };
+  walk(scene);
+  EXPECT_EQ(named, 11);  // ten effects and the music
 }
 
 TEST(GeneratedSounds, ClipsAreValidAudibleAndUnclipped) {
