@@ -408,3 +408,59 @@ TEST(GeneratedSprites, TheShopsSkinPicturesDifferOnEveryTab) {
       }
   }
 }
+
+// ---- room skins ------------------------------------------------------------------------------
+
+namespace {
+
+const char* const kRoomParts[] = {"wall_bg", "room", "top"};
+
+// Mean colour of a JPEG, or empty when it is not a 256×256 JPEG.
+std::vector<double> MeanColour(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8 || bytes[2] != 0xFF) return {};
+  int w = 0, h = 0, n = 0;
+  stbi_uc* px = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n, 3);
+  if (!px) return {};
+  std::vector<double> mean(3, 0.0);
+  for (int i = 0; i < w * h; ++i)
+    for (int c = 0; c < 3; ++c) mean[c] += px[i * 3 + c] / 255.0 / (w * h);
+  stbi_image_free(px);
+  if (w != 256 || h != 256) return {};
+  return mean;
+}
+
+}  // namespace
+
+// The 26 room skins: every key the game loads is in the qombi pack's catalog
+// as a texture, each file a small real JPEG, and no two skins alike.
+TEST(GeneratedRoomSkins, EverySkinIsInTheQombiPackAsThreeDistinctJpegs) {
+  const nlohmann::json catalog = ReadJson(kRes / "packs/catalog.json");
+  ASSERT_TRUE(catalog.is_object() && catalog.contains("assets"));
+  const fs::path dir = fs::path(PASTIME_BINARY_DIR) / "generated/packs/qombi";
+  std::vector<std::vector<double>> looks;
+  for (int skin = 1; skin <= 26; ++skin) {
+    std::vector<double> look;
+    for (const char* part : kRoomParts) {
+      const std::string file = "RoomSkins/skin" + std::to_string(skin) + "/" + part + ".jpg";
+      SCOPED_TRACE(file);
+      const std::string key = "Assets/GameMain/QOMBI/RescueGame/" + file;
+      ASSERT_TRUE(catalog["assets"].contains(key));
+      EXPECT_EQ(catalog["assets"][key]["pack"], "qombi");
+      EXPECT_EQ(catalog["assets"][key]["type"], "texture");
+      const std::vector<uint8_t> bytes = ReadBytes(dir / file);
+      EXPECT_LT(bytes.size(), 40u * 1024) << "keep the pack small";
+      std::vector<double> mean = MeanColour(bytes);
+      ASSERT_EQ(mean.size(), 3u) << "not a 256x256 JPEG";
+      look.insert(look.end(), mean.begin(), mean.end());
+    }
+    looks.push_back(look);
+  }
+  // Two skins whose three surfaces average to nearly the same colours would
+  // read as one room to a player.
+  for (size_t a = 0; a < looks.size(); ++a)
+    for (size_t b = a + 1; b < looks.size(); ++b) {
+      double d = 0;
+      for (size_t k = 0; k < looks[a].size(); ++k) d += std::abs(looks[a][k] - looks[b][k]);
+      EXPECT_GT(d, 0.08) << "skins " << a + 1 << " and " << b + 1 << " look alike";
+    }
+}
