@@ -367,7 +367,9 @@ TEST(GeneratedFiles, ASecondRunWritesIdenticalBytes) {
   const fs::path dir = fs::path(PASTIME_BINARY_DIR) / "generated_test_rerun";
   fs::remove_all(dir);
   ASSERT_EQ(RunQuiet(std::string("'") + PASTIME_SOUND_TOOL + "' '" + (dir / "sounds").string() + "'"), 0);
-  ASSERT_EQ(RunQuiet(std::string("'") + PASTIME_ART_TOOL + "' '" + dir.string() + "'"), 0);
+  ASSERT_EQ(RunQuiet(std::string("'") + PASTIME_ART_TOOL + "' '" + dir.string() + "' --room-skins '" +
+                     (dir / "rooms").string() + "'"),
+            0);
   size_t compared = 0;
   for (const char* sub : {"sounds", "ui", "textures"}) {
     for (const auto& e : fs::directory_iterator(dir / sub)) {
@@ -379,6 +381,17 @@ TEST(GeneratedFiles, ASecondRunWritesIdenticalBytes) {
     }
   }
   EXPECT_EQ(compared, std::size(kSounds) + 1 + Sprites().size() + 1);
+  // The room skins and their pack list, byte for byte.
+  const fs::path builtRooms = fs::path(PASTIME_BINARY_DIR) / "generated/packs/qombi";
+  size_t rooms = 0;
+  for (const auto& e : fs::recursive_directory_iterator(dir / "rooms")) {
+    if (!e.is_regular_file()) continue;
+    const fs::path rel = fs::relative(e.path(), dir / "rooms");
+    SCOPED_TRACE(rel.string());
+    EXPECT_TRUE(ReadBytes(e.path()) == ReadBytes(builtRooms / rel)) << "differs from the build's copy";
+    ++rooms;
+  }
+  EXPECT_EQ(rooms, 26u * 3 + 1);
   fs::remove_all(dir);
 }
 
