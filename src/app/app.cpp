@@ -229,6 +229,17 @@ void UseResourceReaders() {
     out = std::move(*b);
     return true;
   });
+  // Pictures listed in a pack (a level's room skin) decode from the pack's
+  // bytes; keys outside the catalog still load through the reader above.
+  engine::Assets::RegisterDecoder(
+      "texture",
+      [](const std::string& key, std::vector<uint8_t> bytes, std::string* err) -> std::shared_ptr<void> {
+        std::string why;
+        auto t = engine::Texture::FromImage(bytes, key, why);
+        if (!t) *err = key + ": " + why;
+        return t;
+      },
+      false);
   // Sound keys ("click") name files through the sound tool's manifest, read
   // once at the first load.
   engine::SetAudioByteReader([](const std::string& key, std::vector<uint8_t>& bytes, std::string& err) {

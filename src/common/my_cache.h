@@ -55,12 +55,16 @@ class MyCache {
 
   int Count() const { return static_cast<int>(m_dict.size()); }
 
+  // A present key takes the new handle in its place and releases the one it
+  // held (unless it is the same load); nothing else is evicted. A new key
+  // makes room first when the cache is full.
   void Add(int key, engine::AssetHandle handle) {
-    if (Count() >= m_CacheSize) RemoveOldest();
     if (Item* it = Get(key)) {
-      *it = Item(std::move(handle));
+      Item old = std::exchange(*it, Item(std::move(handle)));
+      if (!old.m_Handle.SharesLoad(it->m_Handle)) old.Release();
       return;
     }
+    if (Count() >= m_CacheSize) RemoveOldest();
     m_dict.emplace_back(key, Item(std::move(handle)));
   }
 

@@ -81,14 +81,57 @@ TEST_F(Loads, AmongEqualTimesTheFirstAddedGoesAndAReAddedKeyKeepsItsPlace) {
   for (int lv : {7, 5, 6, 8, 9}) copies[lv] = Loaded();
   AssetHandle again = Loaded();
   for (int lv : {7, 5, 6}) cache.Add(lv, copies[lv]);  // one instant: only the walk order decides
-  cache.Add(5, again);  // full: the oldest (7) goes first, then 5 is replaced in its place
+  cache.Add(5, again);  // full, but 5 is present: replaced in its place, nothing evicted
+  EXPECT_TRUE(cache.ContainsKey(7));
+  EXPECT_EQ(cache.m_dict[1].first, 5);
+  EXPECT_EQ(cache.Count(), 3);
+  cache.Add(8, copies[8]);  // all tie: the first in walk order (7) goes
   EXPECT_FALSE(cache.ContainsKey(7));
-  EXPECT_EQ(cache.m_dict[0].first, 5);
-  EXPECT_EQ(cache.Count(), 2);
-  cache.Add(8, copies[8]);
-  cache.Add(9, copies[9]);  // 5 (replaced, but first in order) and 6 tie with 8; 5 goes
+  cache.Add(9, copies[9]);  // 5 (replaced, but kept its place) and 6 tie with 8; 5 goes
   EXPECT_FALSE(cache.ContainsKey(5));
   EXPECT_TRUE(cache.ContainsKey(6) && cache.ContainsKey(8) && cache.ContainsKey(9));
+}
+
+// Adding a key: a new one evicts (and releases) the oldest only when full; a
+// present one swaps its handle, releases the old one unless it is the very
+// same load, and never evicts another entry.
+TEST_F(Loads, AddingAPresentKeyReleasesTheOldHandleAndEvictsNothing) {
+  struct Case {
+    const char* name;
+    std::vector<int> before;  // added in order, one second apart (the first is the oldest)
+    int key;
+    bool sameLoad;            // re-add a copy of the handle the key already holds
+    std::vector<int> keys;    // cache keys afterwards, in walk order
+    std::vector<int> alive;   // handles still holding their asset (-1: the new handle)
+  };
+  const Case cases[] = {
+      {"new key, room left", {1, 2}, 3, false, {1, 2, 3}, {-1, 1, 2}},
+      {"new key, full: the oldest goes", {1, 2, 3}, 4, false, {2, 3, 4}, {-1, 2, 3}},
+      {"present key, room left", {1, 2}, 1, false, {1, 2}, {-1, 2}},
+      {"present key, full: nothing evicted", {1, 2, 3}, 2, false, {1, 2, 3}, {-1, 1, 3}},
+      {"present oldest key, full", {1, 2, 3}, 1, false, {1, 2, 3}, {-1, 2, 3}},
+      {"present key, same load kept", {1, 2, 3}, 3, true, {1, 2, 3}, {1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MyCache<engine::TextAsset> cache(3);
+    std::map<int, AssetHandle> copies;
+    for (int lv : c.before) {
+      copies[lv] = Loaded();
+      cache.Add(lv, copies[lv]);
+      Later();
+    }
+    AssetHandle fresh = c.sameLoad ? copies[c.key] : Loaded();
+    cache.Add(c.key, fresh);
+    std::vector<int> keys;
+    for (auto& [k, item] : cache.m_dict) keys.push_back(k);
+    EXPECT_EQ(keys, c.keys);
+    if (!c.sameLoad) copies[-1] = fresh;
+    EXPECT_EQ(Alive(copies), c.alive);
+    ASSERT_NE(cache.Get(c.key), nullptr);
+    EXPECT_NE(cache.Get(c.key)->Result(), nullptr);  // the entry holds the live handle
+    cache.CleanUp();
+  }
 }
 
 TEST_F(Loads, ASizeOfOneOrLessStillCachesOneAndSaysSo) {

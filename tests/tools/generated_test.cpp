@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -124,6 +125,10 @@ const SoundCase kSounds[] = {
     {"click", 0.02, 0.2, false},         {"coin", 0.2, 1.0, false},           {"toast", 0.2, 1.0, false},
     {"pop", 0.05, 0.4, false},           {"slide", 0.1, 0.6, false},          {"bump", 0.1, 0.5, false},
     {"win", 1.0, 3.0, false},            {"fail", 0.6, 2.5, false},           {"turn", 0.5, 1.2, false},
+    {"qombi_btn", 0.02, 0.2, false},     {"qombi_slice", 0.1, 0.5, false},    {"qombi_win", 1.0, 3.0, false},
+    {"qombi_fail", 0.6, 2.5, false},     {"qombi_died", 0.2, 1.0, false},     {"qombi_cannon", 0.3, 1.2, false},
+    {"qombi_gun", 0.08, 0.5, false},     {"qombi_spring", 0.2, 1.0, false},   {"qombi_bomb", 0.5, 2.0, false},
+    {"qombi_bear", 0.3, 1.5, false},
     {"music_launcher", 4, 16, true},
     {"music_letspop", 4, 16, true},      {"music_popcan", 4, 16, true},       {"music_ferrule", 4, 16, true},
     {"music_housepaint", 4, 16, true},   {"music_maze", 4, 16, true},         {"music_qombi", 4, 16, true},
@@ -138,6 +143,34 @@ TEST(GeneratedSounds, ManifestListsEveryClip) {
     EXPECT_EQ(m[c.key]["file"], std::string("sounds/") + c.key + ".wav");
     EXPECT_EQ(m[c.key]["loop"], c.loop) << c.key;
   }
+}
+
+// Every clip key the rescue game's sound manager names is one the build makes
+// (a typo would only show as a logged miss the first time the sound plays).
+TEST(GeneratedSounds, TheRescueSceneNamesOnlyClipsTheBuildMakes) {
+  nlohmann::json m = ReadJson(kRes / "sounds/sounds.json");
+  nlohmann::json scene = ReadJson(kRes / "scenes/QOMBIGame.json");
+  ASSERT_TRUE(m.is_object() && scene.is_object());
+  int named = 0;
+  std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& j) {
+    if (j.is_object()) {
+      if (j.value("type", "") == "qombi::QOMBISoundMgr") {
+        for (auto& [field, v] : j.items()) {
+          if (field.rfind("m_Ac", 0) != 0 && field != "m_Music") continue;
+          ++named;
+          EXPECT_TRUE(v.is_string() && m.contains(v.get<std::string>())) << field << " = " << v;
+          if (field != "m_Music") {
+            EXPECT_EQ(v.get<std::string>().rfind("qombi_", 0), 0u) << field;
+          }
+        }
+      }
+      for (auto& [k, v] : j.items()) walk(v);
+    } else if (j.is_array()) {
+      for (auto& v : j) walk(v);
+    }
+  };
+  walk(scene);
+  EXPECT_EQ(named, 11);  // ten effects and the music
 }
 
 TEST(GeneratedSounds, ClipsAreValidAudibleAndUnclipped) {
@@ -334,7 +367,9 @@ TEST(GeneratedFiles, ASecondRunWritesIdenticalBytes) {
   const fs::path dir = fs::path(PASTIME_BINARY_DIR) / "generated_test_rerun";
   fs::remove_all(dir);
   ASSERT_EQ(RunQuiet(std::string("'") + PASTIME_SOUND_TOOL + "' '" + (dir / "sounds").string() + "'"), 0);
-  ASSERT_EQ(RunQuiet(std::string("'") + PASTIME_ART_TOOL + "' '" + dir.string() + "'"), 0);
+  ASSERT_EQ(RunQuiet(std::string("'") + PASTIME_ART_TOOL + "' '" + dir.string() + "' --room-skins '" +
+                     (dir / "rooms").string() + "'"),
+            0);
   size_t compared = 0;
   for (const char* sub : {"sounds", "ui", "textures"}) {
     for (const auto& e : fs::directory_iterator(dir / sub)) {
@@ -346,6 +381,17 @@ TEST(GeneratedFiles, ASecondRunWritesIdenticalBytes) {
     }
   }
   EXPECT_EQ(compared, std::size(kSounds) + 1 + Sprites().size() + 1);
+  // The room skins and their pack list, byte for byte.
+  const fs::path builtRooms = fs::path(PASTIME_BINARY_DIR) / "generated/packs/qombi";
+  size_t rooms = 0;
+  for (const auto& e : fs::recursive_directory_iterator(dir / "rooms")) {
+    if (!e.is_regular_file()) continue;
+    const fs::path rel = fs::relative(e.path(), dir / "rooms");
+    SCOPED_TRACE(rel.string());
+    EXPECT_TRUE(ReadBytes(e.path()) == ReadBytes(builtRooms / rel)) << "differs from the build's copy";
+    ++rooms;
+  }
+  EXPECT_EQ(rooms, 26u * 3 + 1);
   fs::remove_all(dir);
 }
 
@@ -374,4 +420,60 @@ TEST(GeneratedSprites, TheShopsSkinPicturesDifferOnEveryTab) {
         EXPECT_GT(changed, pics[i].w * pics[i].h / 50) << kind << " " << i << " and " << j;
       }
   }
+}
+
+// ---- room skins ------------------------------------------------------------------------------
+
+namespace {
+
+const char* const kRoomParts[] = {"wall_bg", "room", "top"};
+
+// Mean colour of a JPEG, or empty when it is not a 256×256 JPEG.
+std::vector<double> MeanColour(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8 || bytes[2] != 0xFF) return {};
+  int w = 0, h = 0, n = 0;
+  stbi_uc* px = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n, 3);
+  if (!px) return {};
+  std::vector<double> mean(3, 0.0);
+  for (int i = 0; i < w * h; ++i)
+    for (int c = 0; c < 3; ++c) mean[c] += px[i * 3 + c] / 255.0 / (w * h);
+  stbi_image_free(px);
+  if (w != 256 || h != 256) return {};
+  return mean;
+}
+
+}  // namespace
+
+// The 26 room skins: every key the game loads is in the qombi pack's catalog
+// as a texture, each file a small real JPEG, and no two skins alike.
+TEST(GeneratedRoomSkins, EverySkinIsInTheQombiPackAsThreeDistinctJpegs) {
+  const nlohmann::json catalog = ReadJson(kRes / "packs/catalog.json");
+  ASSERT_TRUE(catalog.is_object() && catalog.contains("assets"));
+  const fs::path dir = fs::path(PASTIME_BINARY_DIR) / "generated/packs/qombi";
+  std::vector<std::vector<double>> looks;
+  for (int skin = 1; skin <= 26; ++skin) {
+    std::vector<double> look;
+    for (const char* part : kRoomParts) {
+      const std::string file = "RoomSkins/skin" + std::to_string(skin) + "/" + part + ".jpg";
+      SCOPED_TRACE(file);
+      const std::string key = "Assets/GameMain/QOMBI/RescueGame/" + file;
+      ASSERT_TRUE(catalog["assets"].contains(key));
+      EXPECT_EQ(catalog["assets"][key]["pack"], "qombi");
+      EXPECT_EQ(catalog["assets"][key]["type"], "texture");
+      const std::vector<uint8_t> bytes = ReadBytes(dir / file);
+      EXPECT_LT(bytes.size(), 40u * 1024) << "keep the pack small";
+      std::vector<double> mean = MeanColour(bytes);
+      ASSERT_EQ(mean.size(), 3u) << "not a 256x256 JPEG";
+      look.insert(look.end(), mean.begin(), mean.end());
+    }
+    looks.push_back(look);
+  }
+  // Two skins whose three surfaces average to nearly the same colours would
+  // read as one room to a player.
+  for (size_t a = 0; a < looks.size(); ++a)
+    for (size_t b = a + 1; b < looks.size(); ++b) {
+      double d = 0;
+      for (size_t k = 0; k < looks[a].size(); ++k) d += std::abs(looks[a][k] - looks[b][k]);
+      EXPECT_GT(d, 0.08) << "skins " << a + 1 << " and " << b + 1 << " look alike";
+    }
 }

@@ -1,12 +1,15 @@
 // Writes the UI sprites into RESDIR/ui, the tiling textures into RESDIR/textures,
 // and RESDIR/ui/sprites.json (key -> file, size, 9-slice border, tiling).
-// Usage: pastime_art RESDIR [--sheet FILE.png]   (--sheet: every sprite on one page, for looking at)
+// Usage: pastime_art RESDIR [--sheet FILE.png] [--room-skins DIR]
+//   --sheet: every sprite on one page, for looking at
+//   --room-skins: the rescue game's 26 room skins as JPEG, with the pack list DIR/assets.json
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "raster.h"
+#include "rooms.h"
 #include "sprites.h"
 
 using namespace art;
@@ -74,15 +77,19 @@ bool WriteSheet(const std::vector<Sprite>& sprites, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string res, sheet;
+  std::string res, sheet, rooms;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--sheet" && i + 1 < argc) {
       sheet = argv[++i];
+    } else if (a == "--room-skins" && i + 1 < argc) {
+      rooms = argv[++i];
     } else if (res.empty() && a.rfind("--", 0) != 0) {
       res = a;
     } else {
-      std::fprintf(stderr, "pastime_art: unexpected argument '%s'\nusage: pastime_art RESDIR [--sheet FILE.png]\n",
+      std::fprintf(stderr,
+                   "pastime_art: unexpected argument '%s'\n"
+                   "usage: pastime_art RESDIR [--sheet FILE.png] [--room-skins DIR]\n",
                    a.c_str());
       return 2;
     }
@@ -112,5 +119,6 @@ int main(int argc, char** argv) {
   std::filesystem::path ui = std::filesystem::path(res) / "ui";
   ok = WriteText(ui / "sprites.json", manifest.dump(2) + "\n") && ok;
   if (!sheet.empty()) ok = WriteSheet(sprites, sheet) && ok;
+  if (!rooms.empty()) ok = art::WriteRoomSkins(rooms) && ok;
   return ok ? 0 : 1;
 }

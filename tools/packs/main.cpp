@@ -16,6 +16,12 @@
 //   { "name": "maze", "dir": "@generated/packs/maze", "assetList": "assets.json" }
 // "@generated/" is the --generated directory (in the build tree) and the list
 // file, under "dir", holds { "assets": [ ... ] } in the form above.
+//
+// A group written by hand can take a generator's files besides its own:
+//   { "name": "qombi", "dir": "packs/qombi", "assets": [ ... ],
+//     "extraDir": "@generated/packs/qombi", "extraList": "assets.json" }
+// the list's files are relative to "extraDir" and share the pack's paths with
+// the group's own (a path listed by both is an error).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -131,12 +137,32 @@ int main(int argc, char** argv) {
     const json& assetsHolder = *assetsOf;
     if (!assetsHolder.contains("assets") || !assetsHolder["assets"].is_array())
       return Fail(at + ".assets: expected a list");
+    // Every asset of the group with the directory its file is under.
+    std::vector<std::pair<const json*, fs::path>> all;
+    for (const json& a : assetsHolder["assets"]) all.emplace_back(&a, dir);
+    json extra;
+    if (grp.contains("extraDir") || grp.contains("extraList")) {
+      std::string extraText = grp.value("extraDir", std::string());
+      if (extraText.rfind(kGenerated, 0) != 0 || !grp.value("extraList", json()).is_string())
+        return Fail(at + ".extraDir/extraList: expected an @generated/ directory and a list file in it");
+      if (generated.empty()) return Fail(at + ".extraDir: " + extraText + " needs --generated DIR");
+      fs::path extraDir = generated / extraText.substr(kGenerated.size());
+      fs::path lf = extraDir / grp["extraList"].get<std::string>();
+      std::ifstream lin(lf);
+      if (!lin) return Fail(at + ".extraList: cannot read " + lf.string());
+      extra = json::parse(lin, nullptr, false);
+      if (extra.is_discarded() || !extra.is_object() || !extra.value("assets", json()).is_array())
+        return Fail(lf.string() + ": expected an object with an \"assets\" list");
+      inputs.push_back(fs::absolute(lf).lexically_normal().string());
+      for (const json& a : extra["assets"]) all.emplace_back(&a, extraDir);
+    }
 
     std::vector<engine::PackFile> files;
     std::set<std::string> paths;
-    for (size_t i = 0; i < assetsHolder["assets"].size(); ++i) {
+    for (size_t i = 0; i < all.size(); ++i) {
       std::string aat = at + ".assets[" + std::to_string(i) + "]";
-      const json& a = assetsHolder["assets"][i];
+      const json& a = *all[i].first;
+      const fs::path& base = all[i].second;
       if (!a.is_object()) return Fail(aat + ": expected an object");
       if (!a.contains("key") || !a["key"].is_string() || a["key"].get<std::string>().empty())
         return Fail(aat + ".key: expected a key");
@@ -146,10 +172,13 @@ int main(int argc, char** argv) {
       if (!a.contains("type") || !a["type"].is_string()) return Fail(aat + ".type: expected an asset type");
       engine::CatalogEntry e{a["key"], name, a["file"], a["type"]};
       if (!keys.insert(e.key).second) return Fail(aat + ".key: \"" + e.key + "\" is listed twice");
-      if (paths.insert(e.path).second) {
+      const bool fresh = paths.insert(e.path).second;
+      if (!fresh && i >= assetsHolder["assets"].size())
+        return Fail(aat + ".file: \"" + e.path + "\" is already a file of the group");
+      if (fresh) {
         engine::PackFile f;
         f.path = e.path;
-        fs::path src = dir / e.path;
+        fs::path src = base / e.path;
         if (!ReadFile(src, &f.data)) return Fail(aat + ".file: cannot read " + src.string());
         inputs.push_back(fs::absolute(src).lexically_normal().string());
         files.push_back(std::move(f));

@@ -181,6 +181,180 @@ Buffer Fail() {
   return b;
 }
 
+// ---- the rescue game's clips ----------------------------------------------------------------
+
+// Noise through a one-pole low-pass whose cutoff and level follow the given
+// curves (t in seconds); what the cuts, shots and blasts are made of.
+void AddNoise(Buffer& b, Rng& rng, long at, double seconds, const std::function<double(double)>& cutoff,
+              const std::function<double(double)>& env) {
+  double lp = 0.0;
+  const int n = Samples(seconds);
+  for (int i = 0; i < n && at + i < static_cast<long>(b.size()); ++i) {
+    double t = Sec(i);
+    double a = 1.0 - std::exp(-2.0 * kPi * cutoff(t) / kRate);
+    lp += a * (rng.Range(-1.0, 1.0) - lp);
+    b[at + i] += static_cast<float>(lp * env(t));
+  }
+}
+
+// A sine whose pitch follows hz(t), under env(t); `bright` adds two overtones.
+void AddSweep(Buffer& b, long at, double seconds, const std::function<double(double)>& hz,
+              const std::function<double(double)>& env, double bright = 0.0) {
+  double phase = 0.0;
+  const int n = Samples(seconds);
+  for (int i = 0; i < n && at + i < static_cast<long>(b.size()); ++i) {
+    double t = Sec(i);
+    phase += 2.0 * kPi * hz(t) / kRate;
+    double s = std::sin(phase) + bright * (std::sin(2.0 * phase) / 2.0 + std::sin(3.0 * phase) / 3.0);
+    b[at + i] += static_cast<float>(s * env(t));
+  }
+}
+
+double Attack(double t, double seconds) { return t < seconds ? t / seconds : 1.0; }
+
+// Button: a hollow wooden knock, lower and rounder than the shell's click.
+Buffer QombiBtn() {
+  Buffer b = Silence(0.1);
+  Mix(b, Note(Instrument::Marimba, MidiToHz(76), 0.03, 0.9), 0, 1.0, false);
+  Mix(b, Note(Instrument::Pluck, MidiToHz(88), 0.02, 0.4), 0, 1.0, false);
+  Master(b, 0.7);
+  Fade(b, 0.0005, 0.02);
+  return b;
+}
+
+// A rope cut: a quick downward swish ending in a bright snip.
+Buffer QombiSlice() {
+  Buffer b = Silence(0.26);
+  Rng rng(71);
+  AddNoise(b, rng, 0, 0.2, [](double t) { return 6000.0 - 20000.0 * t; },
+           [](double t) { return std::sin(kPi * std::min(1.0, t / 0.2)) * 1.2; });
+  AddSweep(b, Samples(0.11), 0.12, [](double t) { return 2900.0 - 3000.0 * t; },
+           [](double t) { return 0.45 * Attack(t, 0.001) * std::exp(-t * 45.0); });
+  Master(b, 0.7);
+  Fade(b, 0.002, 0.03);
+  return b;
+}
+
+// The hero reaching the door: a rising major run into a bright held chord.
+Buffer QombiWin() {
+  Buffer b = Silence(1.7);
+  const int run[] = {67, 71, 74, 79};
+  for (int k = 0; k < 4; ++k) {
+    long at = Samples(0.1 * k);
+    Mix(b, Note(Instrument::Pluck, MidiToHz(run[k]), 0.09, 0.8), at, 1.0, false);
+    Mix(b, Note(Instrument::Bell, MidiToHz(run[k] + 12), 0.08, 0.35), at, 1.0, false);
+  }
+  const long at = Samples(0.42);
+  for (int n : {67, 71, 74, 79, 83}) Mix(b, Note(Instrument::Lead, MidiToHz(n), 0.8, 0.4), at, 1.0, false);
+  Mix(b, Note(Instrument::Pad, MidiToHz(55), 0.9, 0.4), at, 1.0, false);
+  Mix(b, Note(Instrument::Bell, MidiToHz(91), 0.5, 0.4), at, 1.0, false);
+  Mix(b, Kick(0.7), at, 1.0, false);
+  Master(b, 0.85);
+  Fade(b, 0.002, 0.35);
+  return b;
+}
+
+// The level lost: three slow minor steps down over a dark pad.
+Buffer QombiFail() {
+  Buffer b = Silence(1.3);
+  const int fall[] = {69, 65, 62};
+  for (int k = 0; k < 3; ++k)
+    Mix(b, Note(Instrument::Piano, MidiToHz(fall[k]), k == 2 ? 0.6 : 0.2, 0.8), Samples(0.25 * k), 1.0, false);
+  Mix(b, Note(Instrument::Pad, MidiToHz(50), 1.0, 0.35), 0, 1.0, false);
+  Mix(b, Note(Instrument::Bass, MidiToHz(38), 0.7, 0.6), Samples(0.5), 1.0, false);
+  Master(b, 0.75);
+  Fade(b, 0.002, 0.25);
+  return b;
+}
+
+// The hero hit: a cartoon "oof", a voice-like tone dropping fast over a thud.
+Buffer QombiDied() {
+  Buffer b = Silence(0.55);
+  AddSweep(b, 0, 0.5, [](double t) { return 520.0 * std::exp(-t * 3.2) + 90.0; },
+           [](double t) { return 0.6 * Attack(t, 0.01) * std::exp(-t * 5.0); }, 0.8);
+  Mix(b, Kick(0.9), 0, 1.0, false);
+  Master(b, 0.8);
+  Fade(b, 0.001, 0.08);
+  return b;
+}
+
+// A cannon: a deep boom with a rumbling tail.
+Buffer QombiCannon() {
+  Buffer b = Silence(0.75);
+  Rng rng(73);
+  AddSweep(b, 0, 0.6, [](double t) { return 40.0 + 90.0 * std::exp(-t * 18.0); },
+           [](double t) { return Attack(t, 0.002) * std::exp(-t * 6.0); });
+  AddNoise(b, rng, 0, 0.7, [](double t) { return 300.0 + 2500.0 * std::exp(-t * 14.0); },
+           [](double t) { return 1.6 * Attack(t, 0.001) * std::exp(-t * 5.5); });
+  Master(b, 0.85);
+  Fade(b, 0.0005, 0.15);
+  return b;
+}
+
+// A gunshot: a short bright crack with a little ring.
+Buffer QombiGun() {
+  Buffer b = Silence(0.22);
+  Rng rng(79);
+  AddNoise(b, rng, 0, 0.2, [](double t) { return 9000.0 * std::exp(-t * 12.0) + 800.0; },
+           [](double t) { return Attack(t, 0.0005) * std::exp(-t * 35.0); });
+  AddSweep(b, 0, 0.15, [](double) { return 1750.0; },
+           [](double t) { return 0.15 * std::exp(-t * 30.0); });
+  Mix(b, Kick(0.35), 0, 1.0, false);
+  Master(b, 0.8);
+  Fade(b, 0.0003, 0.04);
+  return b;
+}
+
+// A spring pad: a wobbling "boing" that rises as it settles.
+Buffer QombiSpring() {
+  Buffer b = Silence(0.5);
+  AddSweep(b, 0, 0.48,
+           [](double t) { return 220.0 + 220.0 * t + 90.0 * std::sin(2.0 * kPi * 16.0 * t) * std::exp(-t * 4.0); },
+           [](double t) { return Attack(t, 0.003) * std::exp(-t * 6.0); }, 0.3);
+  Master(b, 0.75);
+  Fade(b, 0.001, 0.06);
+  return b;
+}
+
+// A bomb: a long low blast, the roar closing down as it fades.
+Buffer QombiBomb() {
+  Buffer b = Silence(1.1);
+  Rng rng(83);
+  AddNoise(b, rng, 0, 1.05, [](double t) { return 150.0 + 4000.0 * std::exp(-t * 6.0); },
+           [](double t) { return 1.8 * Attack(t, 0.002) * std::exp(-t * 3.2); });
+  AddSweep(b, 0, 0.9, [](double t) { return 32.0 + 60.0 * std::exp(-t * 10.0); },
+           [](double t) { return 0.9 * Attack(t, 0.002) * std::exp(-t * 3.5); });
+  Master(b, 0.9);
+  Fade(b, 0.0005, 0.25);
+  return b;
+}
+
+// A bear: a low rough growl, a buzzing tone shaken by slow noise.
+Buffer QombiBear() {
+  Buffer b = Silence(0.8);
+  Rng rng(89);
+  double phase = 0.0, wobble = 0.0;
+  for (size_t i = 0; i < b.size(); ++i) {
+    double t = Sec(static_cast<int>(i));
+    wobble += 0.002 * (rng.Range(-1.0, 1.0) - wobble);
+    double hz = 95.0 + 25.0 * std::sin(kPi * t / 0.8) + 900.0 * wobble;
+    phase += 2.0 * kPi * hz / kRate;
+    double saw = 2.0 * (phase / (2.0 * kPi) - std::floor(phase / (2.0 * kPi))) - 1.0;
+    double rough = 0.75 + 0.25 * std::sin(2.0 * kPi * 23.0 * t);
+    double env = std::sin(kPi * t / 0.8);
+    b[i] = static_cast<float>(saw * rough * env * 0.8);
+  }
+  // Soften the buzz into a throat: two passes of a gentle low-pass.
+  for (int pass = 0; pass < 2; ++pass) {
+    double lp = 0.0;
+    const double a = 1.0 - std::exp(-2.0 * kPi * 900.0 / kRate);
+    for (float& x : b) x = static_cast<float>(lp += a * (x - lp));
+  }
+  Master(b, 0.8);
+  Fade(b, 0.01, 0.08);
+  return b;
+}
+
 // ---- music loops -----------------------------------------------------------------------------
 
 enum class ChordStyle { Sustain, Stabs, Arpeggio };
@@ -378,6 +552,11 @@ int main(int argc, char** argv) {
       {"click", Click, false}, {"coin", Coin, false},   {"toast", Toast, false},   {"pop", Pop, false},
       {"slide", Slide, false}, {"bump", Bump, false},   {"win", Fanfare, false},   {"fail", Fail, false},
       {"turn", Turn, false},
+      {"qombi_btn", QombiBtn, false},       {"qombi_slice", QombiSlice, false},
+      {"qombi_win", QombiWin, false},       {"qombi_fail", QombiFail, false},
+      {"qombi_died", QombiDied, false},     {"qombi_cannon", QombiCannon, false},
+      {"qombi_gun", QombiGun, false},       {"qombi_spring", QombiSpring, false},
+      {"qombi_bomb", QombiBomb, false},     {"qombi_bear", QombiBear, false},
   };
   for (const Song& s : kSongs) clips.push_back({s.key, [&s] { return Music(s); }, true});
 

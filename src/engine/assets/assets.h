@@ -115,6 +115,8 @@ class AssetHandle {
   GameObject* Instantiate(Runtime& rt, Transform* parent = nullptr, size_t i = 0) const;
 
   void Release();
+  // True when both are copies of one load (releasing either releases both).
+  bool SharesLoad(const AssetHandle& o) const { return s_ && s_ == o.s_; }
 
  private:
   friend class Assets;

@@ -104,7 +104,8 @@ ENGINE_REGISTER(RoomObj, "qombi::RoomObj") {
       .Field("tTop", &RoomObj::tTop)
       .Field("tRoom", &RoomObj::tRoom)
       .Field("tWallBg", &RoomObj::tWallBg)
-      .Field("m_objDoorBack", &RoomObj::m_objDoorBack);
+      .Field("m_objDoorBack", &RoomObj::m_objDoorBack)
+      .Field("m_SkinnedSurfaces", &RoomObj::m_SkinnedSurfaces);
 }
 
 void RoomObj::Start() {
@@ -112,7 +113,11 @@ void RoomObj::Start() {
   Stage* stage = gameObject()->GetComponentInParent<Stage>();
   if (!stage) return;
   const LevelSkin& s = stage->mLevelSkin;
-  auto put = [](Transform* t, const std::shared_ptr<engine::Texture>& tex, const char* what) {
+  // A skin texture shows in its own colours (the surface's tint goes white)
+  // and repeats once per `tile` units of the surface, `fitHeight` stretching
+  // one tile over its whole height (the panelling strip).
+  auto put = [this](Transform* t, const std::shared_ptr<engine::Texture>& tex, const char* what, float tile,
+                    bool fitHeight) {
     if (!t) return;
     auto* mr = t->gameObject()->GetComponent<engine::MeshRenderer>();
     if (!mr) return;
@@ -120,11 +125,16 @@ void RoomObj::Start() {
       MyLog::Info(std::string("room skin: no ") + what + " texture; the room keeps its own");
       return;
     }
-    mr->material()->mainTexture = tex;
+    auto m = mr->material();
+    m->mainTexture = tex;
+    m->color = {1, 1, 1, 1};
+    const engine::Vec3 size = t->localScale();
+    m->textureScale = {std::max(1.f, std::round(size.x / tile)), fitHeight ? 1.f : std::max(1.f, size.y / tile)};
+    ++m_SkinnedSurfaces;
   };
-  put(tRoom, s.texRoombg, "room");
-  put(tWallBg, s.texWallbg, "wall_bg");
-  put(tTop, s.texTop, "top");
+  put(tRoom, s.texRoombg, "room", 9.f, false);
+  put(tWallBg, s.texWallbg, "wall_bg", 5.4f, true);
+  put(tTop, s.texTop, "top", 9.f, false);
   if (m_objDoorBack)
     if (auto* mr = m_objDoorBack->GetComponent<engine::MeshRenderer>()) mr->SetColor(s.mainColor);
 }

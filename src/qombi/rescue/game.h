@@ -80,6 +80,8 @@ class RoomObj : public engine::Component {
   engine::Transform* tRoom = nullptr;
   engine::Transform* tWallBg = nullptr;
   engine::GameObject* m_objDoorBack = nullptr;
+  // How many of the three surfaces took the level's skin texture when the room started.
+  int m_SkinnedSurfaces = 0;
   void Start() override;
   void PlayWin1();
 };
