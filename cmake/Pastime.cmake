@@ -18,10 +18,10 @@ function(pastime_test_dir name dir)
   if(NOT srcs)
     return()
   endif()
-  add_executable(${name} ${srcs})
+  add_executable(${name} ${srcs} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
   target_compile_options(${name} PRIVATE ${PASTIME_WARNINGS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${T_UNPARSED_ARGUMENTS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_UNPARSED_ARGUMENTS} GTest::gmock GTest::gtest)
   target_compile_definitions(${name} PRIVATE
     PASTIME_RES_DIR="${PASTIME_RES_DIR}"
     PASTIME_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
