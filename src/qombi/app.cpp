@@ -80,7 +80,9 @@ ENGINE_REGISTER(QOMBISoundMgr, "qombi::QOMBISoundMgr") {
       .Field("m_AcBomb", &QOMBISoundMgr::m_AcBomb)
       .Field("m_AcBear", &QOMBISoundMgr::m_AcBear)
       .Field("m_Music", &QOMBISoundMgr::m_Music)
-      .Field("m_Played", &QOMBISoundMgr::m_Played);
+      .Field("m_Played", &QOMBISoundMgr::m_Played)
+      .Property("MusicPlaying",
+                [](const QOMBISoundMgr* m) { return m->m_MusicPlayer && m->m_MusicPlayer->isPlaying(); });
 }
 
 void QOMBISoundMgr::PlaySound(const std::string& clip) {

@@ -132,7 +132,12 @@ void RotateModelInUI::OnDrag(const engine::PointerEvent& e) {
   RotateBy(e.delta.x * scale);
 }
 
-ENGINE_REGISTER(FitUICamera, "qombi::FitUICamera") {}
+ENGINE_REGISTER(FitUICamera, "qombi::FitUICamera") {
+  t.Property("orthographicSize", [](const FitUICamera* f) {
+    auto* cam = f->GetComponent<engine::Camera>();
+    return cam ? cam->orthographicSize : 0.f;
+  });
+}
 
 void FitUICamera::Start() {
   auto* cam = GetComponent<engine::Camera>();
