@@ -11,7 +11,11 @@
 
 #include "common/game_data.h"
 #include "common/global_ps_data.h"
+#include "engine/assets/assets.h"
+#include "engine/assets/resources.h"
 #include "engine/log.h"
+#include "engine/render/texture.h"
+#include "engine/template.h"
 #include "engine/runtime.h"
 #include "engine/ui/text.h"
 #include "qombi/app.h"
@@ -196,6 +200,51 @@ TEST(SkinUI, RefusedBuysAreLoggedAndChangeNothing) {
   ui->Selected(12);
   EXPECT_TRUE(engine::Log::Contains("m_CurPlayerIdx:12 大小越界!"));
   EXPECT_EQ(ui->m_CurPlayerIdx, 4);
+}
+
+// The shop opens from the real templates even when the resource table is
+// short: items without a portrait and skins without a model are hidden and
+// logged; the rest work.
+TEST(SkinUI, AShortResourceTableHidesWhatIsMissingAndOpens) {
+  engine::Resources::SetRoot(PASTIME_RES_DIR);
+  engine::RenderAssets::SetRoot(PASTIME_RES_DIR);
+  engine::RenderAssets::RegisterResolvers();
+  Shop shop;
+  engine::Assets assets{shop.rt};
+  auto resolve = [](const std::string& key) {
+    std::string err;
+    engine::AssetRef<engine::Template> r;
+    r.key = key;
+    r.asset = std::static_pointer_cast<engine::Template>(engine::AssetResolvers::Resolve("template", key, err));
+    return r;
+  };
+  shop.res->pf_SkinItem = resolve("pf_qombiSkinItem");
+  ASSERT_TRUE(shop.res->pf_SkinItem);
+  for (int i = 0; i < 8; ++i) shop.res->m_PlayerSkinLst.push_back(resolve("pf_qombiHero" + std::to_string(i)));
+  shop.res->m_RoleLst.resize(7);
+  shop.data->m_PlayerSkinLst = {0, 8};
+  engine::Log::ClearCapture();
+  auto shopTemplate = resolve("pf_qombiSkin");
+  ASSERT_TRUE(shopTemplate);
+  engine::GameObject* o = shopTemplate->Instantiate(shop.rt, nullptr);
+  ASSERT_NE(o, nullptr);
+  shop.rt.Frame(1.f / 60);
+  auto* ui = o->GetComponent<SkinUI>();
+  ASSERT_NE(ui, nullptr);
+  ASSERT_EQ(ui->mSkinItems.size(), 9u);
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(ui->mSkinItems[i]->gameObject()->activeSelf(), i < 7) << i;
+  EXPECT_TRUE(engine::Log::Contains("no portrait for skin 8"));
+  EXPECT_TRUE(engine::Log::Contains("no model for skin 8"));
+  EXPECT_FALSE(engine::Log::Contains("no model for skin 7"));
+  // Skin 8 is owned but has no model: selecting it puts it on, no model shows.
+  ui->Selected(8);
+  EXPECT_EQ(shop.data->PlayerSkinIdx, 8);
+  EXPECT_EQ(ui->mRotateModelUI->mObjActiveModel, nullptr);
+  ui->Selected(3);
+  ASSERT_NE(ui->mRotateModelUI->mObjActiveModel, nullptr);
+  EXPECT_EQ(ui->mRotateModelUI->mObjActiveModel->gameObject()->name, "Hero3");
+  EXPECT_EQ(shop.data->PlayerSkinIdx, 8);
+  shop.rt.Shutdown();
 }
 
 TEST(RotateModelInUI, TurnsHalfADegreeBackPerPixel) {

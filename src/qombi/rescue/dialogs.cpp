@@ -29,13 +29,6 @@ void Show(engine::GameObject* o, bool on) {
 }
 }  // namespace
 
-bool VideoRequest::Begin(engine::Component* host) {
-  if (m_ReqingVideo) return false;
-  m_ReqingVideo = true;
-  common::MyBehaviourExt::DelayRun(host, kDebounce, [this] { m_ReqingVideo = false; });
-  return true;
-}
-
 // ---------------- level list ----------------
 
 ENGINE_REGISTER(LevelRow, "qombi::LevelRow") { t.Field("m_StartLevel", &LevelRow::m_StartLevel); }
@@ -125,7 +118,7 @@ void SkipDialog::Btn_Close() {
 
 void SkipDialog::Btn_Skip() {
   Click();
-  if (!m_Video.Begin(this)) return;
+  if (!m_Video.Take(this)) return;
   engine::Ref<engine::GameObject> self(gameObject());
   MyAndroid::PlayVideoAd(MyConstants::video_skip_level, [self] {
     // Paid once: a reward arriving after the dialog was closed skips nothing.
@@ -159,7 +152,7 @@ void CoinDialog::Btn_Close() {
 
 void CoinDialog::Btn_Video() {
   Click();
-  if (!m_Video.Begin(this)) return;
+  if (!m_Video.Take(this)) return;
   MyAndroid::PlayVideoAd(MyConstants::video_freecoin, [] {
     common::GameData::AddCoin(kAwardCount);
     // Won: the global record is written now.

@@ -2,6 +2,7 @@
 // The rescue game's dialogs: the developer level list, skip level, free
 // coins and settings. CoinDialog and SettingDialog are this game's own,
 // beside the shell's classes of the same names in namespace common.
+#include "common/video_debounce.h"
 #include "engine/object.h"
 #include "engine/reflect.h"
 #include "engine/template.h"
@@ -9,15 +10,6 @@
 #include "engine/ui/text.h"
 
 namespace qombi::rescue {
-
-// Guards a rewarded video: a second request within 0.7 s of the first is
-// ignored (the host takes a moment to put its video up).
-struct VideoRequest {
-  static constexpr float kDebounce = 0.7f;
-  bool m_ReqingVideo = false;
-  // False when a request is still pending; else marks one for 0.7 s.
-  bool Begin(engine::Component* host);
-};
 
 class LevelRow : public engine::Component {
   ENGINE_TYPE(LevelRow)
@@ -49,7 +41,7 @@ class LevelDialog : public engine::Component {
 class SkipDialog : public engine::Component {
   ENGINE_TYPE(SkipDialog)
  public:
-  VideoRequest m_Video;
+  common::VideoDebounce m_Video;
   void Start() override;
   void Btn_Close();
   void Btn_Skip();
@@ -60,7 +52,7 @@ class CoinDialog : public engine::Component {
  public:
   static constexpr int kAwardCount = 100;
   engine::Transform* m_PackTransform = nullptr;
-  VideoRequest m_Video;
+  common::VideoDebounce m_Video;
   void OnCreate() override;
   void Start() override;
   void Btn_Close();

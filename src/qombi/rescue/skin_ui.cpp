@@ -64,48 +64,36 @@ bool SkinItem::InitWithIdx(SkinUI* skinUI, int idx) {
 void SkinItem::Refresh(int usingIdx, int selectedIdx) {
   QOMBIRes* res = QOMBIApp::Res();
   QOMBIData* data = QOMBIApp::Data();
-  static const QOMBIRes kNoRes;
-  const QOMBIRes& r = res ? *res : kNoRes;
+  static const QOMBIRes::S kNone;
+  auto sp = [res](QOMBIRes::S QOMBIRes::*f) -> const QOMBIRes::S& { return res ? res->*f : kNone; };
   const int i = mIdx;
   const bool selected = i == selectedIdx;
-  auto showPrice = [this, i] {
-    Show(m_ObjCoins, true);
-    if (m_TextPrice) m_TextPrice->SetText(std::to_string(QOMBIData::GetPlayerSkinPrice(i)));
-  };
   if (i == usingIdx) {
     mState = selected ? Using_Selected : Using_UnSelected;
     Grey(m_ImgRole, false);
-    SetSprite(m_ImgBtn, r.m_SpUnlockBg);
+    SetSprite(m_ImgBtn, sp(&QOMBIRes::m_SpUnlockBg));
     Show(m_ImgBottom, true);
-    SetSprite(m_ImgBottom, r.m_SpGreenBg);
-    SetSprite(m_ImgSelector, selected ? r.m_SpSelected : r.m_SpUnselected);
+    SetSprite(m_ImgBottom, sp(&QOMBIRes::m_SpGreenBg));
+    SetSprite(m_ImgSelector, selected ? sp(&QOMBIRes::m_SpSelected) : sp(&QOMBIRes::m_SpUnselected));
     Show(m_ObjUsing, true);
     Show(m_ObjCoins, false);
-  } else if (selected) {
-    // Selected but not in use: only a locked skin is left so.
-    mState = UnUsing_Selected_Locked;
-    Grey(m_ImgRole, true);
-    SetSprite(m_ImgBtn, r.m_SpLockedBg);
-    Show(m_ImgBottom, true);
-    SetSprite(m_ImgBottom, r.m_SpRedBg);
-    SetSprite(m_ImgSelector, r.m_SpSelected);
-    Show(m_ObjUsing, false);
-    showPrice();
-  } else if (data && data->ContainSkin(i)) {
+  } else if (data && data->ContainSkin(i) && !selected) {
     mState = UnUsing_UnSelected_Unlock;
     Grey(m_ImgRole, false);
-    SetSprite(m_ImgBtn, r.m_SpUnlockBg);
+    SetSprite(m_ImgBtn, sp(&QOMBIRes::m_SpUnlockBg));
     Show(m_ImgBottom, false);
-    SetSprite(m_ImgSelector, r.m_SpUnselected);
+    SetSprite(m_ImgSelector, sp(&QOMBIRes::m_SpUnselected));
   } else {
-    mState = UnUsing_UnSelected_Locked;
+    // Locked (a selected item not in use is a locked one).
+    mState = selected ? UnUsing_Selected_Locked : UnUsing_UnSelected_Locked;
     Grey(m_ImgRole, true);
-    SetSprite(m_ImgBtn, r.m_SpLockedBg);
+    SetSprite(m_ImgBtn, sp(&QOMBIRes::m_SpLockedBg));
     Show(m_ImgBottom, true);
-    SetSprite(m_ImgBottom, r.m_SpRedBg);
-    SetSprite(m_ImgSelector, r.m_SpUnselected);
+    SetSprite(m_ImgBottom, sp(&QOMBIRes::m_SpRedBg));
+    SetSprite(m_ImgSelector, selected ? sp(&QOMBIRes::m_SpSelected) : sp(&QOMBIRes::m_SpUnselected));
     Show(m_ObjUsing, false);
-    showPrice();
+    Show(m_ObjCoins, true);
+    if (m_TextPrice) m_TextPrice->SetText(std::to_string(QOMBIData::GetPlayerSkinPrice(i)));
   }
 }
 
