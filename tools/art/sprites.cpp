@@ -721,7 +721,7 @@ std::vector<Sprite> AllSprites() {
   out.push_back({"qombi_skin_green_bg", "ui", 174, 46, 0, {}, false, [](Image& im) { SkinBar(im, Pal("green")); }});
   out.push_back({"qombi_skin_red_bg", "ui", 174, 46, 0, {}, false, [](Image& im) { SkinBar(im, Pal("red")); }});
   out.push_back({"qombi_skin_unselected", "ui", 174, 193, 0, {}, false,
-                 [](Image& im) { SkinFrame(im, Hex(0xFFFFFF, 0.45f), 2, 0); }});
+                 [](Image& im) { SkinFrame(im, Hex(0xFFFFFF, 0.45f), 3, 3); }});
   out.push_back({"qombi_skin_selected", "ui", 174, 193, 0, {}, false,
                  [](Image& im) { SkinFrame(im, Hex(0xFFC21A), 7, 4); }});
   out.push_back({"progress_cover", "ui", 256, 256, 256, {}, false,
