@@ -210,6 +210,8 @@ void WinLayerV2::Btn_10(engine::GameObject* button) {
     self->m_Rewarded10 = true;
     MyAndroid::Report(UMKeys::video_150coins);
     common::GameData::AddCoin(135);
+    // Won: the global record is written now.
+    if (auto* g = common::GameData::GlobalData()) g->SaveData();
     Toast("奖励成功.");
     if (auto* b = bref.get()) {
       if (auto* btn = b->GetComponent<engine::Button>()) {
