@@ -38,13 +38,6 @@ void CloseAds() {
 }
 }  // namespace
 
-bool VideoDebounce::Take(engine::Component* host) {
-  if (busy) return false;
-  busy = true;
-  common::MyBehaviourExt::DelayRun(host, kSeconds, [this] { busy = false; });
-  return true;
-}
-
 void PopIn(engine::Transform* content) {
   if (!content) return;
   common::DialogMgr::PreparePopIn(content);

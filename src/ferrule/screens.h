@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/video_debounce.h"
 #include "engine/reflect.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
@@ -18,13 +19,7 @@ class Game;
 // Opens with the pop-in every dialog of the game shares.
 void PopIn(engine::Transform* content);
 
-// A reward-by-video button takes no second tap for 0.7 s after a request.
-struct VideoDebounce {
-  static constexpr float kSeconds = 0.7f;
-  bool busy = false;
-  // False while a request is fresh; else marks one for the host component.
-  bool Take(engine::Component* host);
-};
+using common::VideoDebounce;
 
 class Guide : public engine::Component {
   ENGINE_TYPE(Guide)

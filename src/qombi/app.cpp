@@ -55,7 +55,15 @@ ENGINE_REGISTER(QOMBIRes, "qombi::QOMBIRes") {
       .Field("pf_RunGameWin", &QOMBIRes::pf_RunGameWin)
       .Field("pf_RunGameFail", &QOMBIRes::pf_RunGameFail)
       .Field("pf_RunGameLevelDialog", &QOMBIRes::pf_RunGameLevelDialog)
-      .Field("pf_DecoLst", &QOMBIRes::pf_DecoLst);
+      .Field("pf_DecoLst", &QOMBIRes::pf_DecoLst)
+      .Field("m_RoleLst", &QOMBIRes::m_RoleLst)
+      .Field("m_SpUnlockBg", &QOMBIRes::m_SpUnlockBg)
+      .Field("m_SpLockedBg", &QOMBIRes::m_SpLockedBg)
+      .Field("m_SpRedBg", &QOMBIRes::m_SpRedBg)
+      .Field("m_SpGreenBg", &QOMBIRes::m_SpGreenBg)
+      .Field("m_SpUnselected", &QOMBIRes::m_SpUnselected)
+      .Field("m_SpSelected", &QOMBIRes::m_SpSelected)
+      .Field("pf_SkipDialog", &QOMBIRes::pf_SkipDialog);
 }
 
 ENGINE_REGISTER(QOMBISoundMgr, "qombi::QOMBISoundMgr") {
@@ -72,7 +80,9 @@ ENGINE_REGISTER(QOMBISoundMgr, "qombi::QOMBISoundMgr") {
       .Field("m_AcBomb", &QOMBISoundMgr::m_AcBomb)
       .Field("m_AcBear", &QOMBISoundMgr::m_AcBear)
       .Field("m_Music", &QOMBISoundMgr::m_Music)
-      .Field("m_Played", &QOMBISoundMgr::m_Played);
+      .Field("m_Played", &QOMBISoundMgr::m_Played)
+      .Property("MusicPlaying",
+                [](const QOMBISoundMgr* m) { return m->m_MusicPlayer && m->m_MusicPlayer->isPlaying(); });
 }
 
 void QOMBISoundMgr::PlaySound(const std::string& clip) {

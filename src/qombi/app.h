@@ -12,6 +12,7 @@
 #include "engine/audio/audio.h"
 #include "engine/reflect.h"
 #include "engine/template.h"
+#include "engine/ui/sprite.h"
 #include "qombi/rescue/qombi_data.h"
 
 namespace engine {
@@ -36,6 +37,12 @@ class QOMBIRes : public engine::Component {
   T pf_SkinItem, pf_LeftPs, pf_RightPs, pf_RunGame, pf_RunGameHome, pf_RunGameWin, pf_RunGameFail,
       pf_RunGameLevelDialog;
   std::vector<T> pf_DecoLst;
+  // The skin shop's portraits (one per hero skin) and its item sprites.
+  using S = engine::AssetRef<engine::Sprite>;
+  std::vector<S> m_RoleLst;
+  S m_SpUnlockBg, m_SpLockedBg, m_SpRedBg, m_SpGreenBg, m_SpUnselected, m_SpSelected;
+  // The skip-level dialog the in-game top bar opens.
+  T pf_SkipDialog;
 };
 
 class QOMBISoundMgr : public engine::Component {

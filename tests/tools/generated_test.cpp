@@ -239,6 +239,14 @@ std::vector<SpriteCase> Sprites() {
     for (const char* kind : {"ring", "post", "floor"})
       v.push_back({"ferrule_" + std::string(kind) + "_" + std::to_string(i), "ui", 160, 160, 6, false, false});
   v.push_back({"icon_coin", "ui", 128, 128, 6, false, false});
+  // The QOMBI shop: the nine hero portraits, the item's cards, price bars and frames.
+  for (int i = 0; i < 9; ++i) v.push_back({"qombi_role_" + std::to_string(i), "ui", 160, 160, 12, false, false});
+  v.push_back({"qombi_skin_unlock_bg", "ui", 174, 193, 6, false, false});
+  v.push_back({"qombi_skin_locked_bg", "ui", 174, 193, 6, false, false});
+  v.push_back({"qombi_skin_green_bg", "ui", 174, 46, 6, false, false});
+  v.push_back({"qombi_skin_red_bg", "ui", 174, 46, 6, false, false});
+  v.push_back({"qombi_skin_unselected", "ui", 174, 193, 0, false, false});  // a faint line, translucent
+  v.push_back({"qombi_skin_selected", "ui", 174, 193, 1, false, false});
   v.push_back({"progress_cover", "ui", 256, 256, 1, false, false});
   for (const char* g : {"letspop", "popcan", "ferrule", "housepaint", "maze", "qombi"}) {
     v.push_back({std::string("game_") + g, "ui", 256, 256, 12, false, false});

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ferrule/skins.h"
+#include "qombi/rescue/hero_looks.h"
 
 namespace art {
 
@@ -483,6 +484,130 @@ void Qombi(Image& im) {
   FinishIcon(f);
 }
 
+
+// ---- QOMBI skin shop (pictures drawn in a 256-unit box, cards in pixels) ----------------------
+
+// Fills with a top-lit gradient: the bright, rounded look of the other pictures.
+void Lit(Image& im, const Shape& s, Color c, float amount = 0.22f) {
+  im.Fill(s, Linear({0, s.box.y0}, Shade(c, amount), {0, s.box.y1}, Shade(c, -amount * 0.8f)));
+}
+
+// A hero skin standing, seen from the front as the shop's model turns to it.
+void HeroPortrait(Image& im, int idx) {
+  using qombi::rescue::looks::Headwear;
+  const auto& look = qombi::rescue::looks::kHeroLooks[idx];
+  const Color shirt = Hex(look.shirt), trousers = Hex(look.trousers), skin = Hex(look.skin), shoes = Hex(look.shoes),
+              hat = Hex(look.hat), extra = Hex(look.extra), dark = Hex(0x1B1B1B);
+  const Color line = Hex(0x1A2340, 0.55f);
+  auto outlined = [&](const Shape& s, Color c) {
+    im.Fill(Grow(s, 3.5f), line);
+    Lit(im, s, c);
+  };
+  im.Fill(Ellipse({128, 240}, {62, 10}), Hex(0x1A2340, 0.25f), 4);
+  // Legs and shoes.
+  for (float x : {108.0f, 148.0f}) {
+    outlined(Capsule({x, 178}, {x, 214}, 12), trousers);
+    outlined(RoundRect(x - 15, 214, x + 17, 234, 8), shoes);
+  }
+  // Arms behind the body's edge, hands below.
+  outlined(Capsule({84, 134}, {66, 180}, 11), shirt);
+  outlined(Capsule({172, 134}, {190, 180}, 11), shirt);
+  outlined(Circle({64, 186}, 11), skin);
+  outlined(Circle({192, 186}, 11), skin);
+  Shape body = RoundRect(82, 118, 174, 196, 34);
+  outlined(body, shirt);
+  im.Fill(Intersect(body, RoundRect(70, 178, 186, 190, 0)), trousers);
+  im.Fill(Intersect(body, Ellipse({110, 136}, {20, 10})), Hex(0xFFFFFF, 0.25f));
+  // Head.
+  const V2 h{128, 82};
+  Shape head = Circle(h, 44);
+  const Headwear hw = look.headwear;
+  auto cap = [&](float bottom) { return Intersect(Circle(h, 47), RoundRect(60, 0, 196, bottom, 0)); };
+  // What sits behind the head goes first.
+  if (hw == Headwear::Bun) outlined(Circle({128, 34}, 20), extra);
+  if (hw == Headwear::Hair || hw == Headwear::Bow) outlined(Circle(h, 47), hat);
+  outlined(head, skin);
+  im.Fill(Circle({106, 100}, 8), Hex(0xFF7A7A, 0.35f), 3);
+  im.Fill(Circle({150, 100}, 8), Hex(0xFF7A7A, 0.35f), 3);
+  im.Fill(Ellipse({112, 88}, {6, 8}), dark);
+  im.Fill(Ellipse({144, 88}, {6, 8}), dark);
+  im.Fill(Circle({114, 85}, 2), kWhite);
+  im.Fill(Circle({146, 85}, 2), kWhite);
+  im.Fill(Arc({128, 100}, 10, 3.5f, 25, 155), Hex(0xA0453A));
+  switch (hw) {
+    case Headwear::Cap:
+      outlined(cap(66), hat);
+      outlined(RoundRect(80, 60, 176, 72, 6), Shade(extra, -0.15f));
+      im.Fill(Circle({128, 38}, 4), Shade(hat, 0.4f));
+      break;
+    case Headwear::Hair:
+      im.Fill(cap(62), hat);
+      for (int k = 0; k < 5; ++k) Lit(im, Circle({96 + 16.0f * k, 62}, 11), hat);
+      break;
+    case Headwear::TopHat:
+      outlined(RoundRect(98, -4, 158, 50, 6), hat);
+      im.Fill(RoundRect(98, 36, 158, 46, 0), shirt);
+      outlined(RoundRect(76, 46, 180, 58, 6), extra);
+      break;
+    case Headwear::Bun:
+      outlined(cap(58), hat);
+      break;
+    case Headwear::Helmet:
+      outlined(cap(80), hat);
+      im.Fill(RoundRect(92, 70, 164, 96, 12), WithAlpha(extra, 0.65f));
+      im.Fill(RoundRect(98, 73, 128, 78, 2), Hex(0xFFFFFF, 0.6f));
+      break;
+    case Headwear::ChefHat:
+      for (V2 c : {V2{100, 28}, V2{156, 28}, V2{128, 16}}) outlined(Circle(c, 24), Hex(0xF4F4F4));
+      outlined(RoundRect(90, 28, 166, 58, 6), Hex(0xFFFFFF));
+      break;
+    case Headwear::Beanie:
+      outlined(cap(64), hat);
+      outlined(RoundRect(80, 52, 176, 70, 9), Shade(hat, -0.12f));
+      outlined(Circle({128, 30}, 13), extra);
+      break;
+    case Headwear::Crown: {
+      Shape crown = Polygon({{90, 56}, {86, 16}, {106, 36}, {118, 8}, {128, 30}, {138, 8}, {150, 36}, {170, 16},
+                             {166, 56}});
+      outlined(crown, hat);
+      for (V2 c : {V2{108, 48}, V2{128, 46}, V2{148, 48}}) im.Fill(Circle(c, 5), Hex(0xE53935));
+      break;
+    }
+    case Headwear::Bow:
+      im.Fill(cap(56), hat);
+      outlined(Polygon({{150, 40}, {124, 22}, {126, 58}}), extra);
+      outlined(Polygon({{150, 40}, {176, 22}, {174, 58}}), extra);
+      outlined(Circle({150, 40}, 8), Shade(extra, -0.15f));
+      break;
+  }
+}
+
+// The item's card: bright when owned, slate when locked.
+void SkinCard(Image& im, Color top, Color bottom, Color edge) {
+  const float w = static_cast<float>(im.width()), h = static_cast<float>(im.height());
+  Shape card = RoundRect(2, 2, w - 2, h - 4, 20);
+  im.Shadow(card, {0, 3}, 3, kShadow);
+  im.Fill(card, edge);
+  Shape face = RoundRect(6, 6, w - 6, h - 8, 16);
+  im.Fill(face, Linear({0, 6}, top, {0, h - 8}, bottom));
+  im.Fill(Intersect(face, RoundRect(10, 10, w - 10, 40, 12)), Hex(0xFFFFFF, 0.25f));
+}
+
+// The price bar along the card's foot (rounded below, straight above).
+void SkinBar(Image& im, const Palette& p) {
+  const float w = static_cast<float>(im.width()), h = static_cast<float>(im.height());
+  Shape bar = Intersect(RoundRect(6, -30, w - 6, h - 2, 16), RoundRect(0, 0, w, h, 0));
+  im.Fill(bar, Linear({0, 0}, p.light, {0, h}, p.dark));
+  im.Fill(Intersect(bar, RoundRect(10, 2, w - 10, 12, 5)), Hex(0xFFFFFF, 0.3f));
+}
+
+void SkinFrame(Image& im, Color c, float width, float glow) {
+  const float w = static_cast<float>(im.width()), h = static_cast<float>(im.height());
+  Shape frame = Outline(RoundRect(3 + width / 2, 3 + width / 2, w - 3 - width / 2, h - 5 - width / 2, 18), width);
+  if (glow > 0) im.Fill(frame, WithAlpha(c, 0.5f), glow);
+  im.Fill(frame, c);
+}
+
 // ---- textures ---------------------------------------------------------------------------------
 
 uint32_t Hash(int x, int y, uint32_t seed) {
@@ -585,6 +710,20 @@ std::vector<Sprite> AllSprites() {
                    [i](Image& im) { FloorPicture(im, i); }});
   }
   out.push_back({"icon_coin", "ui", 128, 128, 256, {}, false, Coin});
+  for (int i = 0; i < qombi::rescue::looks::kHeroCount; ++i) {
+    out.push_back({"qombi_role_" + std::to_string(i), "ui", 160, 160, 256, {}, false,
+                   [i](Image& im) { HeroPortrait(im, i); }});
+  }
+  out.push_back({"qombi_skin_unlock_bg", "ui", 174, 193, 0, {}, false,
+                 [](Image& im) { SkinCard(im, Hex(0xFFFFFF), Hex(0xDDEEFF), Hex(0x8EC2F5)); }});
+  out.push_back({"qombi_skin_locked_bg", "ui", 174, 193, 0, {}, false,
+                 [](Image& im) { SkinCard(im, Hex(0xA9B4D0), Hex(0x75819F), Hex(0x4E5874)); }});
+  out.push_back({"qombi_skin_green_bg", "ui", 174, 46, 0, {}, false, [](Image& im) { SkinBar(im, Pal("green")); }});
+  out.push_back({"qombi_skin_red_bg", "ui", 174, 46, 0, {}, false, [](Image& im) { SkinBar(im, Pal("red")); }});
+  out.push_back({"qombi_skin_unselected", "ui", 174, 193, 0, {}, false,
+                 [](Image& im) { SkinFrame(im, Hex(0xFFFFFF, 0.45f), 3, 3); }});
+  out.push_back({"qombi_skin_selected", "ui", 174, 193, 0, {}, false,
+                 [](Image& im) { SkinFrame(im, Hex(0xFFC21A), 7, 4); }});
   out.push_back({"progress_cover", "ui", 256, 256, 256, {}, false,
                  [](Image& im) { im.Fill(Circle({128, 128}, 126), kWhite); }});
   out.push_back({"app_icon", "ui", 256, 256, 256, {}, false, Hub});

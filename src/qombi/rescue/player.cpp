@@ -84,7 +84,8 @@ void PlayerAnimations::Update() {
 ENGINE_REGISTER(PlayerSkinModel, "qombi::PlayerSkinModel") {
   t.Field("mObjPsParent", &PlayerSkinModel::mObjPsParent)
       .Field("m_objLeftPs", &PlayerSkinModel::m_objLeftPs)
-      .Field("m_objRightPs", &PlayerSkinModel::m_objRightPs);
+      .Field("m_objRightPs", &PlayerSkinModel::m_objRightPs)
+      .Field("m_SkinIdx", &PlayerSkinModel::m_SkinIdx);
 }
 
 void PlayerSkinModel::InitDiedAnim() {
@@ -298,6 +299,7 @@ void PlayerV2::InstallSkin() {
   if (!o) return;
   auto* skin = o->GetComponent<PlayerSkinModel>();
   if (!skin) skin = o->AddComponent<PlayerSkinModel>();
+  skin->m_SkinIdx = idx;
   skin->InitDiedAnim();
   mPlayerSkinModel.reset(skin);
   if (!mPlayerAnimCtrl) mPlayerAnimCtrl = GetComponent<PlayerAnimations>();

@@ -68,6 +68,8 @@ class PlayerSkinModel : public engine::Component {
  public:
   engine::Transform* mObjPsParent = nullptr;
   engine::Ref<engine::GameObject> m_objLeftPs, m_objRightPs;
+  // Which of the hero skins this is (set when the hero puts it on).
+  int m_SkinIdx = -1;
   void InitDiedAnim();
   void Play(engine::GameObject* obj);
 };

@@ -109,6 +109,8 @@ void HomeLayerV2::Btn_Home() {
 ENGINE_REGISTER(InfoLayerV2, "qombi::InfoLayerV2") {
   t.Field("m_LvText", &InfoLayerV2::m_LvText)
       .Field("m_objBtnHome", &InfoLayerV2::m_objBtnHome)
+      .Field("m_objBtnSkip", &InfoLayerV2::m_objBtnSkip)
+      .Handler("Btn_SkipLevel", &InfoLayerV2::Btn_SkipLevel)
       .Handler("Btn_Home", &InfoLayerV2::Btn_Home)
       .Handler("Btn_Restart", &InfoLayerV2::Btn_Restart);
 }
@@ -121,6 +123,12 @@ void InfoLayerV2::Start() {
 void InfoLayerV2::UpdateLevelTitle() {
   QOMBIData* d = QOMBIApp::Data();
   if (m_LvText && d) m_LvText->text = "第" + std::to_string(d->QOMBIVirtualLevel) + "关";
+  if (m_objBtnSkip) m_objBtnSkip->SetActive(d && d->QOMBIVirtualLevel >= kSkipFromLevel);
+}
+
+void InfoLayerV2::Btn_SkipLevel() {
+  Click();
+  Open(&QOMBIRes::pf_SkipDialog);
 }
 
 void InfoLayerV2::Btn_Home() {
@@ -202,6 +210,8 @@ void WinLayerV2::Btn_10(engine::GameObject* button) {
     self->m_Rewarded10 = true;
     MyAndroid::Report(UMKeys::video_150coins);
     common::GameData::AddCoin(135);
+    // Won: the global record is written now.
+    if (auto* g = common::GameData::GlobalData()) g->SaveData();
     Toast("奖励成功.");
     if (auto* b = bref.get()) {
       if (auto* btn = b->GetComponent<engine::Button>()) {

@@ -34,10 +34,14 @@ class InfoLayerV2 : public engine::Component {
  public:
   engine::Text* m_LvText = nullptr;
   engine::GameObject* m_objBtnHome = nullptr;
+  // Opens the skip dialog; shown from level 2 on.
+  engine::GameObject* m_objBtnSkip = nullptr;
+  static constexpr int kSkipFromLevel = 2;
   void Start() override;
   void UpdateLevelTitle();
   void Btn_Home();
   void Btn_Restart();
+  void Btn_SkipLevel();
 };
 
 class WinLayerV2 : public engine::Component {
