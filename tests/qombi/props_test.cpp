@@ -6,22 +6,18 @@
 
 #include <string>
 
-#include "engine/assets/assets.h"
-#include "engine/assets/resources.h"
 #include "engine/log.h"
 #include "engine/physics/physics.h"
-#include "engine/render/material.h"
 #include "engine/render/components.h"
-#include "engine/render/texture.h"
 #include "engine/runtime.h"
 #include "engine/template.h"
-#include "engine/tween/tween.h"
 #include "qombi/layers.h"
 #include "qombi/rescue/connectors.h"
 #include "qombi/rescue/props.h"
 #include "qombi/rescue/rope.h"
 #include "qombi/rescue/rules.h"
 #include "qombi/rescue/traps.h"
+#include "qombi_scene.h"
 
 using namespace qombi;
 using namespace qombi::rescue;
@@ -37,22 +33,14 @@ size_t LogCount(const std::string& part) {
   return n;
 }
 
-struct PropScene : ::testing::Test {
-  engine::Runtime rt;
-  engine::TweenSystem tweens{rt};
-  engine::PhysicsSystem physics{rt};
-  engine::Assets assets{rt};
+struct PropScene : QombiScene {
   void SetUp() override {
-    engine::Log::ClearCapture();
-    engine::Resources::SetRoot(PASTIME_RES_DIR);
-    engine::RenderAssets::SetRoot(PASTIME_RES_DIR);
-    engine::RenderAssets::RegisterResolvers();
-    PhySetting::ResetLayers([] {});
+    QombiScene::SetUp();
     CastHooks::Reset();
   }
   void TearDown() override {
     CastHooks::Reset();
-    rt.Shutdown();
+    QombiScene::TearDown();
   }
   GameObject* Kit(const char* key, Vec3 at) {
     GameObject* o = engine::InstantiateByKey(rt, key, nullptr);
@@ -81,9 +69,6 @@ struct PropScene : ::testing::Test {
     g->transform().SetPosition(at);
     g->AddComponent<engine::BoxCollider>()->size = size;
     return g;
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) rt.Frame(engine::Time::kFixedStep);
   }
   void Seconds(float s) { Frames(static_cast<int>(s / engine::Time::kFixedStep) + 1); }
   int Count(const std::string& name) {
