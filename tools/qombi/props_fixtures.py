@@ -73,9 +73,11 @@ def levels():
         kit("pf_qombiBomb", "Bomb2", 3.2, 17.5), anchor("Anchor2", 3.2, 21), rope("Rope2", "Anchor2", "Bomb2/LinkPoint"),
     ], (0, 27), [(0, 34)])
     # 32: the hero walks through a detonator; its bomb breaks a vertical board beside it.
-    out[32] = level("A detonator on the hero's way: he walks through it, pauses, and its bomb (far right) breaks the vertical board beside it.", [
+    out[32] = level("A detonator on the hero's way: he walks through it and pauses; an iron weight dropped on it within the delay sets nothing off; its bomb (far right) breaks the vertical board beside it.", [
         kit("pf_qombiDetonator", "DetonatorSet", -3, 9.6),
         kit("pf_qombiBoardVert", "Board", 5.2, 11),
+        kit("pf_qombiIronWeight", "Weight", -2.5, 14.8), anchor("WeightAnchor", -2.5, 18.5),
+        rope("WeightRope", "WeightAnchor", "Weight/LinkPoint"),
     ], (-7, 20), [(-7, 26)])
     # 33: a Path spring under the dropping hero throws him onto m_tPlayerPos2, then he walks on.
     out[33] = level("A Path spring under the hero: he drops on it, flies over the wall block to Pos2 and walks on to the exit.", [

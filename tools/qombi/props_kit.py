@@ -179,8 +179,10 @@ def kit():
                                  [mesh("Mesh", "cube", (4, 0.6, 1), "#C8A165"),
                                   mesh("Grain", "cube", (0.08, 0.62, 1.02), "#9C7A45", (1, 0, 0))], 0.5,
                                  extra=[{"type": "qombi::ExplodableV2", "m_ExplodeType": 2}])
-    t["pf_brickEffet_vert"] = fragments("BrickEffetVert", [(x, y) for y in (-1.5, -0.5, 0.5, 1.5) for x in (0,)], "#C8A165", (0.6, 0.95, 1))
-    t["pf_brickEffet_hor"] = fragments("BrickEffetHor", [(x, 0) for x in (-1.5, -0.5, 0.5, 1.5)], "#C8A165", (0.95, 0.6, 1))
+    t["pf_brickEffet_vert"] = fragments("BrickEffetVert", [(x, y) for y in (-1.5, -0.75, 0, 0.75, 1.5) for x in (-0.15, 0.15)],
+                                        "#B8894D", (0.3, 0.7, 1))
+    t["pf_brickEffet_hor"] = fragments("BrickEffetHor", [(x, y) for x in (-1.5, -0.75, 0, 0.75, 1.5) for y in (-0.15, 0.15)],
+                                       "#B8894D", (0.7, 0.3, 1))
     t["pf_brickSpring"] = fragments("BrickSpring", [(-0.5, 0), (0.5, 0), (0, 0.4)], "#B0BEC5", (0.5, 0.3, 0.8))
     t["pf_boomEffect"] = {"name": "BoomEffect", "children": [
         {"name": "Fire", "components": [{"type": "ParticleSystem", "duration": 1, "looping": False, "playOnAwake": False,

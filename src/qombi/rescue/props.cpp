@@ -100,14 +100,19 @@ void BrickExplodeEffect::Play() {
   std::vector<GameObject*> pieces;
   for (engine::Transform* ch : transform().children())
     if (ch->gameObject()->GetComponent<engine::BoxCollider>()) pieces.push_back(ch->gameObject());
+  int i = 0;
   for (GameObject* piece : pieces) {
     auto* rb = piece->GetComponent<Rigidbody>();
     if (!rb) rb = piece->AddComponent<Rigidbody>();
     rb->SetKinematic(false);
     rb->SetUseGravity(true);
-    // Apart from the middle, a little: the pieces fall open.
+    rb->constraints = engine::kFreezePositionZ;
+    // Away from the middle and a little up, every other piece to the other
+    // side, tumbling: the set falls open.
     Vec3 out = piece->transform().localPosition();
-    rb->SetVelocity({out.x * 2, out.y * 2 + 1, 0});
+    float side = i++ % 2 ? 1.f : -1.f;
+    rb->SetVelocity({out.x * 3 + side * 2.5f, out.y * 2 + 4, 0});
+    rb->SetAngularVelocity({0, 0, side * 6});
     rb->WakeUp();
   }
   DestroyLater(gameObject(), kLifeTime);
@@ -237,6 +242,7 @@ void TBBomb::CB_WakeUp() {
 
 ENGINE_REGISTER(TBController, "qombi::TBController") {
   t.Field("m_DTAnim", &TBController::m_DTAnim)
+      .Field("m_TouchCount", &TBController::m_TouchCount)
       .Field("m_FiredCount", &TBController::m_FiredCount)
       .Property("Used", &TBController::Used);
 }
@@ -249,6 +255,7 @@ void TBController::Start() {
 }
 
 bool TBController::ActiveTBBomb() {
+  ++m_TouchCount;
   if (m_Used || !enabled()) return false;
   if (!mTBBomb) {
     MyLog::Error("qombi: " + gameObject()->name + ": a detonator without its bomb; nothing fires");

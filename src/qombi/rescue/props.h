@@ -129,7 +129,8 @@ class TBController : public engine::Component {
   engine::Ref<TBBomb> mTBBomb;
   DT_Anim* m_DTAnim = nullptr;
   bool m_Used = false;
-  // Times ActiveTBBomb returned true.
+  // Times ActiveTBBomb was asked, and returned true.
+  int m_TouchCount = 0;
   int m_FiredCount = 0;
   bool Used() const { return m_Used; }
   void Start() override;
