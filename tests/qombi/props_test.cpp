@@ -13,6 +13,7 @@
 #include "engine/template.h"
 #include "qombi/layers.h"
 #include "qombi/rescue/connectors.h"
+#include "qombi/rescue/player.h"
 #include "qombi/rescue/props.h"
 #include "qombi/rescue/rope.h"
 #include "qombi/rescue/rules.h"
@@ -350,4 +351,151 @@ TEST_F(PropScene, TrapsStrike) {
   TrapAttack(t);
   EXPECT_EQ(trip->m_AttackCount, 2);
   EXPECT_FALSE(TrapAttack(rt.CreateObject("Nothing")));
+}
+
+// The landing lines of the middle props: which let go of their ropes, which
+// freeze, which turn into triggers, which break.
+TEST_F(PropScene, MiddlePropLandings) {
+  struct Case {
+    const char* kit;
+    const char* ground;
+    bool trigger;
+    bool dismissed, kinematic, triggerAfter;
+  } cases[] = {
+      {"pf_qombiSpring", "brick_1", false, true, true, true},
+      {"pf_qombiSpring", "brick_1", true, true, true, false},
+      {"pf_qombiSpring", "new_rb_1", false, true, false, false},
+      {"pf_qombiBigSpring", "wall", false, false, false, false},
+      {"pf_qombiChickenLeg", "brick_1", false, true, true, true},
+      {"pf_qombiChickenLeg", "wall", false, true, false, false},
+      {"pf_qombiBasketball", "wall", false, true, false, false},
+      {"pf_qombiBucket", "brick_1", false, true, true, false},
+      {"pf_qombiBucket", "wall", false, false, false, false},
+      {"pf_qombiBox", "wall", false, true, false, false},
+  };
+  for (const Case& k : cases) {
+    GameObject* p = Kit(k.kit, {0, 20, 0});
+    GameObject* g = Static("Ground", k.ground, LayerNames::Ground, {0, 10, 0}, {4, 1, 1});
+    Frames(1);
+    auto* c = p->GetComponent<PropConnector>();
+    ASSERT_NE(c, nullptr) << k.kit;
+    MiddleWithGround::Process(p, g, k.trigger);
+    const std::string what = std::string(k.kit) + " on " + k.ground + (k.trigger ? " (trigger)" : "");
+    EXPECT_EQ(c->m_DismissCount > 0, k.dismissed) << what;
+    EXPECT_EQ(c->Body()->isKinematic, k.kinematic) << what;
+    EXPECT_EQ(c->MainCollider()->isTrigger(), k.triggerAfter) << what;
+    rt.DestroyImmediate(p);
+    rt.DestroyImmediate(g);
+  }
+}
+
+// A box breaks once: "Broken", onto "Damaged", its callback, hidden 0.6 s
+// later; a bucket on a fire puts it out and breaks.
+TEST_F(PropScene, BoxAndBucketBreak) {
+  GameObject* b = Kit("pf_qombiBox", {0, 20, 0});
+  Frames(1);
+  auto* box = b->GetComponent<FallableBoxConnector>();
+  int called = 0;
+  box->m_brokenCallback.AddListener([&](const engine::EventArg&) { ++called; });
+  box->PlayBrokenAnimation();
+  box->PlayBrokenAnimation();
+  EXPECT_EQ(called, 1);
+  EXPECT_EQ(b->layer(), PhySetting::GetLayer(LayerNames::Damaged));
+  Seconds(0.3f);
+  EXPECT_TRUE(b->activeSelf());
+  Seconds(0.4f);
+  EXPECT_FALSE(b->activeSelf());
+
+  GameObject* bucket = Kit("pf_qombiBucket", {0, 20, 0});
+  GameObject* fire = Static("Fire", "bonfires", LayerNames::DeadZone, {0, 10, 0}, {2, 1, 1});
+  auto* ps = rt.CreateObject("Flames", &fire->transform())->AddComponent<engine::ParticleSystem>();
+  auto* bon = fire->AddComponent<Bonfires>();
+  bon->m_psFire = ps;
+  Frames(1);
+  DeadZoneWithMiddle::Process(fire, bucket, false);
+  EXPECT_FALSE(bon->m_WipedOut) << "trigger contacts only";
+  DeadZoneWithMiddle::Process(fire, bucket, true);
+  EXPECT_TRUE(bon->m_WipedOut);
+  EXPECT_FALSE(ps->gameObject()->activeSelf());
+  EXPECT_EQ(fire->layer(), PhySetting::GetLayer(LayerNames::Damaged));
+  EXPECT_TRUE(bucket->GetComponent<BreakerConnector>()->m_Broken);
+  engine::Ref<GameObject> bucketRef(bucket);
+  Seconds(1.1f);
+  EXPECT_EQ(bucketRef.get(), nullptr) << "the bucket goes after 1 s";
+}
+
+// Trips on a shelf fall on the ground; a special shelf raises its event.
+TEST_F(PropScene, DefaultPairs) {
+  GameObject* trip = Kit("pf_qombiTrip2", {0, 20, 0});
+  GameObject* shelf = Static("Shelf", "shelve_1", LayerNames::Default, {0, 10, 0}, {4, 1, 1});
+  GameObject* special = Static("Special", "special_shelve", LayerNames::Default, {6, 10, 0}, {4, 1, 1});
+  auto* sh = special->AddComponent<SpecialShelve>();
+  Frames(1);
+  DefaultWithDefault::Process(shelf, trip, false);
+  EXPECT_TRUE(engine::Log::Contains("XXXXX=========objTrip2=====XXXXXX"));
+  EXPECT_TRUE(trip->GetComponent<PropConnector>()->Body()->isKinematic);
+  DefaultWithDefault::Process(trip, special, false);
+  EXPECT_EQ(sh->m_CallbackCount, 1);
+  DefaultWithDefault::Process(trip, special, true);
+  EXPECT_EQ(sh->m_CallbackCount, 1) << "solid contacts only";
+  special->SetActive(false);
+  sh->CB_ActiveSelf();
+  EXPECT_TRUE(special->activeSelf());
+}
+
+// Scene-event operations of the boards and the force giver.
+TEST_F(PropScene, SceneEventForces) {
+  GameObject* board = Kit("pf_qombiBoardHor", {0, 20, 0});
+  Frames(1);
+  auto* rb1 = board->GetComponent<RB1_Connector>();
+  rb1->Body()->SetKinematic(true);
+  rb1->CB_GiveForce();
+  EXPECT_FALSE(rb1->Body()->isKinematic);
+  EXPECT_FLOAT_EQ(rb1->Body()->mass, 100);
+  Frames(1);
+  EXPECT_LT(rb1->Body()->velocity().y, -20) << "an impulse of 3000 down on 100";
+  rb1->CB_ChangeToDefault();
+  EXPECT_EQ(board->layer(), PhySetting::GetLayer(LayerNames::Default));
+
+  GameObject* o = rt.CreateObject("Pushed");
+  auto* rb = o->AddComponent<engine::Rigidbody>();
+  rb->isKinematic = true;
+  o->AddComponent<engine::BoxCollider>();
+  auto* gf = o->AddComponent<GiveForceComp>();
+  Frames(1);
+  gf->CB_223();
+  Frames(1);
+  EXPECT_LT(rb->velocity().x, -100);
+  EXPECT_FALSE(rb->isKinematic);
+}
+
+// The hero and the props: his wound rope goes only once he has dropped; a
+// spring throws him only when he is loose and alive.
+TEST_F(PropScene, HeroLinkPointAndSpringsWaitForTheRelease) {
+  GameObject* hero = Kit("pf_qombiHero", {0, 20, 0});
+  engine::Transform* lp = hero->transform().Find("LinkPoint");
+  Rope* r = Tie(Anchor({0, 25, 0}), lp);
+  r->m_linkedType = Rope::LinkedType::Player;
+  GameObject* spring = Kit("pf_qombiSpring", {0, 10, 0});
+  auto* sv = spring->AddComponent<SpringV2>();
+  sv->m_PlayerMoveType = SpringV2::MoveType::Velocity;
+  sv->m_PlayerSpeedY = 20;
+  GameObject* ground = Static("Shelf", "shelve_1", LayerNames::Ground, {0, 15, 0}, {4, 1, 1});
+  Frames(2);
+  auto* p = hero->GetComponentInChildren<PlayerV2>();
+  ASSERT_NE(p, nullptr);
+  GroundWithLinkPoint::Process(ground, lp->gameObject(), false);
+  EXPECT_FALSE(p->Detached) << "a hanging hero keeps his wound rope";
+  MiddleWithPlayer::Process(spring, p->gameObject(), true);
+  EXPECT_EQ(sv->m_SpringCount, 0) << "no throw while he hangs";
+  r->SliceRope(r->GetLastRopeItem());
+  ASSERT_TRUE(p->ReleasedFromRope());
+  MiddleWithPlayer::Process(spring, p->gameObject(), false);
+  EXPECT_EQ(sv->m_SpringCount, 1);
+  EXPECT_EQ(p->StateValue(), PlayerFSM::State::SpringUp);
+  GroundWithLinkPoint::Process(ground, lp->gameObject(), false);
+  EXPECT_TRUE(p->Detached);
+  p->OnReceiveDied();
+  MiddleWithPlayer::Process(spring, p->gameObject(), false);
+  EXPECT_EQ(sv->m_SpringCount, 1) << "the dead are not thrown";
 }

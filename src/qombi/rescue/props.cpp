@@ -162,6 +162,15 @@ int ExplodeAround(GameObject* bomb, float radius, unsigned mask) {
     DestroyLater(fx, 2.f);
   }
   if (auto* s = QOMBIApp::SoundMgr()) s->PlayBombSound();
+  std::vector<ExplodableV2*> targets = FindExplodables(rt, at, radius, mask);
+  // Held weakly: an explosion may destroy what a later one would reach.
+  std::vector<engine::Ref<ExplodableV2>> refs(targets.begin(), targets.end());
+  for (auto& r : refs)
+    if (ExplodableV2* e = r.get()) e->DoExplode();
+  return static_cast<int>(refs.size());
+}
+
+std::vector<ExplodableV2*> FindExplodables(engine::Runtime& rt, const Vec3& at, float radius, unsigned mask) {
   std::vector<engine::Collider*> hits;
   if (auto* ps = engine::PhysicsSystem::Of(&rt)) hits = ps->OverlapSphere(at, radius, mask);
   MyLog::Info("colliders.size:" + std::to_string(hits.size()));
@@ -171,10 +180,7 @@ int ExplodeAround(GameObject* bomb, float radius, unsigned mask) {
     auto* e = c->gameObject()->GetComponentInParent<ExplodableV2>();
     if (e && std::find(targets.begin(), targets.end(), e) == targets.end()) targets.push_back(e);
   }
-  std::vector<engine::Ref<ExplodableV2>> refs(targets.begin(), targets.end());
-  for (auto& r : refs)
-    if (ExplodableV2* e = r.get()) e->DoExplode();
-  return static_cast<int>(refs.size());
+  return targets;
 }
 
 void CutOwnRopes(RopeConnector* c) {
@@ -276,17 +282,20 @@ bool TBController::ActiveTBBomb() {
 
 ENGINE_REGISTER_DERIVED(BigSpring, "qombi::BigSpring", SpringV2) {}
 
+// The kinds a Path spring has no points for are named once, in one line,
+// when it starts; it throws none of them.
 void SpringV2::Start() {
   if (!mAnimator) mAnimator = gameObject()->GetComponentInChildren<engine::Animator>();
-  auto check = [this](const char* who, MoveType type, bool points) {
-    if (type == MoveType::Path && !points)
-      MyLog::Error("qombi: " + gameObject()->name + ": a Path spring without the path points for " + who +
-                   "; it throws no " + who);
+  std::string missing;
+  auto check = [&missing](const char* who, MoveType type, bool points) {
+    if (type == MoveType::Path && !points) missing += (missing.empty() ? "" : ", ") + std::string(who);
   };
   check("hero", m_PlayerMoveType, PlayerPathReady());
-  check("enemy", m_EnemyMoveType,
-        (m_tEnemyLeftPos1 && m_tEnemyLeftPos2) || (m_tEnemyRightPos1 && m_tEnemyRightPos2));
+  check("enemy", m_EnemyMoveType, (m_tEnemyLeftPos1 && m_tEnemyLeftPos2) || (m_tEnemyRightPos1 && m_tEnemyRightPos2));
   check("animal", m_AnimalMoveType, m_tAnimalPos1 && m_tAnimalPos2);
+  if (!missing.empty())
+    MyLog::Warn("qombi: " + gameObject()->name + ": a Path spring without path points for " + missing +
+                "; it throws none of them");
 }
 
 void SpringV2::PlaySpringAnim() {

@@ -84,6 +84,9 @@ engine::GameObject* SpawnEffectAt(engine::Runtime& rt, const char* key, const en
 // logs, and DoExplode once for every explodable object reached (whatever the
 // number of its colliders). Returns the number of objects exploded.
 int ExplodeAround(engine::GameObject* bomb, float radius, unsigned mask);
+// The search of a blast: the colliders of mask within radius of at (logged:
+// their number, then each name) and the explodables they belong to, each once.
+std::vector<ExplodableV2*> FindExplodables(engine::Runtime& rt, const engine::Vec3& at, float radius, unsigned mask);
 // "Default" + "PlayerModel" + "Enemy" + "Ground" + "Animal".
 unsigned BombCheckedMask();
 

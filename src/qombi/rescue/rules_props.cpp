@@ -17,9 +17,14 @@ using common::MyLog;
 using engine::GameObject;
 
 namespace {
-PlayerV2* TheHero(GameObject* objPlayer) {
+// The hero: the game's, else the one the object belongs to (his body, or
+// his tie point beside it).
+PlayerV2* TheHero(GameObject* obj) {
   if (auto* p = GameV2::GetPlayer()) return p;
-  return objPlayer ? objPlayer->GetComponentInParent<PlayerV2>() : nullptr;
+  if (!obj) return nullptr;
+  if (auto* p = obj->GetComponentInParent<PlayerV2>()) return p;
+  engine::Transform* parent = obj->transform().parent();
+  return parent ? parent->gameObject()->GetComponentInChildren<PlayerV2>() : nullptr;
 }
 template <class T>
 T* Of(GameObject* o) {
@@ -308,7 +313,7 @@ void GroundWithGround::Process(GameObject* a, GameObject* b, bool isTrigger) {
 // link point brushing a ground keeps it.
 void GroundWithLinkPoint::Process(GameObject*, GameObject* objLinkPoint, bool isTrigger) {
   if (isTrigger || !Is(objLinkPoint, TagNames::PlayerLinkPoint)) return;
-  PlayerV2* p = TheHero(nullptr);
+  PlayerV2* p = TheHero(objLinkPoint);
   if (p && p->ReleasedFromRope()) p->DismissTiedLine();
 }
 
