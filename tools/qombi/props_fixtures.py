@@ -93,6 +93,20 @@ def levels():
         anchor("SpringAnchor", 0, 31), rope("SpringRope", "SpringAnchor", "Spring/LinkPoint"),
         {"name": "Pos1", "position": [0, 30, 0]}, {"name": "Pos2", "position": [4, 11, 0]},
     ], (0, 20), [(-4, 26), (4, 26)])
+    # 35: every prop of the kit, hanging or standing, for a picture.
+    hang = [("pf_qombiBrick", -7, 27), ("pf_qombiBomb", -3.5, 27), ("pf_qombiIronWeight", 0, 27), ("pf_qombiSpikedIron", 3.5, 27),
+            ("pf_qombiWoodSpikes", 7, 27), ("pf_qombiChickenLeg", -7, 21), ("pf_qombiBasketball", -3.5, 21),
+            ("pf_qombiGear", 0, 21), ("pf_qombiBox", 3.5, 21), ("pf_qombiBucket", 7, 21),
+            ("pf_qombiTrip1", -6, 15.5), ("pf_qombiBoardHor", 0, 15.5)]
+    kids = []
+    for i, (tpl, x, y) in enumerate(hang):
+        name = tpl[len("pf_qombi"):]
+        kids += [kit(tpl, name, x, y), anchor("Anchor%d" % i, x, y + 3.4), rope("Rope%d" % i, "Anchor%d" % i, name + "/LinkPoint")]
+    kids += [block("Shelf", "shelve_1", 6, 15.5, 4, 0.8, "#6D4C41"),
+             kit("pf_qombiSpring", "Spring", -7.5, 9.5), kit("pf_qombiBigSpring", "BigSpring", -4.5, 9.5),
+             kit("pf_qombiDetonator", "DetonatorSet", -1.5, 9.6), kit("pf_qombiBoardVert", "BoardVert", 8.5, 11),
+             kit("pf_qombiSaw", "Saw", 6, 18.5), kit("pf_qombiTrip2", "Trip2", 6, 16.3)]
+    out[35] = level("The prop kit: every prop hanging on its rope or standing, the hero out of the way.", kids, (8.3, 33), [(8.3, 38)])
     return out
 
 

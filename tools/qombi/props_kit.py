@@ -93,7 +93,7 @@ def kit():
     # shape would kill the hero before the trigger line could run).
     t["pf_qombiBomb"] = prop("Bomb", "bomb", "DeadZone", sphere(0.7, True), conn(
         "FallableBombConnector", m_objLinkPoint="LinkPoint"),
-        [mesh("Mesh", "sphere", (1.2, 1.2, 1.2), "#263238"), mesh("Fuse", "cylinder", (0.18, 0.3, 0.18), "#C0A060", (0, 0.7, 0)),
+        [mesh("Mesh", "sphere", (1.2, 1.2, 1.2), "#263238"), mesh("Fuse", "cylinder", (0.18, 0.15, 0.18), "#C0A060", (0, 0.7, 0)),
          mesh("Spark", "sphere", (0.25, 0.25, 0.25), "#FFB300", (0, 0.95, 0))], 1.0)
     t["pf_qombiIronWeight"] = prop("IronWeight", "tietuo", "DeadZone", box(1.6, 1.2), conn(
         "FallableTieTuoRopeConnector", m_objLinkPoint="LinkPoint"),
@@ -117,17 +117,17 @@ def kit():
                                      [mesh("T%d" % i, "cube", (0.25, 0.25, 0.25), "#ECEFF1", (-0.75 + 0.5 * i, 0.25, 0), (0, 0, 45))
                                       for i in range(4)], 0.5)
     spring_anim = animator("待机", [
-        clip_state("待机", 1, "Coil", "scale", [[0, [0.9, 0.6, 0.9]], [1, [0.9, 0.6, 0.9]]], "loop"),
-        clip_state("弹起", 0.4, "Coil", "scale", [[0, [0.9, 0.3, 0.9]], [0.15, [0.9, 1.1, 0.9]], [0.4, [0.9, 0.6, 0.9]]])])
+        clip_state("待机", 1, "Coil", "scale", [[0, [0.9, 0.3, 0.9]], [1, [0.9, 0.3, 0.9]]], "loop"),
+        clip_state("弹起", 0.4, "Coil", "scale", [[0, [0.9, 0.15, 0.9]], [0.15, [0.9, 0.55, 0.9]], [0.4, [0.9, 0.3, 0.9]]])])
     for name, tag, c, w in (("Spring", "spring_1", "FallableSpringConnector", 1.6),
                             ("BigSpring", "big_spring", "FallableBigSpringConnector", 2.6)):
         t["pf_qombi" + name] = prop(name, tag, "Middle", box(w, 0.9), conn(c, m_objLinkPoint="LinkPoint"),
                                     [mesh("Base", "cube", (w, 0.25, 1), "#37474F", (0, -0.35, 0)),
-                                     mesh("Coil", "cylinder", (0.9, 0.6, 0.9), "#B0BEC5", (0, 0.05, 0)),
+                                     mesh("Coil", "cylinder", (0.9, 0.3, 0.9), "#B0BEC5", (0, 0.05, 0)),
                                      mesh("Pad", "cube", (w, 0.2, 1), "#E53935", (0, 0.4, 0))], 0.8, extra=[spring_anim])
     t["pf_qombiChickenLeg"] = prop("ChickenLeg", "chicken_leg", "Middle", sphere(0.5), conn(
         "FallableChickenLegConnector", m_objLinkPoint="LinkPoint"),
-        [mesh("Meat", "sphere", (1.0, 0.8, 0.8), "#C46A2B"), mesh("Bone", "cylinder", (0.2, 0.5, 0.2), "#FFF8E1", (0, -0.6, 0))], 0.6)
+        [mesh("Meat", "sphere", (1.0, 0.8, 0.8), "#C46A2B"), mesh("Bone", "cylinder", (0.2, 0.25, 0.2), "#FFF8E1", (0, -0.6, 0))], 0.6)
     t["pf_qombiBasketball"] = prop("Basketball", "basketball", "Middle", sphere(0.55), conn(
         "BasketBallConnector", m_objLinkPoint="LinkPoint"),
         [mesh("Ball", "sphere", (1.1, 1.1, 1.1), "#F57C00"), mesh("Seam", "cube", (1.12, 0.06, 1.12), "#3E2723")], 0.8)
@@ -144,9 +144,9 @@ def kit():
         "BreakerConnector", m_objLinkPoint="LinkPoint", m_psEffect="Splash"),
         [], 0.9, children=[
             {"name": "Model", "components": [animator("待机", [
-                clip_state("待机", 1, "Mesh", "scale", [[0, [1.2, 1.3, 1]], [1, [1.2, 1.3, 1]]], "loop"),
+                clip_state("待机", 1, "Mesh", "scale", [[0, [1.2, 0.65, 1]], [1, [1.2, 0.65, 1]]], "loop"),
                 clip_state("bucket_broken", 0.4, "Mesh", "rotation", [[0, [0, 0, 0]], [0.4, [0, 0, 120]]])])],
-             "children": [mesh("Mesh", "cylinder", (1.2, 1.3, 1), "#1E88E5"), mesh("Water", "cylinder", (1.0, 0.1, 0.8), "#81D4FA", (0, 0.6, 0))]},
+             "children": [mesh("Mesh", "cylinder", (1.2, 0.65, 1), "#1E88E5"), mesh("Water", "cylinder", (1.0, 0.05, 0.8), "#81D4FA", (0, 0.62, 0))]},
             {"name": "Splash", "components": [{"type": "ParticleSystem", "duration": 1, "looping": False, "playOnAwake": False,
                                                "startLifetime": 0.8, "startSpeed": 5, "startSize": 0.3, "startColor": "#4FC3F7",
                                                "gravityModifier": 0.6, "rateOverTime": 0, "bursts": [[0, 40]], "coneAngle": 60,
@@ -161,7 +161,7 @@ def kit():
                       mesh("Light", "sphere", (0.35, 0.35, 0.35), "#FF1744", (0.5, 0.35, -0.4))]},
         {"name": "TBBomb", "tag": "tb_bomb", "layer": L["Middle"], "position": [6, 0, 0],
          "components": [box(1.4, 1.0, 1), {"type": "qombi::TBBomb"}, {"type": "qombi::MyCollisionComp"}],
-         "children": [mesh("Stick%d" % i, "cylinder", (0.4, 1.0, 0.4), "#D32F2F", (-0.45 + 0.45 * i, 0, 0)) for i in range(3)] +
+         "children": [mesh("Stick%d" % i, "cylinder", (0.4, 0.5, 0.4), "#D32F2F", (-0.45 + 0.45 * i, 0, 0)) for i in range(3)] +
                      [mesh("Tape", "cube", (1.4, 0.2, 0.5), "#212121")]}]}
     t["pf_qombiSaw"] = {"name": "Saw", "tag": "saw", "layer": L["DeadZone"],
                         "components": [body(1), sphere(1.0), {"type": "qombi::MyCollisionComp"}],
