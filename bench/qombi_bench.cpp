@@ -125,7 +125,7 @@ BENCHMARK(BM_StepEightRopesAwake)->Unit(benchmark::kMillisecond);
 
 // A blast's search (sphere query on the bomb's mask, the logs, each
 // explodable once) in a room of 30 props (explodable, some of two
-// colliders), 12 actors and 40 bullets off the mask; 9 objects in reach.
+// colliders), 12 actors and 40 bullets off the mask; 11 objects in reach.
 void BM_ExplosionQuery(benchmark::State& state) {
   Quiet();
   engine::Runtime rt;
