@@ -499,3 +499,51 @@ TEST_F(PropScene, HeroLinkPointAndSpringsWaitForTheRelease) {
   MiddleWithPlayer::Process(spring, p->gameObject(), false);
   EXPECT_EQ(sv->m_SpringCount, 1) << "the dead are not thrown";
 }
+
+// What reaches the hero as a trigger: a bullet is destroyed, a bomb blows
+// (the hero dies either way); a solid gear falls over once loose.
+TEST_F(PropScene, LethalTriggersOnTheHero) {
+  GameObject* hero = Kit("pf_qombiHero", {0, 20, 0});
+  GameObject* bullet = Static("Bullet", "bullet_1", LayerNames::DeadZone, {5, 20, 0}, {0.3f, 0.3f, 0.3f});
+  GameObject* bomb = Kit("pf_qombiBomb", {-5, 20, 0});
+  Frames(2);
+  auto* p = hero->GetComponentInChildren<PlayerV2>();
+  engine::Ref<GameObject> bulletRef(bullet);
+  DeadZoneWithPlayer::Process(bullet, p->gameObject(), true);
+  EXPECT_TRUE(p->Died());
+  EXPECT_TRUE(engine::Log::Contains("销毁子弹!"));
+  Frames(1);
+  EXPECT_EQ(bulletRef.get(), nullptr);
+  DeadZoneWithPlayer::Process(bomb, p->gameObject(), false);
+  EXPECT_TRUE(bomb->activeSelf()) << "a solid touch does not set a bomb off";
+  DeadZoneWithPlayer::Process(bomb, p->gameObject(), true);
+  EXPECT_FALSE(bomb->activeSelf());
+}
+
+// A bear or tiger on a small spring breaks it into its fragments.
+TEST_F(PropScene, SpringBreaksIntoItsFragments) {
+  GameObject* s = Kit("pf_qombiSpring", {0, 10, 0});
+  auto* sv = s->AddComponent<SpringV2>();
+  Frames(1);
+  sv->Broken();
+  sv->Broken();
+  EXPECT_FALSE(s->activeSelf());
+  EXPECT_EQ(Count("BrickSpring"), 1);
+}
+
+// A rope without nodes (shorter than one link) is skipped by the prop's own
+// cut and counts towards the two.
+TEST_F(PropScene, OwnCutSkipsARopeWithoutNodes) {
+  GameObject* bomb = Kit("pf_qombiBomb", {0, 20, 0});
+  engine::Transform* lp = bomb->transform().Find("LinkPoint");
+  Rope* shortRope = Tie(Anchor({0, 21.2f, 0}), lp);
+  Rope* longRope = Tie(Anchor({0, 24, 0}), lp);
+  Rope* third = Tie(Anchor({3, 24, 0}), lp);
+  Frames(2);
+  ASSERT_EQ(shortRope->GetLastRopeItem(), nullptr);
+  CutOwnRopes(bomb->GetComponent<PropConnector>());
+  EXPECT_FALSE(shortRope->bSliced);
+  EXPECT_TRUE(longRope->bSliced);
+  EXPECT_FALSE(third->bSliced);
+  EXPECT_TRUE(engine::Log::Contains("Bomb: a rope without nodes is not cut"));
+}

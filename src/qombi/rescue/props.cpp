@@ -1,7 +1,6 @@
 #include "qombi/rescue/props.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "common/my_behaviour_ext.h"
 #include "common/my_log.h"

@@ -113,18 +113,20 @@ GameObject* DefaultWithDefault::SpecialShelve(GameObject* a, GameObject* b) {
 
 void DeadZoneWithPlayer::Process(GameObject* objDeadZone, GameObject* objPlayer, bool isTrigger) {
   if (PlayerV2* p = TheHero(objPlayer)) p->OnReceiveDied();
-  if (isTrigger) {
-    if (Is(objDeadZone, TagNames::CannoBullet) || Is(objDeadZone, TagNames::Bullet_1)) {
-      DestroyBullet(objDeadZone);
-    } else if (ExplodeBomb(objDeadZone) || TrapAttack(objDeadZone)) {
-    } else if (Is(objDeadZone, TagNames::FlyKnifeBullet)) {
-      if (CastHooks::flyKnifeStopRun) CastHooks::flyKnifeStopRun(objDeadZone);
-    } else if (Is(objDeadZone, TagNames::Bullet_Mask)) {
-      if (CastHooks::maskEnemyAttack) CastHooks::maskEnemyAttack(objDeadZone);
-    }
+  if (!isTrigger) {
+    GearUse(objDeadZone);
     return;
   }
-  GearUse(objDeadZone);
+  if (Is(objDeadZone, TagNames::CannoBullet) || Is(objDeadZone, TagNames::Bullet_1)) {
+    DestroyBullet(objDeadZone);
+    return;
+  }
+  if (ExplodeBomb(objDeadZone) || TrapAttack(objDeadZone)) return;
+  if (Is(objDeadZone, TagNames::FlyKnifeBullet) && CastHooks::flyKnifeStopRun) {
+    CastHooks::flyKnifeStopRun(objDeadZone);
+  } else if (Is(objDeadZone, TagNames::Bullet_Mask) && CastHooks::maskEnemyAttack) {
+    CastHooks::maskEnemyAttack(objDeadZone);
+  }
 }
 
 void DeadZoneWithGround::Process(GameObject* objDeadZone, GameObject* objGround, bool isTrigger) {
