@@ -107,6 +107,18 @@ def levels():
              kit("pf_qombiDetonator", "DetonatorSet", -1.5, 9.6), kit("pf_qombiBoardVert", "BoardVert", 8.5, 11),
              kit("pf_qombiSaw", "Saw", 6, 18.5), kit("pf_qombiTrip2", "Trip2", 6, 16.3)]
     out[35] = level("The prop kit: every prop hanging on its rope or standing, the hero out of the way.", kids, (8.3, 33), [(8.3, 38)])
+    # 36: props missing their references: each is logged when the level starts and stays idle; the hero still wins.
+    out[36] = level("Props missing their references: a Path spring without points, a detonator without its bomb, a saw without waypoints, a vertical board without its marker child; each is logged at the start and idles, the hero wins.", [
+        kit("pf_qombiSpring", "Spring", -2, 9.5, [{"type": "qombi::SpringV2", "m_PlayerMoveType": 1}]),
+        {"name": "LoneDetonator", "position": [2, 9.6, 0], "children": [
+            {"name": "Detonator", "tag": "tb_controller", "layer": MIDDLE,
+             "components": [{"type": "BoxCollider", "size": [1.4, 1.2, 1], "isTrigger": True}, {"type": "qombi::TBController"},
+                            {"type": "qombi::MyCollisionComp"}],
+             "children": [mesh("Box", "cube", (1.4, 0.8, 1), "#6D4C41", (0, -0.2, 0))]}]},
+        kit("pf_qombiSaw", "Saw", 4, 24, [{"type": "qombi::SawConnector", "m_objLinkPoint": "Saw/LinkPoint"}]),
+        anchor("SawAnchor", 4, 28.6), rope("SawRope", "SawAnchor", "Saw/LinkPoint"),
+        block("Ledge", "shelve_1", 4, 19, 3.5, 0.8, "#6D4C41"),
+    ], (-7, 20), [(-7, 26)])
     return out
 
 
