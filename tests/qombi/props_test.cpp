@@ -547,3 +547,28 @@ TEST_F(PropScene, OwnCutSkipsARopeWithoutNodes) {
   EXPECT_FALSE(third->bSliced);
   EXPECT_TRUE(engine::Log::Contains("Bomb: a rope without nodes is not cut"));
 }
+
+// The moving lethal zone heads for its first point at 5 u/s and turns when
+// within 0.1 of a point's x; without its points it stays, logged.
+TEST_F(PropScene, MoveableDeadZoneShuttles) {
+  GameObject* a = rt.CreateObject("P1");
+  GameObject* b = rt.CreateObject("P2");
+  a->transform().SetPosition({2, 0, 0});
+  b->transform().SetPosition({-2, 0, 0});
+  GameObject* z = rt.CreateObject("Zone");
+  auto* m = z->AddComponent<MoveableDeadZone>();
+  m->m_ObjPos1 = &a->transform();
+  m->m_ObjPos2 = &b->transform();
+  Frames(1);
+  EXPECT_EQ(m->mObjTarget, &a->transform());
+  Frames(9);
+  EXPECT_NEAR(z->transform().position().x, 1.0f, 1e-4) << "5 u/s: 0.1 a frame of 0.02 s";
+  EXPECT_EQ(m->mObjTarget, &a->transform());
+  Frames(10);
+  EXPECT_EQ(m->mObjTarget, &b->transform()) << "turned within 0.1 of the first point";
+  GameObject* bare = rt.CreateObject("BareZone");
+  auto* none = bare->AddComponent<MoveableDeadZone>();
+  Frames(2);
+  EXPECT_FALSE(none->enabled());
+  EXPECT_EQ(bare->transform().position().x, 0);
+}
