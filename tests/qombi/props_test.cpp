@@ -572,3 +572,14 @@ TEST_F(PropScene, MoveableDeadZoneShuttles) {
   EXPECT_FALSE(none->enabled());
   EXPECT_EQ(bare->transform().position().x, 0);
 }
+
+// The hero carries an explodable of the living kind: a blast in reach kills him.
+TEST_F(PropScene, ABlastKillsTheHeroInReach) {
+  GameObject* hero = Kit("pf_qombiHero", {0, 20, 0});
+  GameObject* bomb = rt.CreateObject("Bomb");
+  bomb->transform().SetPosition({0, 23, 0});
+  Frames(2);
+  auto* p = hero->GetComponentInChildren<PlayerV2>();
+  EXPECT_EQ(ExplodeAround(bomb, 4, BombCheckedMask()), 1);
+  EXPECT_TRUE(p->Died());
+}
