@@ -1,5 +1,5 @@
 // QOMBI's hot paths: one contact through the pair set and the rule table, the
-// cut test among 200 rope nodes, a physics step with eight ropes and the hero,
+// cut test among 200 rope nodes, a blast's search in a busy room, a physics step with eight ropes and the hero,
 // and a level built and in place (ropes made) from a cached template and
 // from its text.
 #include <benchmark/benchmark.h>
@@ -18,6 +18,7 @@
 #include "qombi/collision.h"
 #include "qombi/layers.h"
 #include "qombi/rescue/game.h"
+#include "qombi/rescue/props.h"
 #include "qombi/rescue/rope.h"
 
 using namespace qombi;
@@ -121,6 +122,53 @@ void BM_StepEightRopesAwake(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StepEightRopesAwake)->Unit(benchmark::kMillisecond);
+
+// A blast's search (sphere query on the bomb's mask, the logs, each
+// explodable once) in a room of 30 props (explodable, some of two
+// colliders), 12 actors and 40 bullets off the mask; 11 objects in reach.
+void BM_ExplosionQuery(benchmark::State& state) {
+  Quiet();
+  engine::Runtime rt;
+  engine::PhysicsSystem physics{rt};
+  PhySetting::ResetLayers([] {});
+  const char* propLayers[] = {LayerNames::Ground, LayerNames::Default, LayerNames::Ground, LayerNames::Middle};
+  for (int i = 0; i < 30; ++i) {
+    engine::GameObject* p = rt.CreateObject("Prop" + std::to_string(i));
+    p->SetLayer(PhySetting::GetLayer(propLayers[i % 4]));
+    p->transform().SetPosition({-9.f + 3.f * static_cast<float>(i % 7), 12.f + 3.f * static_cast<float>(i / 7), 0});
+    p->AddComponent<engine::Rigidbody>()->isKinematic = true;
+    p->AddComponent<engine::BoxCollider>()->size = {1.5f, 1, 1};
+    p->AddComponent<ExplodableV2>();
+    if (i % 3 == 0) {
+      engine::GameObject* part = rt.CreateObject("Part", &p->transform());
+      part->transform().SetLocalPosition({0.5f, 0.5f, 0});
+      part->AddComponent<engine::SphereCollider>()->radius = 0.4f;
+    }
+  }
+  for (int i = 0; i < 12; ++i) {
+    engine::GameObject* a = rt.CreateObject("Actor" + std::to_string(i));
+    a->SetLayer(PhySetting::GetLayer(i % 2 ? LayerNames::Enemy : LayerNames::Animal));
+    a->transform().SetPosition({-8.f + 1.5f * static_cast<float>(i), 10.5f, 0});
+    a->AddComponent<engine::Rigidbody>()->isKinematic = true;
+    a->AddComponent<engine::CapsuleCollider>();
+    a->AddComponent<ExplodableV2>()->m_ExplodeType = ExplodableV2::ExplodeType::Invalid;
+  }
+  for (int i = 0; i < 40; ++i) {
+    engine::GameObject* b = rt.CreateObject("Bullet" + std::to_string(i));
+    b->SetLayer(PhySetting::GetLayer(LayerNames::DeadZone));
+    b->transform().SetPosition({-9.5f + 0.5f * static_cast<float>(i), 15.f + static_cast<float>(i % 5), 0});
+    b->AddComponent<engine::Rigidbody>()->isKinematic = true;
+    auto* c = b->AddComponent<engine::SphereCollider>();
+    c->radius = 0.15f;
+    c->SetIsTrigger(true);
+  }
+  for (int i = 0; i < 3; ++i) rt.Frame(0.02f);
+  const unsigned mask = BombCheckedMask();
+  size_t reached = 0;
+  for (auto _ : state) reached += FindExplodables(rt, {0, 15, 0}, 4, mask).size();
+  state.counters["reached"] = static_cast<double>(reached) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ExplosionQuery)->Unit(benchmark::kMicrosecond);
 
 std::string ReadLevel(int n) {
   std::ifstream in(std::string(PASTIME_SOURCE_DIR) + "/content/packs/qombi/levels_v2/new_lv_" + std::to_string(n) +

@@ -14,6 +14,7 @@
 #include "engine/tween/tween.h"
 #include "qombi/layers.h"
 #include "qombi/rescue/rope.h"
+#include "qombi_scene.h"
 
 using namespace qombi;
 using namespace qombi::rescue;
@@ -28,20 +29,7 @@ struct CountingConnector : RopeConnector {
   void OnReleaseFromRope() override { ++released; }
 };
 
-struct RopeScene : ::testing::Test {
-  engine::Runtime rt;
-  engine::TweenSystem tweens{rt};
-  engine::PhysicsSystem physics{rt};
-  engine::Assets assets{rt};
-  void SetUp() override {
-    engine::Log::ClearCapture();
-    engine::Resources::SetRoot(PASTIME_RES_DIR);
-    engine::RenderAssets::SetRoot(PASTIME_RES_DIR);
-    engine::RenderAssets::RegisterResolvers();
-    PhySetting::ResetLayers([] {});
-  }
-  void TearDown() override { rt.Shutdown(); }
-
+struct RopeScene : QombiScene {
   GameObject* Anchor(const char* name, Vec3 p) {
     GameObject* a = rt.CreateObject(name);
     a->transform().SetPosition(p);
@@ -67,9 +55,6 @@ struct RopeScene : ::testing::Test {
     r->m_targetTransform = &target->transform();
     r->m_linkedType = Rope::LinkedType::FallableObject;
     return r;
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) rt.Frame(engine::Time::kFixedStep);
   }
 };
 

@@ -114,12 +114,24 @@ ENGINE_REGISTER(SpringV2, "qombi::SpringV2") {
       .Field("m_PlayerSpeedY", &SpringV2::m_PlayerSpeedY)
       .Field("m_tPlayerPos1", &SpringV2::m_tPlayerPos1)
       .Field("m_tPlayerPos2", &SpringV2::m_tPlayerPos2)
-      .Field("m_PlayerTotalTime", &SpringV2::m_PlayerTotalTime);
-}
-
-void SpringV2::PlaySpringAnim() {
-  if (auto* a = gameObject()->GetComponentInChildren<engine::Animator>()) a->PlayFrom("Base Layer.弹", 0);
-  if (auto* s = QOMBIApp::SoundMgr()) s->PlaySpringSound();
+      .Field("m_PlayerTotalTime", &SpringV2::m_PlayerTotalTime)
+      .Field("m_EnemyMoveType", &SpringV2::m_EnemyMoveType)
+      .Field("m_EnemySpeedX", &SpringV2::m_EnemySpeedX)
+      .Field("m_EnemySpeedY", &SpringV2::m_EnemySpeedY)
+      .Field("m_tEnemyLeftPos1", &SpringV2::m_tEnemyLeftPos1)
+      .Field("m_tEnemyLeftPos2", &SpringV2::m_tEnemyLeftPos2)
+      .Field("m_tEnemyRightPos1", &SpringV2::m_tEnemyRightPos1)
+      .Field("m_tEnemyRightPos2", &SpringV2::m_tEnemyRightPos2)
+      .Field("m_EnemyTotalTime", &SpringV2::m_EnemyTotalTime)
+      .Field("m_AnimalMoveType", &SpringV2::m_AnimalMoveType)
+      .Field("m_AnimalSpeedX", &SpringV2::m_AnimalSpeedX)
+      .Field("m_AnimalSpeedY", &SpringV2::m_AnimalSpeedY)
+      .Field("m_tAnimalPos1", &SpringV2::m_tAnimalPos1)
+      .Field("m_tAnimalPos2", &SpringV2::m_tAnimalPos2)
+      .Field("m_AnimalTotalTime", &SpringV2::m_AnimalTotalTime)
+      .Field("mAnimator", &SpringV2::mAnimator)
+      .Field("m_SpringCount", &SpringV2::m_SpringCount)
+      .Field("m_Broken", &SpringV2::m_Broken);
 }
 
 ENGINE_REGISTER(PlayerSpring, "qombi::PlayerSpring") {
@@ -516,8 +528,12 @@ void PlayerV2::OnReceiveDied() {
   }
 }
 
+// Only a released, living hero is thrown (walking or already in the air);
+// a new throw replaces a running path.
 void PlayerV2::SpringUp(SpringV2* spring) {
-  if (!spring) return;
+  if (!spring || !mFSM || !mFSM->Released) return;
+  if (!mFSM->IsMovingState() && !mFSM->IsSpringUpState()) return;
+  if (spring->m_PlayerMoveType == SpringV2::MoveType::Path && !spring->PlayerPathReady()) return;
   spring->PlaySpringAnim();
   if (spring->m_PlayerMoveType == SpringV2::MoveType::Path) {
     auto* mover = GetComponent<QOMBIPlayerSpring>();

@@ -25,33 +25,13 @@ PlayerV2* Hero(GameObject* objPlayer) {
 }
 }  // namespace
 
-// Line 1: whatever the lethal object, the hero dies. The lines that act on
-// the lethal object itself come with the cast.
-void DeadZoneWithPlayer::Process(GameObject* objDeadZone, GameObject* objPlayer, bool) {
-  if (PlayerV2* p = Hero(objPlayer)) p->OnReceiveDied();
-  (void)objDeadZone;
-}
+// The rules on props, grounds and the hero alone are in rules_props.cpp.
 
 void DeadZoneWithEnemy::Process(GameObject* a, GameObject* b, bool) { NotYet("DeadZoneWithEnemy", a, b); }
 void DeadZoneWithAnimal::Process(GameObject* a, GameObject* b, bool) { NotYet("DeadZoneWithAnimal", a, b); }
-void DeadZoneWithGround::Process(GameObject* a, GameObject* b, bool) { NotYet("DeadZoneWithGround", a, b); }
-void DeadZoneWithMiddle::Process(GameObject* a, GameObject* b, bool) { NotYet("DeadZoneWithMiddle", a, b); }
-
-// Line 3 (pipes); springs, blades and detonators come with the props.
-void MiddleWithPlayer::Process(GameObject* objMiddle, GameObject* objPlayer, bool isTrigger) {
-  if (!isTrigger && objMiddle->CompareTag(TagNames::PipeEnter)) {
-    PlayerV2* p = Hero(objPlayer);
-    PipePack* pipe = objMiddle->GetComponentInParent<PipePack>();
-    if (p && pipe) p->CollisionWithPipe(pipe);
-    return;
-  }
-  NotYet("MiddleWithPlayer", objMiddle, objPlayer);
-}
 
 void MiddleWithEnemy::Process(GameObject* a, GameObject* b, bool) { NotYet("MiddleWithEnemy", a, b); }
 void MiddleWithAnimal::Process(GameObject* a, GameObject* b, bool) { NotYet("MiddleWithAnimal", a, b); }
-void MiddleWithGround::Process(GameObject* a, GameObject* b, bool) { NotYet("MiddleWithGround", a, b); }
-void MiddleWithMiddle::Process(GameObject* a, GameObject* b, bool) { NotYet("MiddleWithMiddle", a, b); }
 
 void PlayerWithGround::Process(GameObject* objPlayer, GameObject* objGround, bool isTrigger) {
   if (isTrigger) return;
@@ -69,12 +49,6 @@ void EnemyWithGround::Process(GameObject* a, GameObject* b, bool) { NotYet("Enem
 void EnemyWithAnimal::Process(GameObject* a, GameObject* b, bool) { NotYet("EnemyWithAnimal", a, b); }
 void AnimalWithGround::Process(GameObject* a, GameObject* b, bool) { NotYet("AnimalWithGround", a, b); }
 void AnimalWithAnimal::Process(GameObject* a, GameObject* b, bool) { NotYet("AnimalWithAnimal", a, b); }
-void GroundWithGround::Process(GameObject* a, GameObject* b, bool) { NotYet("GroundWithGround", a, b); }
-
-void GroundWithLinkPoint::Process(GameObject*, GameObject* objLinkPoint, bool isTrigger) {
-  if (isTrigger || !objLinkPoint->CompareTag(TagNames::PlayerLinkPoint)) return;
-  if (PlayerV2* p = Hero(nullptr)) p->DismissTiedLine();
-}
 
 void GroundWithRopeNode::Process(GameObject*, GameObject* objRopeNode, bool isTrigger) {
   if (isTrigger) return;
@@ -89,7 +63,5 @@ void GroundWithRopeNode::Process(GameObject*, GameObject* objRopeNode, bool isTr
     if (auto* f = parent->gameObject()->GetComponent<FallingRope>()) f->PlayFadeOutAnim(false);
 }
 
-void GroundWithDamaged::Process(GameObject* a, GameObject* b, bool) { NotYet("GroundWithDamaged", a, b); }
-void DefaultWithDefault::Process(GameObject* a, GameObject* b, bool) { NotYet("DefaultWithDefault", a, b); }
 
 }  // namespace qombi::rescue

@@ -34,6 +34,7 @@ struct MiddleWithGround {
 };
 struct MiddleWithMiddle {
   static void Process(engine::GameObject* first, engine::GameObject* second, bool isTrigger);
+  static engine::GameObject* TBController_ChickenLeg(engine::GameObject* a, engine::GameObject* b);
 };
 struct PlayerWithGround {
   static void Process(engine::GameObject* first, engine::GameObject* second, bool isTrigger);
@@ -55,6 +56,11 @@ struct AnimalWithAnimal {
 };
 struct GroundWithGround {
   static void Process(engine::GameObject* first, engine::GameObject* second, bool isTrigger);
+  static engine::GameObject* MuCi_Brick1(engine::GameObject* a, engine::GameObject* b);
+  static engine::GameObject* NewRB1(engine::GameObject* a, engine::GameObject* b);
+  static engine::GameObject* BasicBrick_Shelve1(engine::GameObject* a, engine::GameObject* b);
+  static engine::GameObject* BasicBrick_Brick1(engine::GameObject* a, engine::GameObject* b);
+  static engine::GameObject* Canno_Brick1(engine::GameObject* a, engine::GameObject* b);
 };
 struct GroundWithLinkPoint {
   static void Process(engine::GameObject* first, engine::GameObject* second, bool isTrigger);
@@ -67,6 +73,9 @@ struct GroundWithDamaged {
 };
 struct DefaultWithDefault {
   static void Process(engine::GameObject* first, engine::GameObject* second, bool isTrigger);
+  static engine::GameObject* Trip1_Shelve1(engine::GameObject* a, engine::GameObject* b);
+  static engine::GameObject* Trip2_Shelve1(engine::GameObject* a, engine::GameObject* b);
+  static engine::GameObject* SpecialShelve(engine::GameObject* a, engine::GameObject* b);
 };
 
 }  // namespace qombi::rescue
