@@ -46,83 +46,25 @@ namespace {
 // libarchive, loaded the first time a pack is read or written rather than
 // at every start: it brings a dozen libraries (ICU, libxml2, the
 // compressors), and most runs never touch a pack.
-struct LibArchive {
-  decltype(&archive_entry_filetype) entry_filetype = nullptr;
-  decltype(&archive_entry_free) entry_free = nullptr;
-  decltype(&archive_entry_hardlink) entry_hardlink = nullptr;
-  decltype(&archive_entry_new) entry_new = nullptr;
-  decltype(&archive_entry_pathname) entry_pathname = nullptr;
-  decltype(&archive_entry_pathname_utf8) entry_pathname_utf8 = nullptr;
-  decltype(&archive_entry_set_filetype) entry_set_filetype = nullptr;
-  decltype(&archive_entry_set_mtime) entry_set_mtime = nullptr;
-  decltype(&archive_entry_set_perm) entry_set_perm = nullptr;
-  decltype(&archive_entry_set_size) entry_set_size = nullptr;
-  decltype(&archive_entry_size) entry_size = nullptr;
-  decltype(&archive_entry_size_is_set) entry_size_is_set = nullptr;
-  decltype(&archive_entry_symlink) entry_symlink = nullptr;
-  decltype(&archive_entry_update_pathname_utf8) entry_update_pathname_utf8 = nullptr;
-  decltype(&archive_error_string) error_string = nullptr;
-  decltype(&archive_read_data_block) read_data_block = nullptr;
-  decltype(&archive_read_free) read_free = nullptr;
-  decltype(&archive_read_new) read_new = nullptr;
-  decltype(&archive_read_next_header) read_next_header = nullptr;
-  decltype(&archive_read_open_memory) read_open_memory = nullptr;
-  decltype(&archive_read_support_filter_gzip) read_support_filter_gzip = nullptr;
-  decltype(&archive_read_support_format_tar) read_support_format_tar = nullptr;
-  decltype(&archive_write_add_filter_gzip) write_add_filter_gzip = nullptr;
-  decltype(&archive_write_close) write_close = nullptr;
-  decltype(&archive_write_data) write_data = nullptr;
-  decltype(&archive_write_free) write_free = nullptr;
-  decltype(&archive_write_header) write_header = nullptr;
-  decltype(&archive_write_new) write_new = nullptr;
-  decltype(&archive_write_open) write_open = nullptr;
-  decltype(&archive_write_set_bytes_in_last_block) write_set_bytes_in_last_block = nullptr;
-  decltype(&archive_write_set_format_pax_restricted) write_set_format_pax_restricted = nullptr;
-  decltype(&archive_write_set_options) write_set_options = nullptr;
-  std::string error;  // why it cannot be used; empty when it can
-
-  static const LibArchive& Get() {
-    static const LibArchive la = [] {
-      LibArchive l;
-      DynamicLibrary lib("libarchive.so.13");
-    lib.Bind(l.entry_filetype, "archive_entry_filetype");
-    lib.Bind(l.entry_free, "archive_entry_free");
-    lib.Bind(l.entry_hardlink, "archive_entry_hardlink");
-    lib.Bind(l.entry_new, "archive_entry_new");
-    lib.Bind(l.entry_pathname, "archive_entry_pathname");
-    lib.Bind(l.entry_pathname_utf8, "archive_entry_pathname_utf8");
-    lib.Bind(l.entry_set_filetype, "archive_entry_set_filetype");
-    lib.Bind(l.entry_set_mtime, "archive_entry_set_mtime");
-    lib.Bind(l.entry_set_perm, "archive_entry_set_perm");
-    lib.Bind(l.entry_set_size, "archive_entry_set_size");
-    lib.Bind(l.entry_size, "archive_entry_size");
-    lib.Bind(l.entry_size_is_set, "archive_entry_size_is_set");
-    lib.Bind(l.entry_symlink, "archive_entry_symlink");
-    lib.Bind(l.entry_update_pathname_utf8, "archive_entry_update_pathname_utf8");
-    lib.Bind(l.error_string, "archive_error_string");
-    lib.Bind(l.read_data_block, "archive_read_data_block");
-    lib.Bind(l.read_free, "archive_read_free");
-    lib.Bind(l.read_new, "archive_read_new");
-    lib.Bind(l.read_next_header, "archive_read_next_header");
-    lib.Bind(l.read_open_memory, "archive_read_open_memory");
-    lib.Bind(l.read_support_filter_gzip, "archive_read_support_filter_gzip");
-    lib.Bind(l.read_support_format_tar, "archive_read_support_format_tar");
-    lib.Bind(l.write_add_filter_gzip, "archive_write_add_filter_gzip");
-    lib.Bind(l.write_close, "archive_write_close");
-    lib.Bind(l.write_data, "archive_write_data");
-    lib.Bind(l.write_free, "archive_write_free");
-    lib.Bind(l.write_header, "archive_write_header");
-    lib.Bind(l.write_new, "archive_write_new");
-    lib.Bind(l.write_open, "archive_write_open");
-    lib.Bind(l.write_set_bytes_in_last_block, "archive_write_set_bytes_in_last_block");
-    lib.Bind(l.write_set_format_pax_restricted, "archive_write_set_format_pax_restricted");
-    lib.Bind(l.write_set_options, "archive_write_set_options");
-      l.error = lib.error();
-      return l;
-    }();
-    return la;
-  }
-};
+#define ARCHIVE_FUNCTIONS(F) F(entry_filetype, archive_entry_filetype) F(entry_free, archive_entry_free) \
+  F(entry_hardlink, archive_entry_hardlink) F(entry_new, archive_entry_new) \
+  F(entry_pathname, archive_entry_pathname) F(entry_pathname_utf8, archive_entry_pathname_utf8) \
+  F(entry_set_filetype, archive_entry_set_filetype) F(entry_set_mtime, archive_entry_set_mtime) \
+  F(entry_set_perm, archive_entry_set_perm) F(entry_set_size, archive_entry_set_size) \
+  F(entry_size, archive_entry_size) F(entry_size_is_set, archive_entry_size_is_set) \
+  F(entry_symlink, archive_entry_symlink) F(entry_update_pathname_utf8, archive_entry_update_pathname_utf8) \
+  F(error_string, archive_error_string) F(read_data_block, archive_read_data_block) \
+  F(read_free, archive_read_free) F(read_new, archive_read_new) \
+  F(read_next_header, archive_read_next_header) F(read_open_memory, archive_read_open_memory) \
+  F(read_support_filter_gzip, archive_read_support_filter_gzip) \
+  F(read_support_format_tar, archive_read_support_format_tar) \
+  F(write_add_filter_gzip, archive_write_add_filter_gzip) F(write_close, archive_write_close) \
+  F(write_data, archive_write_data) F(write_free, archive_write_free) F(write_header, archive_write_header) \
+  F(write_new, archive_write_new) F(write_open, archive_write_open) \
+  F(write_set_bytes_in_last_block, archive_write_set_bytes_in_last_block) \
+  F(write_set_format_pax_restricted, archive_write_set_format_pax_restricted) \
+  F(write_set_options, archive_write_set_options)
+PASTIME_DL_TABLE(LibArchive, "libarchive.so.13", ARCHIVE_FUNCTIONS)
 const LibArchive& Lib() { return LibArchive::Get(); }
 }  // namespace
 

@@ -20,43 +20,11 @@ constexpr int kChannels = 24;  // channel 0 is kept for music
 
 // SDL2_mixer, loaded when a device is opened: runs without sound (headless
 // ones, tests, tools) never load it and the dozen codec libraries it brings.
-struct MixerLib {
-  decltype(&Mix_OpenAudio) OpenAudio = nullptr;
-  decltype(&Mix_CloseAudio) CloseAudio = nullptr;
-  decltype(&Mix_AllocateChannels) AllocateChannels = nullptr;
-  decltype(&Mix_ReserveChannels) ReserveChannels = nullptr;
-  decltype(&Mix_LoadWAV_RW) LoadWAV_RW = nullptr;
-  decltype(&Mix_FreeChunk) FreeChunk = nullptr;
-  decltype(&Mix_Playing) Playing = nullptr;
-  decltype(&Mix_Volume) Volume = nullptr;
-  decltype(&Mix_PlayChannel) PlayChannel = nullptr;
-  decltype(&Mix_HaltChannel) HaltChannel = nullptr;
-  decltype(&Mix_Pause) Pause = nullptr;
-  decltype(&Mix_Resume) Resume = nullptr;
-  std::string error;  // why it cannot be used; empty when it can
-
-  static const MixerLib& Get() {
-    static const MixerLib mixer = [] {
-      MixerLib m;
-      DynamicLibrary lib("libSDL2_mixer-2.0.so.0");
-      lib.Bind(m.OpenAudio, "Mix_OpenAudio");
-      lib.Bind(m.CloseAudio, "Mix_CloseAudio");
-      lib.Bind(m.AllocateChannels, "Mix_AllocateChannels");
-      lib.Bind(m.ReserveChannels, "Mix_ReserveChannels");
-      lib.Bind(m.LoadWAV_RW, "Mix_LoadWAV_RW");
-      lib.Bind(m.FreeChunk, "Mix_FreeChunk");
-      lib.Bind(m.Playing, "Mix_Playing");
-      lib.Bind(m.Volume, "Mix_Volume");
-      lib.Bind(m.PlayChannel, "Mix_PlayChannel");
-      lib.Bind(m.HaltChannel, "Mix_HaltChannel");
-      lib.Bind(m.Pause, "Mix_Pause");
-      lib.Bind(m.Resume, "Mix_Resume");
-      m.error = lib.error();
-      return m;
-    }();
-    return mixer;
-  }
-};
+#define MIXER_FUNCTIONS(F) F(OpenAudio, Mix_OpenAudio) F(CloseAudio, Mix_CloseAudio) \
+  F(AllocateChannels, Mix_AllocateChannels) F(ReserveChannels, Mix_ReserveChannels) \
+  F(LoadWAV_RW, Mix_LoadWAV_RW) F(FreeChunk, Mix_FreeChunk) F(Playing, Mix_Playing) F(Volume, Mix_Volume) \
+  F(PlayChannel, Mix_PlayChannel) F(HaltChannel, Mix_HaltChannel) F(Pause, Mix_Pause) F(Resume, Mix_Resume)
+PASTIME_DL_TABLE(MixerLib, "libSDL2_mixer-2.0.so.0", MIXER_FUNCTIONS)
 // Only called once a device is open, so the library is there.
 const MixerLib& Mix() { return MixerLib::Get(); }
 
