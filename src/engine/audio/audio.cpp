@@ -131,32 +131,38 @@ static const bool kClipResolver = [] {
 
 // ---- the system ----
 
-AudioSystem::AudioSystem(Runtime& rt, bool openDevice) : rt_(rt) {
+AudioSystem::AudioSystem(Runtime& rt, bool openDevice) : rt_(rt), wantsDevice_(openDevice) {
   previous_ = g_current;
   g_current = this;
   rt_.AddSystem(this);
-  if (!openDevice) return;
+}
+
+bool AudioSystem::EnsureDevice() {
+  if (deviceOpen_ || !wantsDevice_) return deviceOpen_;
+  // Tried once: a device that does not open leaves the system silent.
+  wantsDevice_ = false;
   if (g_deviceOpen) {
     Log::Info("audio: the device is in use by another audio system; this one is silent");
-    return;
+    return false;
   }
   if (const std::string& e = MixerLib::Get().error; !e.empty()) {
     Log::Info("audio: the mixer cannot be used (" + e + "); sound is silent");
-    return;
+    return false;
   }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Log::Info(std::string("audio: no audio device (") + SDL_GetError() + "); sound is silent");
-    return;
+    return false;
   }
   if (Mix().OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
     Log::Info(std::string("audio: the device does not open (") + Mix_GetError() + "); sound is silent");
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return;
+    return false;
   }
   Mix().AllocateChannels(kChannels);
   Mix().ReserveChannels(1);
   channelOwner_.assign(kChannels, 0);
   deviceOpen_ = g_deviceOpen = true;
+  return true;
 }
 
 AudioSystem::~AudioSystem() {
@@ -220,6 +226,7 @@ int AudioSystem::Start(const std::shared_ptr<AudioClip>& clip, float volume, boo
 int AudioSystem::Play(const std::shared_ptr<AudioClip>& clip, float volume, bool loop) {
   Prune();
   if (muted_ && !loop) return 0;
+  if (clip) EnsureDevice();
   return Start(clip, volume, loop, -1);
 }
 
@@ -288,6 +295,7 @@ void AudioSystem::PlayMusic(const std::shared_ptr<AudioClip>& clip, float volume
     return;
   }
   StopMusic();
+  EnsureDevice();
   musicVoice_ = Start(clip, volume, loop, deviceOpen_ ? 0 : -1);
 }
 
