@@ -8,7 +8,9 @@
 // iteration time is from the spawn to that line. Counters: exit_ms, from
 // that line to the child's end (pastime quits after its one frame, so this
 // is the whole shutdown with the save); peak_rss_MiB, the largest peak
-// resident size of the children. Every pastime run is on a fresh data
+// resident size of the children; cpu_ms, the child's user and system time
+// for its whole run (the steadier figure on a busy machine, though the GL
+// driver's worker threads count in it). Every pastime run is on a fresh data
 // directory (a first launch). Rendered runs use the offscreen video driver
 // and --unpaced.
 //
@@ -47,7 +49,7 @@ using Clock = std::chrono::steady_clock;
 
 struct RunResult {
   bool ok = false, seen = false;
-  double firstFrameMs = 0, exitMs = 0, totalMs = 0, rssMiB = 0;
+  double firstFrameMs = 0, exitMs = 0, totalMs = 0, rssMiB = 0, cpuMs = 0;
   std::string out;
 };
 
@@ -110,6 +112,7 @@ RunResult Run(const std::vector<std::string>& args, const char* marker) {
   r.exitMs = seen ? ms(tFirst, tEnd) : 0;
   r.totalMs = ms(t0, tEnd);
   r.rssMiB = ru.ru_maxrss / 1024.0;
+  r.cpuMs = (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
   return r;
 }
 
@@ -120,7 +123,7 @@ std::string FreshDataDir() {
 }
 
 void Measure(benchmark::State& state, std::vector<std::string> args, const char* marker, bool pastime) {
-  double exitSum = 0, totalSum = 0, rss = 0;
+  double exitSum = 0, totalSum = 0, cpuSum = 0, rss = 0;
   int n = 0, seen = 0;
   std::string data = FreshDataDir();
   if (pastime) args.insert(args.end(), {"--data-dir", data, "--stats"});
@@ -134,6 +137,7 @@ void Measure(benchmark::State& state, std::vector<std::string> args, const char*
     state.SetIterationTime((r.seen ? r.firstFrameMs : r.totalMs) / 1000);
     exitSum += r.exitMs;
     totalSum += r.totalMs;
+    cpuSum += r.cpuMs;
     rss = std::max(rss, r.rssMiB);
     seen += r.seen;
     ++n;
@@ -141,6 +145,7 @@ void Measure(benchmark::State& state, std::vector<std::string> args, const char*
   fs::remove_all(data);
   if (n && seen == n) state.counters["exit_ms"] = exitSum / n;
   if (n) state.counters["total_ms"] = totalSum / n;
+  if (n) state.counters["cpu_ms"] = cpuSum / n;
   state.counters["peak_rss_MiB"] = rss;
 }
 

@@ -668,12 +668,16 @@ int RunApp(const Options& o, bool endProcess) {
   auto closing = std::chrono::steady_clock::now();
   if (playerWindow) RememberPlace(display.window());
   rt.SetPaused(true);
+  auto paused = std::chrono::steady_clock::now();
   rt.Shutdown();
+  auto shut = std::chrono::steady_clock::now();
   engine::SettingsStore::Get().Flush();
   if (o.stats) {
+    auto saved = std::chrono::steady_clock::now();
+    auto ms = [](auto a, auto b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
     stats.Print(stdout);
-    std::printf("stats: closing (pause, teardown, save) %.3f ms\n",
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - closing).count());
+    std::printf("stats: closing (pause, teardown, save) %.3f ms (pause %.3f, teardown %.3f, save %.3f)\n",
+                ms(closing, saved), ms(closing, paused), ms(paused, shut), ms(shut, saved));
   }
   if (endProcess) {
     // Everything worth keeping is on disk: the records saved at the pause,

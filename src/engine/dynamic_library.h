@@ -6,7 +6,34 @@
 //   engine::DynamicLibrary lib("libcurl.so.4");
 //   lib.Bind(init, "curl_easy_init");
 //   if (!lib.error().empty()) ...  // not installed, or a function missing
+//
+// A table of a library's functions is declared from one list of
+// (member, C function) pairs, and loaded with Load:
+//
+//   #define CURL_FUNCTIONS(F) F(easy_init, curl_easy_init) F(easy_cleanup, curl_easy_cleanup)
+//   struct Curl {
+//     CURL_FUNCTIONS(PASTIME_DL_MEMBER)
+//     std::string error;  // why it cannot be used; empty when it can
+//   };
+//   Curl c = engine::DynamicLibrary::Load<Curl>("libcurl.so.4", [](auto& lib, Curl& t) {
+//     CURL_FUNCTIONS(PASTIME_DL_BIND)
+//   });
 #include <string>
+
+#define PASTIME_DL_MEMBER(member, fn) decltype(&fn) member = nullptr;
+#define PASTIME_DL_BIND(member, fn) lib.Bind(t.member, #fn);
+// The whole table with the process's one copy, loaded on the first Get():
+//   PASTIME_DL_TABLE(Mixer, "libSDL2_mixer-2.0.so.0", MIXER_FUNCTIONS)
+#define PASTIME_DL_TABLE(Name, soname, LIST)                                                           \
+  struct Name {                                                                                        \
+    LIST(PASTIME_DL_MEMBER)                                                                            \
+    std::string error; /* why it cannot be used; empty when it can */                                  \
+    static const Name& Get() {                                                                         \
+      static const Name table = ::engine::DynamicLibrary::Load<Name>(                                  \
+          soname, [](::engine::DynamicLibrary& lib, Name& t) { LIST(PASTIME_DL_BIND) });               \
+      return table;                                                                                    \
+    }                                                                                                  \
+  };
 
 namespace engine {
 
@@ -20,6 +47,17 @@ class DynamicLibrary {
   }
   // Why the library cannot be used; empty when it and every bound function were found.
   const std::string& error() const { return error_; }
+
+  // A table T (with a std::string error) whose functions bind(lib, table)
+  // binds; error says what is missing.
+  template <class T, class BindAll>
+  static T Load(const char* soname, BindAll bind) {
+    T t;
+    DynamicLibrary lib(soname);
+    bind(lib, t);
+    t.error = lib.error();
+    return t;
+  }
 
  private:
   void* Symbol(const char* name);

@@ -192,9 +192,16 @@ TEST(AudioDevice, OneShotAndMusicLoopThroughTheDummyDriver) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   Runtime rt;
   AudioSystem audio(rt, true);
-  ASSERT_TRUE(audio.deviceOpen()) << SDL_GetError();
+  // The device (and the mixer library) wait for the first sound; a muted
+  // one-shot is no sound and opens nothing.
+  EXPECT_FALSE(audio.deviceOpen());
+  audio.SetMuted(true);
+  EXPECT_EQ(audio.Play(Clip(0.1f)), 0);
+  EXPECT_FALSE(audio.deviceOpen());
+  audio.SetMuted(false);
   auto shot = Clip(0.1f);
   int v = audio.Play(shot, 0.5f);
+  ASSERT_TRUE(audio.deviceOpen()) << SDL_GetError();
   ASSERT_NE(v, 0);
   EXPECT_TRUE(audio.IsPlaying(v));
   EXPECT_TRUE(WaitFor(rt, [&] { return !audio.IsPlaying(v); }));

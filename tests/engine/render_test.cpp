@@ -162,6 +162,35 @@ TEST(Batch2D, TexturesTopRowFirstGreyEffectAndAlphaBlending) {
   EXPECT_TRUE(Near(r.ReadPixel(350, 350), {0.5f, 0.5f, 1}, 3.f / 255)) << "half white over blue";
 }
 
+TEST(Batch2D, AlphaOnlyTexturesDrawAsTintedWhiteWithTheirCoverage) {
+  ASSERT_TRUE(Offscreen::ok);
+  Runtime rt;
+  Renderer r(rt, true);
+  // 3x2 coverage: opaque, half, clear on top; clear below, then a region
+  // written later (an odd width, so rows are not four-byte aligned).
+  auto tex = Texture::AlphaOnly(3, 2, "coverage");
+  EXPECT_TRUE(tex->alphaOnly());
+  ASSERT_EQ(tex->pixels().size(), 6u) << "one byte a texel";
+  EXPECT_EQ(tex->pixels()[4], 0) << "starts clear";
+  const uint8_t top[3] = {255, 128, 0};
+  tex->UpdateRegion(0, 0, 3, 1, top);
+  tex->filter = Texture::Filter::Nearest;
+  const uint8_t later = 255;
+  r.AddPass(0, [&](const FrameInfo& f) {
+    f.batch->Quad({0, 0, 450, 800}, {0, 0, 1, 1});
+    f.batch->Quad({0, 0, 300, 200}, {1, 0, 0, 1}, tex.get());
+  });
+  rt.Frame(1 / 60.f);
+  EXPECT_TRUE(Near(r.ReadPixel(50, 150), {1, 0, 0})) << "full coverage: the tint";
+  EXPECT_TRUE(Near(r.ReadPixel(150, 150), {0.5f, 0, 0.5f}, 3.f / 255)) << "half coverage over blue";
+  EXPECT_TRUE(Near(r.ReadPixel(250, 150), {0, 0, 1})) << "no coverage";
+  EXPECT_TRUE(Near(r.ReadPixel(250, 50), {0, 0, 1}));
+  tex->UpdateRegion(2, 1, 1, 1, &later);
+  rt.Frame(1 / 60.f);
+  EXPECT_TRUE(Near(r.ReadPixel(250, 50), {1, 0, 0})) << "an edit after the first upload shows";
+  EXPECT_TRUE(Near(r.ReadPixel(50, 150), {1, 0, 0}));
+}
+
 TEST(Batch2D, MergesRunsOfOneStateIntoOneDrawCall) {
   // Runs without GL too: the null renderer counts what it would draw.
   auto a = Texture::FromRGBA(1, 1, nullptr), b = Texture::FromRGBA(1, 1, nullptr);

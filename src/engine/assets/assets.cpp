@@ -257,29 +257,18 @@ bool WriteInstallRecord(const std::string& dir, const PackInfo& pack,
 namespace {
 // libcurl, loaded at the first download: only downloads need it, and with its
 // dependencies it is a fifth of the libraries a start would otherwise load.
+#define CURL_FUNCTIONS(F) F(global_init, curl_global_init) F(easy_init, curl_easy_init) \
+  F(easy_setopt, curl_easy_setopt) F(easy_perform, curl_easy_perform) F(easy_getinfo, curl_easy_getinfo) \
+  F(easy_cleanup, curl_easy_cleanup) F(easy_strerror, curl_easy_strerror)
 struct Curl {
-  decltype(&curl_global_init) global_init = nullptr;
-  decltype(&curl_easy_init) easy_init = nullptr;
-  decltype(&curl_easy_setopt) easy_setopt = nullptr;
-  decltype(&curl_easy_perform) easy_perform = nullptr;
-  decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
-  decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
-  decltype(&curl_easy_strerror) easy_strerror = nullptr;
+  CURL_FUNCTIONS(PASTIME_DL_MEMBER)
   std::string error;  // why it cannot be used; empty when it can
 
   // The process's one, loaded and initialised on the first call (any thread).
   static const Curl& Get() {
     static const Curl curl = [] {
-      Curl c;
-      DynamicLibrary lib("libcurl.so.4");
-      lib.Bind(c.global_init, "curl_global_init");
-      lib.Bind(c.easy_init, "curl_easy_init");
-      lib.Bind(c.easy_setopt, "curl_easy_setopt");
-      lib.Bind(c.easy_perform, "curl_easy_perform");
-      lib.Bind(c.easy_getinfo, "curl_easy_getinfo");
-      lib.Bind(c.easy_cleanup, "curl_easy_cleanup");
-      lib.Bind(c.easy_strerror, "curl_easy_strerror");
-      c.error = lib.error();
+      Curl c = DynamicLibrary::Load<Curl>(
+          "libcurl.so.4", [](DynamicLibrary& lib, Curl& t) { CURL_FUNCTIONS(PASTIME_DL_BIND) });
       if (c.error.empty() && c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) c.error = "libcurl does not start";
       return c;
     }();

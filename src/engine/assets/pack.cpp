@@ -15,6 +15,7 @@
 #include <set>
 
 #include "engine/assets/resources.h"
+#include "engine/dynamic_library.h"
 
 namespace engine {
 
@@ -42,6 +43,32 @@ std::string Sha256::Hex(const void* data, size_t n) {
 }
 
 namespace {
+// libarchive, loaded the first time a pack is read or written rather than
+// at every start: it brings a dozen libraries (ICU, libxml2, the
+// compressors), and most runs never touch a pack.
+#define ARCHIVE_FUNCTIONS(F) F(entry_filetype, archive_entry_filetype) F(entry_free, archive_entry_free) \
+  F(entry_hardlink, archive_entry_hardlink) F(entry_new, archive_entry_new) \
+  F(entry_pathname, archive_entry_pathname) F(entry_pathname_utf8, archive_entry_pathname_utf8) \
+  F(entry_set_filetype, archive_entry_set_filetype) F(entry_set_mtime, archive_entry_set_mtime) \
+  F(entry_set_perm, archive_entry_set_perm) F(entry_set_size, archive_entry_set_size) \
+  F(entry_size, archive_entry_size) F(entry_size_is_set, archive_entry_size_is_set) \
+  F(entry_symlink, archive_entry_symlink) F(entry_update_pathname_utf8, archive_entry_update_pathname_utf8) \
+  F(error_string, archive_error_string) F(read_data_block, archive_read_data_block) \
+  F(read_free, archive_read_free) F(read_new, archive_read_new) \
+  F(read_next_header, archive_read_next_header) F(read_open_memory, archive_read_open_memory) \
+  F(read_support_filter_gzip, archive_read_support_filter_gzip) \
+  F(read_support_format_tar, archive_read_support_format_tar) \
+  F(write_add_filter_gzip, archive_write_add_filter_gzip) F(write_close, archive_write_close) \
+  F(write_data, archive_write_data) F(write_free, archive_write_free) F(write_header, archive_write_header) \
+  F(write_new, archive_write_new) F(write_open, archive_write_open) \
+  F(write_set_bytes_in_last_block, archive_write_set_bytes_in_last_block) \
+  F(write_set_format_pax_restricted, archive_write_set_format_pax_restricted) \
+  F(write_set_options, archive_write_set_options)
+PASTIME_DL_TABLE(LibArchive, "libarchive.so.13", ARCHIVE_FUNCTIONS)
+const LibArchive& Lib() { return LibArchive::Get(); }
+}  // namespace
+
+namespace {
 using ArchivePtr = std::unique_ptr<archive, int (*)(archive*)>;
 
 la_ssize_t WriteToVector(archive*, void* client, const void* buf, size_t n) {
@@ -54,8 +81,8 @@ la_ssize_t WriteToVector(archive*, void* client, const void* buf, size_t n) {
 // The entry's path as stored, minus a leading "./" that archivers like to
 // add, and minus a directory's trailing "/".
 std::string EntryPath(archive_entry* e, bool isDir) {
-  const char* p = archive_entry_pathname_utf8(e);
-  if (!p) p = archive_entry_pathname(e);
+  const char* p = Lib().entry_pathname_utf8(e);
+  if (!p) p = Lib().entry_pathname(e);
   std::string s = p ? p : "";
   while (s.rfind("./", 0) == 0) s.erase(0, 2);
   if (isDir)
@@ -67,7 +94,7 @@ std::string Quote(const std::string& s) { return "\"" + s + "\""; }
 
 // libarchive leaves the message null for some failures.
 std::string ErrText(archive* a) {
-  const char* m = archive_error_string(a);
+  const char* m = Lib().error_string(a);
   return m ? m : "unknown error";
 }
 
@@ -92,26 +119,27 @@ bool ForEachEntry(const void* data, size_t size, const std::string& name, std::s
     if (err) *err = "pack " + name + ": " + what;
     return false;
   };
-  ArchivePtr a(archive_read_new(), archive_read_free);
-  archive_read_support_filter_gzip(a.get());
-  archive_read_support_format_tar(a.get());
-  if (archive_read_open_memory(a.get(), data, size) != ARCHIVE_OK)
+  if (!Lib().error.empty()) return fail(Lib().error);
+  ArchivePtr a(Lib().read_new(), Lib().read_free);
+  Lib().read_support_filter_gzip(a.get());
+  Lib().read_support_format_tar(a.get());
+  if (Lib().read_open_memory(a.get(), data, size) != ARCHIVE_OK)
     return fail("not a readable archive (" + ErrText(a.get()) + ")");
   std::set<std::string> seen, files, dirs;
   uint64_t total = 0;
   size_t count = 0;
   for (;;) {
     archive_entry* e = nullptr;
-    int r = archive_read_next_header(a.get(), &e);
+    int r = Lib().read_next_header(a.get(), &e);
     if (r == ARCHIVE_EOF) break;
     if (r != ARCHIVE_OK && r != ARCHIVE_WARN) {
       return fail("corrupt archive (" + ErrText(a.get()) + ")");
     }
     if (++count > limits.maxEntries) return fail("too many entries");
-    mode_t type = archive_entry_filetype(e);
+    mode_t type = Lib().entry_filetype(e);
     bool isDir = type == AE_IFDIR;
     std::string path = EntryPath(e, isDir);
-    if (archive_entry_hardlink(e) || archive_entry_symlink(e) || type == AE_IFLNK)
+    if (Lib().entry_hardlink(e) || Lib().entry_symlink(e) || type == AE_IFLNK)
       return fail("entry " + Quote(path) + " is a link");
     if (type != AE_IFREG && !isDir) return fail("entry " + Quote(path) + " is not a plain file");
     if (!Resources::IsSafeRelativePath(path))
@@ -128,7 +156,7 @@ bool ForEachEntry(const void* data, size_t size, const std::string& name, std::s
     }
     (isDir ? dirs : files).insert(path);
     if (!isDir) {
-      int64_t declared = archive_entry_size_is_set(e) ? archive_entry_size(e) : 0;
+      int64_t declared = Lib().entry_size_is_set(e) ? Lib().entry_size(e) : 0;
       if (declared < 0 || static_cast<uint64_t>(declared) > limits.maxEntryBytes)
         return fail("entry " + Quote(path) + " is too large");
       total += static_cast<uint64_t>(declared);
@@ -147,7 +175,7 @@ bool ReadEntryData(archive* a, const std::string& name, const std::string& path,
     const void* buf;
     size_t n;
     la_int64_t off;
-    int r = archive_read_data_block(a, &buf, &n, &off);
+    int r = Lib().read_data_block(a, &buf, &n, &off);
     if (r == ARCHIVE_EOF) return true;
     if (r != ARCHIVE_OK && r != ARCHIVE_WARN) {
       if (err) *err = "pack " + name + ": corrupt data of entry " + Quote(path) + " (" + ErrText(a) + ")";
@@ -168,30 +196,34 @@ bool WritePack(const std::vector<PackFile>& files, std::vector<uint8_t>* out, st
   for (const auto& f : files) sorted.push_back(&f);
   std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->path < b->path; });
   out->clear();
-  ArchivePtr a(archive_write_new(), archive_write_free);
-  archive_write_set_format_pax_restricted(a.get());
-  archive_write_add_filter_gzip(a.get());
-  archive_write_set_options(a.get(), "gzip:!timestamp");
-  archive_write_set_bytes_in_last_block(a.get(), 1);
-  if (archive_write_open(a.get(), out, nullptr, WriteToVector, nullptr) != ARCHIVE_OK) {
+  if (!Lib().error.empty()) {
+    if (err) *err = "cannot start the archive: " + Lib().error;
+    return false;
+  }
+  ArchivePtr a(Lib().write_new(), Lib().write_free);
+  Lib().write_set_format_pax_restricted(a.get());
+  Lib().write_add_filter_gzip(a.get());
+  Lib().write_set_options(a.get(), "gzip:!timestamp");
+  Lib().write_set_bytes_in_last_block(a.get(), 1);
+  if (Lib().write_open(a.get(), out, nullptr, WriteToVector, nullptr) != ARCHIVE_OK) {
     if (err) *err = "cannot start the archive: " + ErrText(a.get());
     return false;
   }
   for (const PackFile* f : sorted) {
-    std::unique_ptr<archive_entry, void (*)(archive_entry*)> e(archive_entry_new(), archive_entry_free);
-    archive_entry_update_pathname_utf8(e.get(), f->path.c_str());
-    archive_entry_set_filetype(e.get(), AE_IFREG);
-    archive_entry_set_perm(e.get(), 0644);
-    archive_entry_set_size(e.get(), static_cast<la_int64_t>(f->data.size()));
-    archive_entry_set_mtime(e.get(), 0, 0);
-    if (archive_write_header(a.get(), e.get()) != ARCHIVE_OK ||
-        (!f->data.empty() && archive_write_data(a.get(), f->data.data(), f->data.size()) !=
+    std::unique_ptr<archive_entry, void (*)(archive_entry*)> e(Lib().entry_new(), Lib().entry_free);
+    Lib().entry_update_pathname_utf8(e.get(), f->path.c_str());
+    Lib().entry_set_filetype(e.get(), AE_IFREG);
+    Lib().entry_set_perm(e.get(), 0644);
+    Lib().entry_set_size(e.get(), static_cast<la_int64_t>(f->data.size()));
+    Lib().entry_set_mtime(e.get(), 0, 0);
+    if (Lib().write_header(a.get(), e.get()) != ARCHIVE_OK ||
+        (!f->data.empty() && Lib().write_data(a.get(), f->data.data(), f->data.size()) !=
                                  static_cast<la_ssize_t>(f->data.size()))) {
       if (err) *err = "cannot add " + f->path + ": " + ErrText(a.get());
       return false;
     }
   }
-  if (archive_write_close(a.get()) != ARCHIVE_OK) {
+  if (Lib().write_close(a.get()) != ARCHIVE_OK) {
     if (err) *err = "cannot finish the archive: " + ErrText(a.get());
     return false;
   }

@@ -20,43 +20,11 @@ constexpr int kChannels = 24;  // channel 0 is kept for music
 
 // SDL2_mixer, loaded when a device is opened: runs without sound (headless
 // ones, tests, tools) never load it and the dozen codec libraries it brings.
-struct MixerLib {
-  decltype(&Mix_OpenAudio) OpenAudio = nullptr;
-  decltype(&Mix_CloseAudio) CloseAudio = nullptr;
-  decltype(&Mix_AllocateChannels) AllocateChannels = nullptr;
-  decltype(&Mix_ReserveChannels) ReserveChannels = nullptr;
-  decltype(&Mix_LoadWAV_RW) LoadWAV_RW = nullptr;
-  decltype(&Mix_FreeChunk) FreeChunk = nullptr;
-  decltype(&Mix_Playing) Playing = nullptr;
-  decltype(&Mix_Volume) Volume = nullptr;
-  decltype(&Mix_PlayChannel) PlayChannel = nullptr;
-  decltype(&Mix_HaltChannel) HaltChannel = nullptr;
-  decltype(&Mix_Pause) Pause = nullptr;
-  decltype(&Mix_Resume) Resume = nullptr;
-  std::string error;  // why it cannot be used; empty when it can
-
-  static const MixerLib& Get() {
-    static const MixerLib mixer = [] {
-      MixerLib m;
-      DynamicLibrary lib("libSDL2_mixer-2.0.so.0");
-      lib.Bind(m.OpenAudio, "Mix_OpenAudio");
-      lib.Bind(m.CloseAudio, "Mix_CloseAudio");
-      lib.Bind(m.AllocateChannels, "Mix_AllocateChannels");
-      lib.Bind(m.ReserveChannels, "Mix_ReserveChannels");
-      lib.Bind(m.LoadWAV_RW, "Mix_LoadWAV_RW");
-      lib.Bind(m.FreeChunk, "Mix_FreeChunk");
-      lib.Bind(m.Playing, "Mix_Playing");
-      lib.Bind(m.Volume, "Mix_Volume");
-      lib.Bind(m.PlayChannel, "Mix_PlayChannel");
-      lib.Bind(m.HaltChannel, "Mix_HaltChannel");
-      lib.Bind(m.Pause, "Mix_Pause");
-      lib.Bind(m.Resume, "Mix_Resume");
-      m.error = lib.error();
-      return m;
-    }();
-    return mixer;
-  }
-};
+#define MIXER_FUNCTIONS(F) F(OpenAudio, Mix_OpenAudio) F(CloseAudio, Mix_CloseAudio) \
+  F(AllocateChannels, Mix_AllocateChannels) F(ReserveChannels, Mix_ReserveChannels) \
+  F(LoadWAV_RW, Mix_LoadWAV_RW) F(FreeChunk, Mix_FreeChunk) F(Playing, Mix_Playing) F(Volume, Mix_Volume) \
+  F(PlayChannel, Mix_PlayChannel) F(HaltChannel, Mix_HaltChannel) F(Pause, Mix_Pause) F(Resume, Mix_Resume)
+PASTIME_DL_TABLE(MixerLib, "libSDL2_mixer-2.0.so.0", MIXER_FUNCTIONS)
 // Only called once a device is open, so the library is there.
 const MixerLib& Mix() { return MixerLib::Get(); }
 
@@ -163,32 +131,38 @@ static const bool kClipResolver = [] {
 
 // ---- the system ----
 
-AudioSystem::AudioSystem(Runtime& rt, bool openDevice) : rt_(rt) {
+AudioSystem::AudioSystem(Runtime& rt, bool openDevice) : rt_(rt), wantsDevice_(openDevice) {
   previous_ = g_current;
   g_current = this;
   rt_.AddSystem(this);
-  if (!openDevice) return;
+}
+
+bool AudioSystem::EnsureDevice() {
+  if (deviceOpen_ || !wantsDevice_) return deviceOpen_;
+  // Tried once: a device that does not open leaves the system silent.
+  wantsDevice_ = false;
   if (g_deviceOpen) {
     Log::Info("audio: the device is in use by another audio system; this one is silent");
-    return;
+    return false;
   }
   if (const std::string& e = MixerLib::Get().error; !e.empty()) {
     Log::Info("audio: the mixer cannot be used (" + e + "); sound is silent");
-    return;
+    return false;
   }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Log::Info(std::string("audio: no audio device (") + SDL_GetError() + "); sound is silent");
-    return;
+    return false;
   }
   if (Mix().OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
     Log::Info(std::string("audio: the device does not open (") + Mix_GetError() + "); sound is silent");
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return;
+    return false;
   }
   Mix().AllocateChannels(kChannels);
   Mix().ReserveChannels(1);
   channelOwner_.assign(kChannels, 0);
   deviceOpen_ = g_deviceOpen = true;
+  return true;
 }
 
 AudioSystem::~AudioSystem() {
@@ -252,6 +226,7 @@ int AudioSystem::Start(const std::shared_ptr<AudioClip>& clip, float volume, boo
 int AudioSystem::Play(const std::shared_ptr<AudioClip>& clip, float volume, bool loop) {
   Prune();
   if (muted_ && !loop) return 0;
+  if (clip) EnsureDevice();
   return Start(clip, volume, loop, -1);
 }
 
@@ -320,6 +295,7 @@ void AudioSystem::PlayMusic(const std::shared_ptr<AudioClip>& clip, float volume
     return;
   }
   StopMusic();
+  EnsureDevice();
   musicVoice_ = Start(clip, volume, loop, deviceOpen_ ? 0 : -1);
 }
 

@@ -69,8 +69,9 @@ std::shared_ptr<AudioClip> LoadAudioClip(const std::string& key, std::string& er
 
 class AudioSystem : public System {
  public:
-  // Adds itself to rt. With openDevice the mixer opens the audio device; if
-  // it cannot, or without openDevice, the system runs silently.
+  // Adds itself to rt. With openDevice the mixer opens the audio device when
+  // the first sound or music starts (loading SDL2_mixer then, not at start);
+  // if it cannot, or without openDevice, the system runs silently.
   explicit AudioSystem(Runtime& rt, bool openDevice = true);
   ~AudioSystem() override;
   AudioSystem(const AudioSystem&) = delete;
@@ -79,6 +80,7 @@ class AudioSystem : public System {
   // The system the audio sources use (the latest made that still lives).
   static AudioSystem* Current();
 
+  // Whether the device is open: from the first sound on, when it could be.
   bool deviceOpen() const { return deviceOpen_; }
 
   // --- voices ---
@@ -130,9 +132,12 @@ class AudioSystem : public System {
   void Prune();
   int Start(const std::shared_ptr<AudioClip>& clip, float volume, bool loop, int channel);
   void Hold(bool held);
+  // Opens the device at the first sound; false when the system is silent.
+  bool EnsureDevice();
 
   Runtime& rt_;
   bool deviceOpen_ = false;
+  bool wantsDevice_ = false;  // asked for and not yet tried
   bool muted_ = false;
   bool paused_ = false;  // as asked by SetPaused
   bool held_ = false;    // as the mixer is: asked, or the runtime paused

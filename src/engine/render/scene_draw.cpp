@@ -230,12 +230,17 @@ struct SceneDraw::Gpu {
   int shadowSize = 0;
   bool ok = false;
 
-  bool Init() {
-    generation = gl::Generation();
+  // The programs are built when first needed: a scene of UI alone (the
+  // launcher) draws no mesh and no particle, and building the lit program
+  // costs the software driver tens of milliseconds at start. 1 built, -1
+  // failed (logged once), 0 not yet.
+  int meshState = 0, effectState = 0;
+
+  bool EnsureMeshPrograms() {
+    if (meshState) return meshState > 0;
     lit = gl::BuildProgram("lit", kLitVS, kLitFS);
     depth = gl::BuildProgram("shadow", kDepthVS, kDepthFS);
-    effect = gl::BuildProgram("effect", kEffectVS, kEffectFS);
-    if (!lit || !depth || !effect) return ok = false;
+    if (!lit || !depth) return (meshState = -1) > 0;
     auto L = [&](const char* n) { return glGetUniformLocation(lit, n); };
     u = {L("uViewProj"),   L("uLightViewProj"), L("uNormalBias"),
          L("uTex"),        L("uShadow"),        L("uLightDir"),
@@ -243,8 +248,20 @@ struct SceneDraw::Gpu {
          L("uShadowMode"), L("uDepthBias"),     L("uTexel"),
          L("uLit")};
     dLightViewProj = glGetUniformLocation(depth, "uLightViewProj");
+    return (meshState = 1) > 0;
+  }
+
+  bool EnsureEffectProgram() {
+    if (effectState) return effectState > 0;
+    effect = gl::BuildProgram("effect", kEffectVS, kEffectFS);
+    if (!effect) return (effectState = -1) > 0;
     eViewProj = glGetUniformLocation(effect, "uViewProj");
     eTex = glGetUniformLocation(effect, "uTex");
+    return (effectState = 1) > 0;
+  }
+
+  bool Init() {
+    generation = gl::Generation();
     glGenBuffers(1, &instanceVbo);
     glGenVertexArrays(1, &effectVao);
     glGenBuffers(1, &effectVbo);
@@ -460,8 +477,10 @@ void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
   if (!g.ok) return;
   auto& scratch = sc.instances;
 
+  const bool meshes = anyBounds && g.EnsureMeshPrograms();
+
   // --- the shadow map ---
-  bool shadows = light && light->shadows != Light::Shadows::None && anyBounds && light->shadowStrength > 0;
+  bool shadows = light && light->shadows != Light::Shadows::None && meshes && light->shadowStrength > 0;
   Mat4 lightViewProj(1);
   float depthBias = 0, normalBias = 0, texel = 0;
   if (shadows) {
@@ -610,37 +629,40 @@ void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
     std::stable_sort(transparent.begin(), transparent.end(),
                      [](const Item& a, const Item& b) { return a.depth > b.depth; });
 
-    glUseProgram(g.lit);
-    glUniformMatrix4fv(g.u.viewProj, 1, GL_FALSE, &viewProj[0][0]);
-    glUniformMatrix4fv(g.u.lightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
-    glUniform1f(g.u.normalBias, normalBias);
-    glUniform1i(g.u.tex, 0);
-    glUniform1i(g.u.shadow, 1);
-    Vec3 ld = light ? glm::normalize(light->direction()) : Vec3(0, -1, 0);
-    Color lc = light ? light->color : Color{0, 0, 0, 1};
-    float li = light ? light->intensity : 0;
-    glUniform3f(g.u.lightDir, ld.x, ld.y, ld.z);
-    glUniform3f(g.u.lightColor, lc.r * li, lc.g * li, lc.b * li);
-    glUniform3f(g.u.ambient, ambient.r, ambient.g, ambient.b);
-    glUniform1f(g.u.shadowStrength, shadows ? light->shadowStrength : 0.f);
-    glUniform1i(g.u.shadowMode, shadows ? int(light->shadows) : 0);
-    glUniform1f(g.u.depthBias, depthBias);
-    glUniform1f(g.u.texel, texel);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadows ? g.shadowTex : 0);
-    glActiveTexture(GL_TEXTURE0);
-
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CW);
-    int tris = 0;
-    glDepthMask(GL_TRUE);
-    stats.sceneDrawCalls += DrawRuns(g, opaque, true, scratch, tris);
+    if (meshes) {
+      glUseProgram(g.lit);
+      glUniformMatrix4fv(g.u.viewProj, 1, GL_FALSE, &viewProj[0][0]);
+      glUniformMatrix4fv(g.u.lightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
+      glUniform1f(g.u.normalBias, normalBias);
+      glUniform1i(g.u.tex, 0);
+      glUniform1i(g.u.shadow, 1);
+      Vec3 ld = light ? glm::normalize(light->direction()) : Vec3(0, -1, 0);
+      Color lc = light ? light->color : Color{0, 0, 0, 1};
+      float li = light ? light->intensity : 0;
+      glUniform3f(g.u.lightDir, ld.x, ld.y, ld.z);
+      glUniform3f(g.u.lightColor, lc.r * li, lc.g * li, lc.b * li);
+      glUniform3f(g.u.ambient, ambient.r, ambient.g, ambient.b);
+      glUniform1f(g.u.shadowStrength, shadows ? light->shadowStrength : 0.f);
+      glUniform1i(g.u.shadowMode, shadows ? int(light->shadows) : 0);
+      glUniform1f(g.u.depthBias, depthBias);
+      glUniform1f(g.u.texel, texel);
+      glActiveTexture(GL_TEXTURE1);
+      glBindTexture(GL_TEXTURE_2D, shadows ? g.shadowTex : 0);
+      glActiveTexture(GL_TEXTURE0);
+
+      glEnable(GL_CULL_FACE);
+      glCullFace(GL_BACK);
+      glFrontFace(GL_CW);
+      int tris = 0;
+      glDepthMask(GL_TRUE);
+      stats.sceneDrawCalls += DrawRuns(g, opaque, true, scratch, tris);
+      glDepthMask(GL_FALSE);
+      stats.sceneDrawCalls += DrawRuns(g, transparent, true, scratch, tris);
+      stats.triangles += tris;
+    }
     glDepthMask(GL_FALSE);
-    stats.sceneDrawCalls += DrawRuns(g, transparent, true, scratch, tris);
-    stats.triangles += tris;
 
     // --- lines, trails, particles ---
     fx.clear();
@@ -679,7 +701,7 @@ void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
       if (!p->material.get() && !runs.empty() && runs.back().first == before)
         runs.back().tex = ParticleSystem::DefaultTexture().get();
     }
-    if (!runs.empty()) {
+    if (!runs.empty() && g.EnsureEffectProgram()) {
       std::stable_sort(runs.begin(), runs.end(),
                        [](const EffectRun& a, const EffectRun& b) { return a.depth > b.depth; });
       // Reorder the vertices by run so that neighbouring runs of one texture merge.

@@ -28,6 +28,14 @@ std::shared_ptr<Texture> Texture::FromRGBA(int w, int h, const uint8_t* rgba, st
   return t;
 }
 
+std::shared_ptr<Texture> Texture::AlphaOnly(int w, int h, std::string name) {
+  auto t = std::make_shared<Texture>();
+  t->name_ = std::move(name);
+  t->channels_ = 1;
+  t->SetPixels(w, h, nullptr);
+  return t;
+}
+
 std::shared_ptr<Texture> Texture::FromImage(const std::vector<uint8_t>& bytes, const std::string& name,
                                             std::string& err) {
   int w = 0, h = 0, n = 0;
@@ -86,7 +94,7 @@ void Texture::SetPixels(int w, int h, const uint8_t* rgba) {
   sourceKey_.clear();
   w_ = std::max(0, w);
   h_ = std::max(0, h);
-  pixels_.assign(size_t(w_) * h_ * 4, 0);
+  pixels_.assign(size_t(w_) * h_ * channels_, 0);
   if (rgba && !pixels_.empty()) std::memcpy(pixels_.data(), rgba, pixels_.size());
   dirty_ = fullDirty_ = true;
 }
@@ -100,8 +108,9 @@ void Texture::UpdateRegion(int x, int y, int w, int h, const uint8_t* rgba) {
   Restore();
   dropAfterUpload_ = false;
   sourceKey_.clear();
+  const size_t c = size_t(channels_);
   for (int r = 0; r < h; ++r)
-    std::memcpy(&pixels_[(size_t(y + r) * w_ + x) * 4], rgba + size_t(r) * w * 4, size_t(w) * 4);
+    std::memcpy(&pixels_[(size_t(y + r) * w_ + x) * c], rgba + size_t(r) * w * c, size_t(w) * c);
   if (!dirty_) {
     dirtyY0_ = y;
     dirtyY1_ = y + h;
@@ -133,19 +142,29 @@ unsigned Texture::Bind() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wr);
     glFilter_ = filter;
     glWrap_ = wrap;
+    if (channels_ == 1) {
+      // One red byte read as white with that alpha.
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+    }
   }
   if (dirty_) {
     Restore();
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, channels_ == 1 ? 1 : 4);
     const uint8_t* data = pixels_.empty() ? nullptr : pixels_.data();
+    const bool alpha = channels_ == 1;
+    const GLenum format = alpha ? GL_RED : GL_RGBA;
     if (fullDirty_ || glW_ != w_ || glH_ != h_) {
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, std::max(w_, 1), std::max(h_, 1), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                   w_ && h_ ? data : Texture::White()->pixels_.data());
+      static const uint8_t kClear = 0;
+      glTexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_R8 : GL_RGBA8, std::max(w_, 1), std::max(h_, 1), 0, format,
+                   GL_UNSIGNED_BYTE, w_ && h_ ? data : alpha ? &kClear : Texture::White()->pixels_.data());
       glW_ = w_;
       glH_ = h_;
     } else if (dirtyY1_ > dirtyY0_) {
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, dirtyY0_, w_, dirtyY1_ - dirtyY0_, GL_RGBA, GL_UNSIGNED_BYTE,
-                      data + size_t(dirtyY0_) * w_ * 4);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, dirtyY0_, w_, dirtyY1_ - dirtyY0_, format, GL_UNSIGNED_BYTE,
+                      data + size_t(dirtyY0_) * w_ * channels_);
     }
     ++uploads_;
     dirty_ = fullDirty_ = false;

@@ -34,6 +34,12 @@ class Texture {
   // and sets err to what is wrong.
   static std::shared_ptr<Texture> FromImage(const std::vector<uint8_t>& bytes, const std::string& name,
                                             std::string& err);
+  // A texture of one coverage byte a texel, sampled as white with that
+  // alpha (the glyph atlas): a quarter of the memory of RGBA, on the CPU and
+  // in the driver. Its pixels, SetPixels and UpdateRegion take rows of w
+  // bytes. Starts transparent.
+  static std::shared_ptr<Texture> AlphaOnly(int w, int h, std::string name = {});
+  bool alphaOnly() const { return channels_ == 1; }
   // A 1x1 opaque white texture, shared: what an untextured draw samples.
   static const std::shared_ptr<Texture>& White();
 
@@ -48,8 +54,9 @@ class Texture {
 
   // Replaces the whole image (the size may change).
   void SetPixels(int w, int h, const uint8_t* rgba);
-  // Overwrites a region (x, y from the top-left, rows of w*4 bytes). Only the
-  // changed rows are sent again at the next draw.
+  // Overwrites a region (x, y from the top-left, rows of w*4 bytes, w for an
+  // alpha-only texture). Only the changed rows are sent again at the next
+  // draw.
   void UpdateRegion(int x, int y, int w, int h, const uint8_t* rgba);
 
   Filter filter = Filter::Linear;
@@ -69,6 +76,7 @@ class Texture {
   bool Restore() const;
   std::string name_;
   int w_ = 0, h_ = 0;
+  int channels_ = 4;  // bytes a texel: 4 (RGBA) or 1 (alpha only)
   // Whether the pixels are not in memory but in the source file.
   bool Dropped() const { return pixels_.empty() && !sourceKey_.empty() && w_ > 0 && h_ > 0; }
   mutable std::vector<uint8_t> pixels_;

@@ -334,6 +334,12 @@ bool SettingsStore::OpenFile(std::string* why, bool* damaged) {
     // Another process of ours may be finishing a flush; wait for it rather
     // than mistaking its lock for a broken file.
     sqlite3_busy_timeout(db_, 2000);
+    // A file made just now holds nothing yet: making its tables and
+    // switching it to the log need not wait for the disk (eight syncs, the
+    // better part of a first start's wait on a busy disk). Cut off half
+    // written, it fails the check at the next start and is made again, with
+    // nothing lost; from here on the syncs below apply.
+    if (!std::filesystem::exists(st) && ok) ok = Exec("PRAGMA synchronous=OFF", why);
     // The schema is checked before anything writes (switching to the
     // write-ahead log rewrites the header): a file that is not ours is
     // left exactly as it was. Its first read is where a file that is not a

@@ -24,7 +24,9 @@ GlyphAtlas& GlyphAtlas::Get() {
 
 GlyphAtlas::Page& GlyphAtlas::NewPage() {
   Page p;
-  p.tex = Texture::FromRGBA(kPageSize, kPageSize, nullptr, "glyphs" + std::to_string(pages_.size()));
+  // Glyphs are white with a coverage alpha, and so is the white block:
+  // one byte a texel holds them all.
+  p.tex = Texture::AlphaOnly(kPageSize, kPageSize, "glyphs" + std::to_string(pages_.size()));
   pages_.push_back(std::move(p));
   return pages_.back();
 }
@@ -32,7 +34,7 @@ GlyphAtlas::Page& GlyphAtlas::NewPage() {
 const Texture* GlyphAtlas::whitePage() {
   if (pages_.empty()) {
     Page& p = NewPage();
-    uint8_t white[4 * 4 * 4];
+    uint8_t white[4 * 4];
     std::memset(white, 255, sizeof white);
     p.tex->UpdateRegion(0, 0, 4, 4, white);
     p.x = 5;
@@ -57,7 +59,9 @@ bool GlyphAtlas::Add(int w, int h, const uint8_t* rgba, const Texture*& page, Re
     p->rowH = 0;
   }
   if (p->y + h + 1 > kPageSize) p = &NewPage();
-  p->tex->UpdateRegion(p->x, p->y, w, h, rgba);
+  alpha_.resize(size_t(w) * h);
+  for (size_t i = 0; i < alpha_.size(); ++i) alpha_[i] = rgba[i * 4 + 3];
+  p->tex->UpdateRegion(p->x, p->y, w, h, alpha_.data());
   float k = 1.f / kPageSize;
   uv = {p->x * k, p->y * k, w * k, h * k};
   page = p->tex.get();

@@ -35,7 +35,9 @@ class GlyphAtlas {
  public:
   static GlyphAtlas& Get();
   // Reserves a w x h region and copies rgba (w*h*4 bytes) into it. False when
-  // the glyph cannot fit even a fresh page.
+  // the glyph cannot fit even a fresh page. The pages keep the alpha only
+  // (alpha-only textures, sampled as white): what is drawn from them is
+  // white glyphs and the white block, tinted by the vertex colour.
   bool Add(int w, int h, const uint8_t* rgba, const Texture*& page, Rect& uv);
   const Texture* whitePage();
   Rect whiteUV() const;
@@ -49,6 +51,7 @@ class GlyphAtlas {
   };
   Page& NewPage();
   std::vector<Page> pages_;
+  std::vector<uint8_t> alpha_;
 };
 
 class Font {
