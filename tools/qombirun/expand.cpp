@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -205,7 +207,7 @@ void Segment(const json& seg, int idx, float x, float len, const std::string& at
       // runner through.
       float px = ox - Num(seg, "lure", 4, 3, 6, at);
       prop("chicken_leg", kMiddle,
-           json::array({{{"type", "SphereCollider"}, {"radius", 0.3}}, Body(),
+           json::array({{{"type", "SphereCollider"}, {"radius", 0.2}}, Body(),
                         {{"type", "qombi::run::FallableChickenLegConnector2"}, {"m_ObjAnimal", g + "/Animal"}},
                         {{"type", "qombi::MyCollisionComp"}}}),
            json::array({Mesh("Meat", V3(0, 0, 0), V3(0.7f, 0.55f, 0.55f), "sphere", "#D84315"),
@@ -220,7 +222,7 @@ void Segment(const json& seg, int idx, float x, float len, const std::string& at
            json::array({Mesh("Mesh", V3(0, -0.9f, 0), V3(1.8f, 1.8f, 1.8f), "cube", "#37474F"),
                         Mesh("Ring", V3(0, 0, 0), V3(0.6f, 0.3f, 0.6f), "cylinder", "#78909C")}),
            ox + lead);
-      latest = ox - 4;
+      latest = ox - 8;
     }
   } else if (kind == "croc") {
     float w = Num(seg, "width", 8, 6, 10, at);
@@ -270,7 +272,7 @@ void Segment(const json& seg, int idx, float x, float len, const std::string& at
          json::array({Mesh("Pail", V3(0, -0.7f, 0), V3(1.3f, 1.4f, 1.3f), "cylinder", "#1E88E5"),
                       Mesh("Water", V3(0, -0.05f, 0), V3(1.1f, 0.1f, 1.1f), "cylinder", "#81D4FA")}),
          ox + lead);
-    latest = ox - 4;
+    latest = ox - 7;
   } else {
     throw Fail{at + ".kind: \"" + kind + "\" is not a segment kind (run, gap, dog, bear, tiger, croc, fire)"};
   }
@@ -373,6 +375,7 @@ int main(int argc, char** argv) {
                      {"levels", json::array()}};
     std::set<int> seen;
     std::set<std::string> shapes;
+    uint64_t digest = 14695981039346656037ull;
     for (size_t i = 0; i < doc["levels"].size(); ++i) {
       std::string at = "$.levels[" + std::to_string(i) + "]";
       Built b;
@@ -383,13 +386,17 @@ int main(int argc, char** argv) {
       if (!shapes.insert(doc["levels"][i]["segments"].dump()).second)
         throw Fail{at + ".segments: the same as another level's"};
       std::string file = "rungame_levels/run_level_" + std::to_string(number) + ".prefab";
-      if (!WriteIfChanged(fs::path(out) / file, level.dump(1))) throw Fail{"cannot write " + file};
+      std::string text = level.dump(1);
+      digest = digest * 1099511628211ull ^ std::hash<std::string>{}(text);
+      if (!WriteIfChanged(fs::path(out) / file, text)) throw Fail{"cannot write " + file};
       list["assets"].push_back({{"key", "Assets/GameMain/QOMBI/RunGame/" + file}, {"file", file}, {"type", "template"}});
       json cuts = json::array();
       for (const Cut& c : b.cuts)
         cuts.push_back({{"rope", c.rope}, {"node", c.node}, {"trigger", c.trigger}, {"from", c.from}, {"to", c.to}});
       planList["levels"].push_back({{"level", number}, {"length", length}, {"cuts", cuts}});
     }
+    // The list changes with any level, so the pack is rebuilt when one does.
+    list["digest"] = std::to_string(digest);
     if (!WriteIfChanged(fs::path(out) / "run_levels.json", list.dump(1))) throw Fail{"cannot write run_levels.json"};
     if (!WriteIfChanged(plans, planList.dump(1))) throw Fail{"cannot write " + plans};
   } catch (const Fail& f) {
