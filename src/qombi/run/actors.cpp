@@ -282,20 +282,7 @@ void RunGameSpring::Broken() {
   gameObject()->SetActive(false);
 }
 
-ENGINE_REGISTER(RunGamePipe, "qombi::run::RunGamePipe") {
-  t.Field("m_objVirtualGround", &RunGamePipe::m_objVirtualGround)
-      .Field("m_tPos1", &RunGamePipe::m_tPos1)
-      .Field("m_tPos2", &RunGamePipe::m_tPos2)
-      .Field("m_tPos3", &RunGamePipe::m_tPos3)
-      .Field("m_tPos4", &RunGamePipe::m_tPos4);
-}
-
-void RunGamePipe::Start() {
-  if (m_objVirtualGround) m_objVirtualGround->SetActive(false);
-}
-void RunGamePipe::EnableVirtualGround() {
-  if (m_objVirtualGround) m_objVirtualGround->SetActive(true);
-}
+ENGINE_REGISTER_DERIVED(RunGamePipe, "qombi::run::RunGamePipe", rescue::PipePack) {}
 
 // ---------------- cannon ----------------
 

@@ -6,6 +6,7 @@
 #include "engine/object.h"
 #include "engine/physics/components.h"
 #include "engine/reflect.h"
+#include "qombi/rescue/player.h"
 
 namespace engine {
 class ParticleSystem;
@@ -128,16 +129,10 @@ class RunGameSpring : public engine::Component {
   void Broken();
 };
 
-class RunGamePipe : public engine::Component {
+// The rescue pipe as the runner travels it: the same way points and the
+// floor over its far end shown when the runner has passed.
+class RunGamePipe : public rescue::PipePack {
   ENGINE_TYPE(RunGamePipe)
- public:
-  engine::GameObject* m_objVirtualGround = nullptr;
-  engine::Transform* m_tPos1 = nullptr;
-  engine::Transform* m_tPos2 = nullptr;
-  engine::Transform* m_tPos3 = nullptr;
-  engine::Transform* m_tPos4 = nullptr;
-  void Start() override;
-  void EnableVirtualGround();
 };
 
 class RunGameCanno : public engine::Component {

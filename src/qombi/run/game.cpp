@@ -285,21 +285,7 @@ void RunGameWinLayer::Btn_Home() {
 
 void RunGameWinLayer::Btn_10(GameObject* button) {
   Click();
-  if (m_Rewarded10) return;  // paid once; the button is grey from then on
-  engine::Ref<GameObject> bref(button);
-  engine::Ref<RunGameWinLayer> self(this);
-  MyAndroid::PlayVideoAd("video_10time_coin", [bref, self] {
-    if (!self || self->m_Rewarded10) return;
-    self->m_Rewarded10 = true;
-    MyAndroid::Report("video_150coins");
-    common::GameData::AddCoin(135);
-    Toast("奖励成功.");
-    if (auto* b = bref.get())
-      if (auto* btn = b->GetComponent<engine::Button>()) {
-        btn->SetInteractable(false);
-        common::GlobalMaterials::SetGray(btn->target(), true);
-      }
-  });
+  rescue::TenfoldReward(this, &m_Rewarded10, button);
 }
 
 ENGINE_REGISTER(RunGameFailLayer, "qombi::run::RunGameFailLayer") {

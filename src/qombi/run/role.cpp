@@ -16,6 +16,7 @@
 #include "engine/tween/tween.h"
 #include "qombi/app.h"
 #include "qombi/layers.h"
+#include "qombi/rescue/game.h"
 #include "qombi/run/bg.h"
 #include "qombi/run/cast.h"
 #include "qombi/run/game.h"
@@ -406,20 +407,8 @@ void RunInput::OnTouchMove(engine::Vec2 p, engine::Vec2 d) {
 bool RunInput::CutAlong(engine::Vec2 p, engine::Vec2 d) {
   if (!m_GameCamera)
     if (RunGame* g = RunGame::instance()) m_GameCamera = g->m_GameCamera;
-  if (!m_GameCamera) return false;
-  float depth = -m_GameCamera->transform().position().z;
-  Vec3 a = m_GameCamera->ScreenToWorldPoint({p.x - d.x, p.y - d.y, depth});
-  Vec3 b = m_GameCamera->ScreenToWorldPoint({p.x, p.y, depth});
-  testBallCenter = (a + b) * 0.5f;
-  testBallRadius = glm::length(b - a) * 0.5f;
-  auto hits = engine::Physics::OverlapSphere(testBallCenter, testBallRadius, iRopeItemColliderMask);
-  if (hits.empty()) return false;
-  MyLog::Info("准备进行切割...........");
-  GameObject* detector = hits.front()->gameObject();
-  Rope2* rope = detector->GetComponentInParent<Rope2>();
-  Transform* node = detector->transform().parent();
-  if (!rope || !node) return false;
-  rope->SliceRope(node);
+  // The run ropes are rescue ropes with their own prop side: one cut test.
+  if (!rescue::CutRopeAlong(m_GameCamera, p, d, iRopeItemColliderMask, testBallCenter, testBallRadius)) return false;
   ++m_CutCount;
   return true;
 }
