@@ -112,6 +112,15 @@ class RunSim {
     return true;
   }
 
+  // Reads the plans and enters the run mode at level from; when either
+  // fails every level of the range counts failed.
+  bool Begin(int from, int to, std::vector<RunPlan>& plans) {
+    std::string err;
+    if (ReadPlans(plans, err) && Enter(from, err)) return true;
+    for (int lv = from; lv <= to; ++lv) drv_.Failed(lv, err);
+    return false;
+  }
+
   // Loads virtual level v to its run home.
   bool LoadHome(int v, std::string& err) {
     RunGameNav* n = Nav();
@@ -193,10 +202,7 @@ engine::AutoplayResult Autoplay(engine::Runtime& rt, engine::ScenarioRunner& run
   auto& drv = sim.drv();
   std::vector<RunPlan> plans;
   std::string err;
-  if (!ReadPlans(plans, err) || !sim.Enter(from, err)) {
-    for (int lv = from; lv <= to; ++lv) drv.Failed(lv, err);
-    return drv.result();
-  }
+  if (!sim.Begin(from, to, plans)) return drv.result();
   bool running = false;
   for (int lv = from; lv <= to; ++lv) {
     const RunPlan* plan = PlanOf(plans, QOMBIData::CalRunGameRealLevel(lv, 6));
@@ -253,10 +259,7 @@ engine::AutoplayResult Prove(engine::Runtime& rt, engine::ScenarioRunner& runner
   auto& drv = sim.drv();
   std::vector<RunPlan> plans;
   std::string err;
-  if (!ReadPlans(plans, err) || !sim.Enter(from, err)) {
-    for (int lv = from; lv <= to; ++lv) drv.Failed(lv, err);
-    return drv.result();
-  }
+  if (!sim.Begin(from, to, plans)) return drv.result();
   for (int lv = from; lv <= to; ++lv) {
     const RunPlan* plan = PlanOf(plans, lv);
     if (!plan) {
