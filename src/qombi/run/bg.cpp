@@ -135,7 +135,9 @@ void FakeRole::Start() {
   if (a && a->HasState("Base Layer.跑")) a->Play("Base Layer.跑");
 }
 
-ENGINE_REGISTER(MyDyBg, "qombi::run::MyDyBg") { t.Field("m_FitType", &MyDyBg::m_FitType); }
+ENGINE_REGISTER(MyDyBg, "qombi::run::MyDyBg") {
+  t.Field("m_FitType", &MyDyBg::m_FitType).Field("m_Grown", &MyDyBg::m_Grown).Field("m_Moved", &MyDyBg::m_Moved);
+}
 
 engine::Vec2 MyDyBg::Fit(FitType type, float w, float h, float r, float y) {
   float a = w / 720.f * 1280.f;
@@ -158,7 +160,9 @@ void MyDyBg::Start() {
   engine::Vec2 fit = Fit(m_FitType, screen.w, screen.h, r, t.anchoredPosition.y);
   if (fit.x == r && fit.y == t.anchoredPosition.y) return;
   // The height along the vertical axis with the current anchors.
-  t.sizeDelta.y += fit.x - r;
+  m_Grown = fit.x - r;
+  m_Moved = fit.y - t.anchoredPosition.y;
+  t.sizeDelta.y += m_Grown;
   t.anchoredPosition.y = fit.y;
   t.MarkRectChanged();
 }

@@ -75,6 +75,8 @@ class MyDyBg : public engine::Component {
  public:
   enum class FitType { Up = 0, Down = 1, Full = 2 };
   FitType m_FitType = FitType::Up;
+  // What the fit added to the height and to the anchored y.
+  float m_Grown = 0, m_Moved = 0;
   void Start() override;
   // The fit for a screen of w × h and a rectangle of height r at (x, y):
   // (new height, new y).
