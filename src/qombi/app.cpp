@@ -12,6 +12,7 @@
 #include "engine/ui/text.h"
 #include "qombi/layers.h"
 #include "qombi/rescue/nav.h"
+#include "qombi/run/nav.h"
 
 namespace qombi {
 
@@ -111,13 +112,6 @@ void SkinState::OnExit() {
   m_Obj.reset();
 }
 
-RunGameNav::RunGameNav(QOMBIApp* app) : QOMBIStateBase(app, "rungame"), app_(app) {}
-
-void RunGameNav::OnEnter() {
-  Toast("跑酷玩法即将开放");
-  common::MyBehaviourExt::DelayOneFrameRun(app_, [app = app_] { app->ShowMainHome(); });
-}
-
 // ---------------- the app ----------------
 
 QOMBIApp* QOMBIApp::instance = nullptr;
@@ -132,6 +126,9 @@ ENGINE_REGISTER(QOMBIApp, "qombi::QOMBIApp") {
       .Property("CurState", &QOMBIApp::CurStateName)
       .Property("SubState", [](const QOMBIApp* a) {
         return a->m_QOMBIStateNav ? a->m_QOMBIStateNav->SubStateName() : std::string();
+      })
+      .Property("RunSubState", [](const QOMBIApp* a) {
+        return a->m_RunGameStateNav ? a->m_RunGameStateNav->SubStateName() : std::string();
       })
       .Property("UnlockDialogs", [](const QOMBIApp* a) {
         return a->m_QOMBIStateNav ? a->m_QOMBIStateNav->m_UnlockDialogCount : 0;

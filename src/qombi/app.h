@@ -93,15 +93,8 @@ class SkinState : public QOMBIStateBase {
   engine::Ref<engine::GameObject> m_Obj;
 };
 
-// The run game's navigator: comes with the run game. Until then entering it
-// says so and goes back to the rescue game.
-class RunGameNav : public QOMBIStateBase {
- public:
-  explicit RunGameNav(QOMBIApp* app);
-  void OnEnter() override;
-  void OnExit() override {}
-  QOMBIApp* app_;
-};
+// The run game's navigator (qombi/run/nav.h).
+class RunGameNav;
 
 class QOMBIApp : public engine::Component, public common::IFSM {
   ENGINE_TYPE(QOMBIApp)

@@ -20,6 +20,7 @@
 // A group written by hand can take a generator's files besides its own:
 //   { "name": "qombi", "dir": "packs/qombi", "assets": [ ... ],
 //     "extraDir": "@generated/packs/qombi", "extraList": "assets.json" }
+// ("extraList" may also be a list of such files)
 // the list's files are relative to "extraDir" and share the pack's paths with
 // the group's own (a path listed by both is an error).
 #include <cstdio>
@@ -143,18 +144,28 @@ int main(int argc, char** argv) {
     json extra;
     if (grp.contains("extraDir") || grp.contains("extraList")) {
       std::string extraText = grp.value("extraDir", std::string());
-      if (extraText.rfind(kGenerated, 0) != 0 || !grp.value("extraList", json()).is_string())
+      // One list file or several (each generator writes its own).
+      json listNames = grp.value("extraList", json());
+      if (listNames.is_string()) listNames = json::array({listNames});
+      bool namesOk = listNames.is_array() && !listNames.empty();
+      for (const json& n : listNames) namesOk = namesOk && n.is_string();
+      if (extraText.rfind(kGenerated, 0) != 0 || !namesOk)
         return Fail(at + ".extraDir/extraList: expected an @generated/ directory and a list file in it");
       if (generated.empty()) return Fail(at + ".extraDir: " + extraText + " needs --generated DIR");
       fs::path extraDir = generated / extraText.substr(kGenerated.size());
-      fs::path lf = extraDir / grp["extraList"].get<std::string>();
-      std::ifstream lin(lf);
-      if (!lin) return Fail(at + ".extraList: cannot read " + lf.string());
-      extra = json::parse(lin, nullptr, false);
-      if (extra.is_discarded() || !extra.is_object() || !extra.value("assets", json()).is_array())
-        return Fail(lf.string() + ": expected an object with an \"assets\" list");
-      inputs.push_back(fs::absolute(lf).lexically_normal().string());
-      for (const json& a : extra["assets"]) all.emplace_back(&a, extraDir);
+      extra = json::array();
+      for (const json& n : listNames) {
+        fs::path lf = extraDir / n.get<std::string>();
+        std::ifstream lin(lf);
+        if (!lin) return Fail(at + ".extraList: cannot read " + lf.string());
+        json one = json::parse(lin, nullptr, false);
+        if (one.is_discarded() || !one.is_object() || !one.value("assets", json()).is_array())
+          return Fail(lf.string() + ": expected an object with an \"assets\" list");
+        inputs.push_back(fs::absolute(lf).lexically_normal().string());
+        extra.push_back(std::move(one));
+      }
+      for (const json& one : extra)
+        for (const json& a : one["assets"]) all.emplace_back(&a, extraDir);
     }
 
     std::vector<engine::PackFile> files;

@@ -240,15 +240,14 @@ void GameInputV2::OnTouchMove(engine::Vec2 p, engine::Vec2 d) {
   CutAlong(p, d);
 }
 
-bool GameInputV2::CutAlong(engine::Vec2 p, engine::Vec2 d) {
-  if (!m_mainCamera) m_mainCamera = engine::Camera::main();
-  if (!m_mainCamera) return false;
-  float depth = -m_mainCamera->transform().position().z;
-  Vec3 a = m_mainCamera->ScreenToWorldPoint({p.x - d.x, p.y - d.y, depth});
-  Vec3 b = m_mainCamera->ScreenToWorldPoint({p.x, p.y, depth});
-  testBallCenter = (a + b) * 0.5f;
-  testBallRadius = glm::length(b - a) * 0.5f;
-  auto hits = engine::Physics::OverlapSphere(testBallCenter, testBallRadius, iRopeItemColliderMask);
+bool CutRopeAlong(engine::Camera* cam, engine::Vec2 p, engine::Vec2 d, unsigned mask, Vec3& center, float& radius) {
+  if (!cam) return false;
+  float depth = -cam->transform().position().z;
+  Vec3 a = cam->ScreenToWorldPoint({p.x - d.x, p.y - d.y, depth});
+  Vec3 b = cam->ScreenToWorldPoint({p.x, p.y, depth});
+  center = (a + b) * 0.5f;
+  radius = glm::length(b - a) * 0.5f;
+  auto hits = engine::Physics::OverlapSphere(center, radius, mask);
   if (hits.empty()) return false;
   MyLog::Info("准备进行切割...........");
   GameObject* detector = hits.front()->gameObject();
@@ -256,6 +255,12 @@ bool GameInputV2::CutAlong(engine::Vec2 p, engine::Vec2 d) {
   Transform* node = detector->transform().parent();
   if (!rope || !node) return false;
   rope->SliceRope(node);
+  return true;
+}
+
+bool GameInputV2::CutAlong(engine::Vec2 p, engine::Vec2 d) {
+  if (!m_mainCamera) m_mainCamera = engine::Camera::main();
+  if (!CutRopeAlong(m_mainCamera, p, d, iRopeItemColliderMask, testBallCenter, testBallRadius)) return false;
   ++m_CutCount;
   return true;
 }

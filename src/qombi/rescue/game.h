@@ -143,6 +143,13 @@ class GameInputV2 : public engine::Component, public engine::PointerHandler {
   void OnPointerUp(const engine::PointerEvent& e) override;
 };
 
+// The cut test of one drag step, from screen point p − d to p seen by cam:
+// the sphere between the two points at the level's plane (into center and
+// radius) against mask; the rope of the first node found is cut there. True
+// when a rope was cut. Both modes' inputs use it.
+bool CutRopeAlong(engine::Camera* cam, engine::Vec2 p, engine::Vec2 d, unsigned mask, engine::Vec3& center,
+                  float& radius);
+
 // What is wrong with an instantiated level, or "" when it can be played.
 std::string CheckLevel(engine::GameObject* root);
 // The same for a level document: parsed, built (no component of it runs),

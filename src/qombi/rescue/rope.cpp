@@ -234,6 +234,11 @@ void Rope::FindConnector() {
   }
 }
 
+Transform* Rope::FallingPieceParent() {
+  if (GameV2::instance && GameV2::instance->mStage) return &GameV2::instance->mStage->transform();
+  return &transform();
+}
+
 void Rope::Start() {
   if (!lineRenderer) lineRenderer = GetComponent<engine::LineRenderer>();
   if (!ropeNodeCfg) ropeNodeCfg = GetComponent<RopeNodeCfg>();
@@ -338,8 +343,7 @@ void Rope::SliceRope(Transform* ropeItemTransform) {
   }
   if (!part.empty()) {
     if (whole) part.push_back(m_targetTransform->gameObject());
-    Transform* under = &transform();
-    if (GameV2::instance && GameV2::instance->mStage) under = &GameV2::instance->mStage->transform();
+    Transform* under = FallingPieceParent();
     QOMBIRes* res = QOMBIApp::Res();
     if (GameObject* fo = SpawnContent(*runtime(), res ? &res->pf_fallingRope : nullptr, "pf_fallingRope", under)) {
       auto* falling = fo->GetComponent<FallingRope>();

@@ -114,9 +114,12 @@ class Rope : public engine::Component {
   // Whether the rope was built (false when its connector was missing).
   bool Built() const { return built_; }
 
- private:
+ protected:
   void MakeRope();
-  void FindConnector();
+  // Finds the prop side of the rope by its link type.
+  virtual void FindConnector();
+  // Where the piece a cut makes goes (the level's stage).
+  virtual engine::Transform* FallingPieceParent();
   bool built_ = false;
   RopeNodeCfg defaults_;
 };

@@ -202,12 +202,17 @@ void WinLayerV2::Btn_Home() {
 
 void WinLayerV2::Btn_10(engine::GameObject* button) {
   Click();
-  if (m_Rewarded10) return;  // paid once; the button is grey from then on
+  TenfoldReward(this, &m_Rewarded10, button);
+}
+
+void TenfoldReward(engine::Component* screen, bool* rewarded, engine::GameObject* button) {
+  if (*rewarded) return;  // paid once; the button is grey from then on
   engine::Ref<engine::GameObject> bref(button);
-  engine::Ref<WinLayerV2> self(this);
-  MyAndroid::PlayVideoAd(MyConstants::video_10time_coin, [bref, self] {
-    if (!self || self->m_Rewarded10) return;
-    self->m_Rewarded10 = true;
+  engine::Ref<engine::Component> self(screen);
+  MyAndroid::PlayVideoAd(MyConstants::video_10time_coin, [bref, self, rewarded] {
+    // The flag lives as long as its screen.
+    if (!self || *rewarded) return;
+    *rewarded = true;
     MyAndroid::Report(UMKeys::video_150coins);
     common::GameData::AddCoin(135);
     // Won: the global record is written now.

@@ -90,4 +90,9 @@ class UnlockDialog : public engine::Component {
 // Writes the coin count into a label now and every 0.5 s.
 void StartCoinLabel(engine::Component* host, engine::Text* label);
 
+// The ten-fold reward of a win screen: a rewarded video whose success pays
+// 135 coins once (*rewarded guards it while the screen lives) and greys the
+// button. Both modes' win screens use it.
+void TenfoldReward(engine::Component* screen, bool* rewarded, engine::GameObject* button);
+
 }  // namespace qombi::rescue

@@ -1,6 +1,6 @@
 #pragma once
-// The run game's pair rules (see QuickCollision::RegistGame2). Their bodies come
-// with the run game; until then a contact is only logged.
+// The run game's pair rules (see QuickCollision::RegistGame2), each called
+// with the objects in the order of its name.
 #include "engine/object.h"
 
 namespace qombi::run {

@@ -1,0 +1,244 @@
+// The run game's pieces that need no scene: tall-screen fitting, the level
+// dialog's grid, the runner's facing, end markers, the run ropes and the
+// pair rules on real objects.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/assets.h"
+#include "engine/assets/resources.h"
+#include "engine/log.h"
+#include "engine/physics/physics.h"
+#include "engine/render/texture.h"
+#include "engine/runtime.h"
+#include "engine/tween/tween.h"
+#include "qombi/layers.h"
+#include "qombi/rescue/qombi_data.h"
+#include "qombi/run/bg.h"
+#include "qombi/run/game.h"
+#include "qombi/run/role.h"
+#include "qombi/run/rope2.h"
+#include "qombi/run/rules.h"
+
+using namespace qombi;
+using namespace qombi::run;
+using engine::GameObject;
+using engine::Vec3;
+
+TEST(RunBackground, TallScreensStretchTheImageAndNothingElseChanges) {
+  using F = MyDyBg::FitType;
+  struct Case {
+    F type;
+    float w, h;
+    float height, y;  // expected for a 400-high image at y = 100
+  } cases[] = {
+      {F::Up, 720, 1600, 560, 260},   {F::Down, 720, 1600, 560, -60}, {F::Full, 720, 1600, 720, 100},
+      {F::Up, 720, 1280, 400, 100},   {F::Up, 720, 1200, 400, 100},   {F::Full, 1080, 1920, 400, 100},
+      {F::Down, 1080, 2400, 400 + 240, 100 - 240},
+  };
+  for (const auto& c : cases) {
+    engine::Vec2 r = MyDyBg::Fit(c.type, c.w, c.h, 400, 100);
+    EXPECT_FLOAT_EQ(r.x, c.height) << c.w << "x" << c.h << " type " << static_cast<int>(c.type);
+    EXPECT_FLOAT_EQ(r.y, c.y) << c.w << "x" << c.h << " type " << static_cast<int>(c.type);
+  }
+}
+
+TEST(RunLevelDialog, FortyButtonsInSevenRowsOfSix) {
+  struct Case {
+    int r, c;
+    float x, y;
+  } cases[] = {{0, 0, -270, 340}, {0, 5, 180, 340}, {6, 0, -270, -200}, {6, 3, 0, -200}, {3, 2, -90, 70}};
+  for (const auto& c : cases) {
+    engine::Vec2 p = RunGameLevelDialog::ButtonPos(c.r, c.c);
+    EXPECT_FLOAT_EQ(p.x, c.x) << c.r << "," << c.c;
+    EXPECT_FLOAT_EQ(p.y, c.y) << c.r << "," << c.c;
+  }
+  const int rows = (RunGameLevelDialog::kLevelCount + RunGameLevelDialog::kCountPerRow - 1) /
+                   RunGameLevelDialog::kCountPerRow;
+  EXPECT_EQ(rows, 7);
+  EXPECT_EQ(RunGameLevelDialog::kLevelCount - (rows - 1) * RunGameLevelDialog::kCountPerRow, 4) << "37-40";
+}
+
+TEST(RunLevels, TheCycleRepeatsSixToForty) {
+  struct Case {
+    int v, real;
+  } cases[] = {{1, 1}, {6, 6}, {40, 40}, {41, 6}, {75, 40}, {76, 6}, {110, 40}};
+  for (auto c : cases) EXPECT_EQ(QOMBIData::CalRunGameRealLevel(c.v, 6), c.real) << c.v;
+}
+
+TEST(RunRunner, TheModelFacesPlusXWhileRunning) {
+  // Skins face the camera (local -z) at identity; the runner's template
+  // turns the pivot they hang from.
+  engine::Resources::SetRoot(PASTIME_RES_DIR);
+  auto text = engine::Resources::ReadText("templates/pf_RunRole.json");
+  ASSERT_TRUE(text);
+  auto j = nlohmann::json::parse(*text);
+  nlohmann::json pivot;
+  for (auto& c : j["children"])
+    if (c["name"] == "Pivot") pivot = c;
+  ASSERT_TRUE(pivot.is_object());
+  auto e = pivot["rotation"];
+  Vec3 forward = engine::Euler(e[0].get<float>(), e[1].get<float>(), e[2].get<float>()) * Vec3{0, 0, -1};
+  EXPECT_NEAR(forward.x, 1, 1e-5f);
+  EXPECT_NEAR(forward.y, 0, 1e-5f);
+  EXPECT_NEAR(forward.z, 0, 1e-5f);
+}
+
+namespace {
+
+struct RunScene : ::testing::Test {
+  engine::Runtime rt;
+  engine::TweenSystem tweens{rt};
+  engine::PhysicsSystem physics{rt};
+  engine::Assets assets{rt};
+  void SetUp() override {
+    engine::Log::ClearCapture();
+    engine::Resources::SetRoot(PASTIME_RES_DIR);
+    engine::RenderAssets::SetRoot(PASTIME_RES_DIR);
+    engine::RenderAssets::RegisterResolvers();
+    ExportLayerName::Apply();
+    ExportTagName::Apply();
+    PhySetting::ResetLayers([] {});
+  }
+  void TearDown() override { rt.Shutdown(); }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) rt.Frame(engine::Time::kFixedStep);
+  }
+  GameObject* Obj(const char* name, const char* layer, const char* tag, Vec3 p = {0, 0, 0},
+                  GameObject* parent = nullptr) {
+    GameObject* o = rt.CreateObject(name, parent ? &parent->transform() : nullptr);
+    o->SetLayer(PhySetting::GetLayer(layer));
+    o->tag = tag;
+    o->transform().SetPosition(p);
+    return o;
+  }
+  engine::Rigidbody* Body(GameObject* o, bool kinematic = false) {
+    auto* rb = o->AddComponent<engine::Rigidbody>();
+    rb->isKinematic = kinematic;
+    rb->Refresh();
+    return rb;
+  }
+  GameObject* Anchor(Vec3 p) {
+    GameObject* a = rt.CreateObject("Anchor");
+    a->transform().SetPosition(p);
+    Body(a, true);
+    a->AddComponent<engine::CharacterJoint>();
+    return a;
+  }
+  Rope2* MakeRope(GameObject* anchor, GameObject* target) {
+    GameObject* o = rt.CreateObject("Rope");
+    auto* r = o->AddComponent<Rope2>();
+    r->m_fixTransform = &anchor->transform();
+    r->m_targetTransform = &target->transform();
+    r->m_linkedType = static_cast<rescue::Rope::LinkedType>(Rope2::LinkedType2::FallableObject);
+    return r;
+  }
+};
+
+}  // namespace
+
+TEST_F(RunScene, ARopeWithoutRunConnectorIsLoggedAndCountedByNone) {
+  GameObject* holder = rt.CreateObject("Holder");
+  GameObject* prop = Obj("Prop", "Middle", "Untagged", {0, 0, 0}, holder);
+  Body(prop, true);
+  // A rescue connector is not a run one.
+  prop->AddComponent<rescue::RopeConnector>();
+  Rope2* r = MakeRope(Anchor({0, 3, 0}), prop);
+  Frames(1);
+  EXPECT_TRUE(engine::Log::Contains("没有找到 RopeConnector 组件!"));
+  EXPECT_FALSE(r->Built());
+  EXPECT_TRUE(r->lstRopeItemTransform.empty());
+  EXPECT_EQ(prop->GetComponent<rescue::RopeConnector>()->RestRopeCount(), 0);
+}
+
+TEST_F(RunScene, TheLastCutDropsAnIronWeightFast) {
+  GameObject* holder = rt.CreateObject("Holder");
+  GameObject* weight = Obj("Weight", "DeadZone", "tietuo", {0, 0, 0}, holder);
+  auto* rb = Body(weight, true);
+  auto* conn = weight->AddComponent<FallableTieTuoRopeConnector2>();
+  Rope2* a = MakeRope(Anchor({-1, 3, 0}), weight);
+  Rope2* b = MakeRope(Anchor({1, 3, 0}), weight);
+  Frames(1);
+  ASSERT_TRUE(a->Built() && b->Built());
+  EXPECT_EQ(conn->RestRopeCount(), 2);
+  a->SliceRope(a->lstRopeItemTransform[2]);
+  Frames(1);
+  EXPECT_EQ(conn->m_ReleaseCount, 0);
+  EXPECT_TRUE(rb->isKinematic) << "one rope still holds it";
+  b->SliceRope(b->lstRopeItemTransform[2]);
+  EXPECT_EQ(conn->m_ReleaseCount, 1);
+  EXPECT_TRUE(engine::Log::Contains("铁砣快速下落!"));
+  EXPECT_FALSE(rb->isKinematic);
+  Frames(1);
+  EXPECT_LT(rb->velocity().y, -50) << "an impulse of 100 on a body of mass 1";
+}
+
+TEST_F(RunScene, PairRulesOnLandingPropsAndBullets) {
+  GameObject* floor = Obj("Floor", "Ground", "brick_1");
+  GameObject* other = Obj("Other", "Ground", "Untagged");
+  // A basic brick stops on a brick_1 floor, whichever comes first.
+  for (bool brickFirst : {true, false}) {
+    GameObject* brick = Obj("Brick", "Ground", "basic_brick", {0, 3, 0});
+    auto* rb = Body(brick);
+    brick->AddComponent<FallableBaseBrickConnector2>();
+    if (brickFirst)
+      GroundWithGround2::Process(brick, floor, false);
+    else
+      GroundWithGround2::Process(floor, brick, false);
+    EXPECT_TRUE(rb->isKinematic) << brickFirst;
+  }
+  // A spike block stays where it lands on brick_1 as a lethal trigger;
+  // landing elsewhere only fades its ropes.
+  struct Case {
+    GameObject* ground;
+    bool stays;
+  } cases[] = {{floor, true}, {other, false}};
+  for (const auto& c : cases) {
+    GameObject* spikes = Obj("Spikes", "DeadZone", "tie_ci", {0, 3, 0});
+    auto* rb = Body(spikes);
+    auto* box = spikes->AddComponent<engine::BoxCollider>();
+    spikes->AddComponent<FallableTieCiConnector2>();
+    DeadZoneWithGround2::Process(spikes, c.ground, false);
+    EXPECT_EQ(rb->isKinematic, c.stays) << c.ground->name;
+    EXPECT_EQ(box->isTrigger(), c.stays) << c.ground->name;
+  }
+  // An enemy's own small bullets never kill an enemy.
+  GameObject* enemy = Obj("Gunman", "Enemy", "enemy_1");
+  auto* gun = enemy->AddComponent<RunGameEnemyGun>();
+  for (const char* tag : {"bullet_1", "bullet_2", "bullet_knife"}) {
+    engine::Log::ClearCapture();
+    GameObject* bullet = Obj("Bullet", "DeadZone", tag);
+    DeadZoneWithEnemy2::Process(bullet, enemy, true);
+    EXPECT_TRUE(engine::Log::Contains("敌人不能被自己或同伙的小子弹打死!")) << tag;
+    EXPECT_FALSE(gun->Died()) << tag;
+  }
+  // A solid touch of the folding trap is not its rule; its trigger is.
+  GameObject* trap = Obj("FolderX", "DeadZone", "folderx");
+  auto* fx = trap->AddComponent<FolderX>();
+  DeadZoneWithEnemy2::Process(trap, enemy, false);
+  EXPECT_FALSE(gun->Died());
+  DeadZoneWithEnemy2::Process(trap, enemy, true);
+  EXPECT_TRUE(gun->Died());
+  EXPECT_EQ(fx->m_AttackCount, 1);
+}
+
+TEST_F(RunScene, TwoEndMarkersReachedAtOnceChooseTheFirst) {
+  GameObject* runner = rt.CreateObject("Runner");
+  runner->transform().SetPosition({10, 1.5f, 0});
+  auto* ep = runner->AddComponent<EndPoint>();
+  auto marker = [&](const char* n, Vec3 p) {
+    GameObject* o = rt.CreateObject(n);
+    o->transform().SetPosition(p);
+    return o;
+  };
+  ep->m_EndPointLst.push_back({engine::Ref<GameObject>(marker("FarEnd", {30, 1.5f, 0})),
+                               engine::Ref<GameObject>(marker("FarFinal", {34, 1.5f, 0}))});
+  ep->m_EndPointLst.push_back({engine::Ref<GameObject>(marker("EndA", {10.5f, 1.5f, 0})),
+                               engine::Ref<GameObject>(marker("FinalA", {14, 1.5f, 0}))});
+  ep->m_EndPointLst.push_back({engine::Ref<GameObject>(marker("EndB", {10, 1.9f, 0})),
+                               engine::Ref<GameObject>(marker("FinalB", {18, 1.5f, 0}))});
+  EXPECT_EQ(ep->CheckWin(), 1);
+  EXPECT_FLOAT_EQ(ep->GetFinalPoint(1).x, 14);
+  runner->transform().SetPosition({0, 1.5f, 0});
+  EXPECT_EQ(ep->CheckWin(), -1) << "squared distance 0.5 or more is not reached";
+}

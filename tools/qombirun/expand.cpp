@@ -1,0 +1,407 @@
+// Expands the run levels' description (content/packs/qombi/run_levels.json)
+// into level templates, their pack list and the plans that win them:
+//
+//   pastime_qombirun DESCRIPTION --out GENERATED/packs/qombi --plans RES/qombi/run_plans.json
+//
+// A level is a row of segments laid left to right on one floor line (top at
+// y = 0): plain runs and obstacles that one rope cut clears. A malformed
+// description fails with the file, the JSON path and the reason.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+constexpr int kGround = 9, kDeadZone = 12, kAnimal = 13, kMiddle = 15;
+constexpr float kStartX = -44;    // the floor's left end
+constexpr float kRunnerX = -40;   // where the runner stands
+constexpr float kRunnerY = 1.52f; // its height standing on the floor
+constexpr float kPropY = 9;       // hanging props' link points
+constexpr float kAnchorRise = 6;  // rope length above the link point
+constexpr float kSeeAhead = 16;   // a rope this far ahead of the runner is on the screen
+
+struct Fail {
+  std::string what;
+};
+
+json V3(float x, float y, float z = 0) { return json::array({x, y, z}); }
+
+json Mesh(const std::string& name, json pos, json scale, const std::string& mesh, const std::string& color,
+          json rot = nullptr) {
+  json n = {{"name", name},
+            {"position", pos},
+            {"scale", scale},
+            {"components",
+             json::array({{{"type", "MeshFilter"}, {"mesh", mesh}},
+                          {{"type", "MeshRenderer"}, {"color", color}, {"castShadows", true}}})}};
+  if (!rot.is_null()) n["rotation"] = rot;
+  return n;
+}
+
+json Box(json size, json center = V3(0, 0, 0), bool trigger = false) {
+  json c = {{"type", "BoxCollider"}, {"size", size}, {"center", center}};
+  if (trigger) c["isTrigger"] = true;
+  return c;
+}
+
+json Body(bool kinematic = true) {
+  return {{"type", "Rigidbody"},
+          {"mass", 1},
+          {"isKinematic", kinematic},
+          {"useGravity", true},
+          {"continuousCollision", true},
+          {"constraints", 120}};
+}
+
+// A floor piece from x0 to x1 (top at y = 0, 4 thick), or a pit bottom.
+json Floor(const std::string& name, float x0, float x1, float top = 0, float thick = 4) {
+  float w = x1 - x0;
+  return {{"name", name},
+          {"layer", kGround},
+          {"tag", "brick_1"},
+          {"position", V3((x0 + x1) / 2, top - thick / 2)},
+          {"components", json::array({Box(V3(w, thick, 4)), {{"type", "qombi::run::Ground2"}}})},
+          {"children", json::array({Mesh("Mesh", V3(0, 0, 0), V3(w, thick, 4), "cube", "#8D6E4F"),
+                                    Mesh("Grass", V3(0, thick / 2 - 0.1f, 0), V3(w, 0.25f, 4.1f), "cube",
+                                         "#6DBE45")})}};
+}
+
+// The rope from an anchor kRopeRise above the prop's link point, cut node 4.
+json RopeFor(const std::string& target, float x, float linkY, const std::string& color = "#B07A3C") {
+  json anchor = {{"name", "Anchor"},
+                 {"position", V3(x, linkY + kAnchorRise)},
+                 {"components",
+                  json::array({{{"type", "Rigidbody"}, {"isKinematic", true}, {"useGravity", false}},
+                               {{"type", "CharacterJoint"},
+                                {"axis", V3(0, 0, 1)},
+                                {"swingAxis", V3(0, 1, 0)},
+                                {"lowTwistLimit", -90},
+                                {"highTwistLimit", 90},
+                                {"swing1Limit", 90},
+                                {"swing2Limit", 90}}})},
+                 {"children", json::array({Mesh("Nail", V3(0, 0, 0.3f), V3(0.5f, 0.35f, 0.5f), "cylinder", "#5D6D7E",
+                                                V3(90, 0, 0))})}};
+  json rope = {{"name", "Rope"},
+               {"components",
+                json::array({{{"type", "qombi::run::Rope2"},
+                              {"m_fixTransform", target.substr(0, target.find('/')) + "/Anchor"},
+                              {"m_targetTransform", target},
+                              {"m_linkedType", 1},
+                              {"lineRenderer", target.substr(0, target.find('/')) + "/Rope"}},
+                             {{"type", "LineRenderer"}, {"startWidth", 0.18}, {"endWidth", 0.18},
+                              {"startColor", color}, {"endColor", color}},
+                             {{"type", "qombi::RopeNodeCfg"}, {"mass", 0.1}, {"drag", 1}, {"angularDrag", 0.1},
+                              {"sliced_drag", 0.2}}})}};
+  return json::array({anchor, rope});
+}
+
+struct Cut {
+  std::string rope;  // path under the level root
+  int node = 4;
+  float trigger = 0, from = 0, to = 0;
+};
+
+struct Built {
+  json children = json::array();
+  std::vector<Cut> cuts;
+};
+
+float Num(const json& seg, const char* key, float def, float lo, float hi, const std::string& at) {
+  if (!seg.contains(key)) return def;
+  if (!seg[key].is_number()) throw Fail{at + "." + key + ": expected a number"};
+  float v = seg[key].get<float>();
+  if (v < lo || v > hi)
+    throw Fail{at + "." + key + ": " + std::to_string(v) + " is outside " + std::to_string(lo) + "…" +
+               std::to_string(hi)};
+  return v;
+}
+
+// One segment from x (its left end) of `len` units; floor pieces, the
+// obstacle, its prop and rope, and the cut that clears it.
+void Segment(const json& seg, int idx, float x, float len, const std::string& at, Built& out) {
+  std::string kind = seg.value("kind", "");
+  std::string g = "Seg" + std::to_string(idx);
+  json group = {{"name", g}, {"children", json::array()}};
+  auto& ch = group["children"];
+  // The obstacle's x, the x the runner must not pass before the prop is down.
+  float ox = x + Num(seg, "at", len / 2, 4, len - 4, at);
+  float lead = Num(seg, "lead", 0, -3, 6, at);  // where the prop hangs relative to the obstacle
+  float latest = 0, hangX = ox;
+  std::string propPath = g + "/Prop";
+  auto prop = [&](const std::string& layerTag, int layer, json comps, json meshes, float px) {
+    json p = {{"name", "Prop"},
+              {"layer", layer},
+              {"tag", layerTag},
+              {"position", V3(px, kPropY)},
+              {"components", comps},
+              {"children", meshes}};
+    ch.push_back(p);
+    hangX = px;
+    for (auto& r : RopeFor(propPath, px, kPropY)) {
+      if (r["name"] == "Anchor") r["name"] = "Anchor";
+      ch.push_back(r);
+    }
+  };
+  if (kind == "run") {
+    ch.push_back(Floor("Floor", x, x + len));
+  } else if (kind == "gap") {
+    float w = Num(seg, "width", 6, 4, 8, at);
+    float a = ox - w / 2;
+    ch.push_back(Floor("FloorA", x, a));
+    ch.push_back(Floor("FloorB", a + w, x + len));
+    ch.push_back(Floor("PitBottom", a, a + w, -4, 2));
+    ch.push_back({{"name", "Spikes"},
+                  {"layer", kDeadZone},
+                  {"position", V3(ox, -3.5f)},
+                  {"components", json::array({Box(V3(w, 1, 2), V3(0, 0, 0), true)})},
+                  {"children", json::array({Mesh("Mesh", V3(0, 0, 0), V3(w, 0.8f, 1.5f), "cube", "#9E9E9E")})}});
+    // A plank wider than the pit, thin enough to step onto: it lands on
+    // both edges and bridges the pit.
+    float bw = w + 2.4f;
+    prop("basic_brick", kGround,
+         json::array({Box(V3(bw, 0.5f, 2), V3(0, -0.25f, 0)), Body(),
+                      {{"type", "qombi::run::FallableBaseBrickConnector2"}}, {{"type", "qombi::MyCollisionComp"}}}),
+         json::array({Mesh("Mesh", V3(0, -0.25f, 0), V3(bw, 0.5f, 2), "cube", "#C0703A"),
+                      Mesh("Nails", V3(0, -0.05f, -1.01f), V3(bw - 0.4f, 0.08f, 0.02f), "cube", "#5D4037")}),
+         ox + lead);
+    latest = a - 3;
+  } else if (kind == "dog" || kind == "bear" || kind == "tiger") {
+    ch.push_back(Floor("Floor", x, x + len));
+    std::string type = kind == "dog" ? "qombi::run::RunGameDog" : kind == "bear" ? "qombi::run::RunGameBear"
+                                                                                : "qombi::run::RunGameTiger";
+    std::string color = kind == "dog" ? "#A1887F" : kind == "bear" ? "#5D4037" : "#FF9800";
+    float s = kind == "bear" ? 1.25f : 1.f;
+    ch.push_back({{"name", "Animal"},
+                  {"layer", kAnimal},
+                  {"tag", kind},
+                  {"position", V3(ox, 0)},
+                  {"components", json::array({{{"type", "CapsuleCollider"}, {"radius", 0.8 * s}, {"height", 2.2 * s},
+                                               {"center", V3(0, 1.1f * s, 0)}},
+                                              {{"type", type}}})},
+                  {"children", json::array({Mesh("Body", V3(0, 1.0f * s, 0), V3(2.2f * s, 1.2f * s, 1.1f * s),
+                                                 "roundedbox", color),
+                                            Mesh("Head", V3(-1.2f * s, 1.7f * s, 0), V3(0.9f * s, 0.9f * s, 0.9f * s),
+                                                 "sphere", color),
+                                            Mesh("Eye", V3(-1.55f * s, 1.85f * s, -0.3f * s), V3(0.18f, 0.18f, 0.18f),
+                                                 "sphere", "#212121"),
+                                            Mesh("LegF", V3(-0.7f * s, 0.3f * s, 0), V3(0.35f, 0.7f * s, 0.35f),
+                                                 "cube", color),
+                                            Mesh("LegB", V3(0.7f * s, 0.3f * s, 0), V3(0.35f, 0.7f * s, 0.35f),
+                                                 "cube", color)})}});
+    if (kind == "tiger") {
+      // A chicken leg dropped before it lures it; once lured it lets the
+      // runner through.
+      float px = ox - Num(seg, "lure", 4, 3, 6, at);
+      prop("chicken_leg", kMiddle,
+           json::array({{{"type", "SphereCollider"}, {"radius", 0.2}}, Body(),
+                        {{"type", "qombi::run::FallableChickenLegConnector2"}, {"m_ObjAnimal", g + "/Animal"}},
+                        {{"type", "qombi::MyCollisionComp"}}}),
+           json::array({Mesh("Meat", V3(0, 0, 0), V3(0.7f, 0.55f, 0.55f), "sphere", "#D84315"),
+                        Mesh("Bone", V3(0.45f, 0, 0), V3(0.5f, 0.16f, 0.16f), "cube", "#FFF8E1")}),
+           px);
+      latest = px - 2;
+    } else {
+      // An iron weight dropped on it.
+      prop("tietuo", kDeadZone,
+           json::array({Box(V3(1.8f, 1.8f, 1.8f), V3(0, -0.9f, 0)), Body(),
+                        {{"type", "qombi::run::FallableTieTuoRopeConnector2"}}, {{"type", "qombi::MyCollisionComp"}}}),
+           json::array({Mesh("Mesh", V3(0, -0.9f, 0), V3(1.8f, 1.8f, 1.8f), "cube", "#37474F"),
+                        Mesh("Ring", V3(0, 0, 0), V3(0.6f, 0.3f, 0.6f), "cylinder", "#78909C")}),
+           ox + lead);
+      latest = ox - 8;
+    }
+  } else if (kind == "croc") {
+    float w = Num(seg, "width", 8, 6, 10, at);
+    float a = ox - w / 2;
+    ch.push_back(Floor("FloorA", x, a));
+    ch.push_back(Floor("FloorB", a + w, x + len));
+    ch.push_back(Floor("PitBottom", a, a + w, -5, 2));
+    ch.push_back({{"name", "Crocodile"},
+                  {"layer", kAnimal},
+                  {"tag", "crocoidle"},
+                  {"position", V3(ox, -5)},
+                  {"components", json::array({Box(V3(w - 0.4f, 3, 2), V3(0, 1.5f, 0), true),
+                                              {{"type", "qombi::run::RunGameCrocodile"}, {"m_tStart", g + "/Crocodile/Eye"}}})},
+                  {"children", json::array({Mesh("Body", V3(0, 0.6f, 0), V3(w - 1.5f, 1.0f, 1.4f), "roundedbox", "#2E7D32"),
+                                            Mesh("Jaw", V3(-w / 2 + 1, 0.9f, 0), V3(2.4f, 0.6f, 1.0f), "roundedbox", "#43A047"),
+                                            {{"name", "Eye"}, {"position", V3(-w / 2 + 1.6f, 1.4f, 0)}},
+                                            Mesh("EyeBall", V3(-w / 2 + 1.6f, 1.3f, -0.45f), V3(0.3f, 0.3f, 0.3f), "sphere", "#FFEB3B")})}});
+    // A spring dropped before the pit throws the runner over it.
+    float px = a - Num(seg, "before", 3, 2.5f, 5, at);
+    ch.push_back({{"name", "P1"}, {"position", V3(ox, 10)}});
+    ch.push_back({{"name", "P2"}, {"position", V3(a + w + 3, kRunnerY)}});
+    prop("spring_1", kMiddle,
+         json::array({Box(V3(1.6f, 1.2f, 2), V3(0, -0.6f, 0)), Body(),
+                      {{"type", "qombi::run::FallableSpringConnector2"}},
+                      {{"type", "qombi::run::RunGameSpring"}, {"m_tPos1", g + "/P1"}, {"m_tPos2", g + "/P2"},
+                       {"m_TotalTime", 1.2}},
+                      {{"type", "qombi::MyCollisionComp"}}}),
+         json::array({Mesh("Base", V3(0, -1.05f, 0), V3(1.6f, 0.3f, 1.6f), "cube", "#546E7A"),
+                      Mesh("Coil", V3(0, -0.6f, 0), V3(0.9f, 0.6f, 0.9f), "cylinder", "#B0BEC5"),
+                      Mesh("Pad", V3(0, -0.2f, 0), V3(1.5f, 0.25f, 1.5f), "cube", "#E53935")}),
+         px);
+    latest = px - 4.5f;
+  } else if (kind == "fire") {
+    ch.push_back(Floor("Floor", x, x + len));
+    ch.push_back({{"name", "Fire"},
+                  {"layer", kDeadZone},
+                  {"tag", "bonfires"},
+                  {"position", V3(ox, 0)},
+                  {"components", json::array({Box(V3(2.2f, 2.6f, 2), V3(0, 1.3f, 0), true), {{"type", "qombi::run::Bonfires"}}})},
+                  {"children", json::array({Mesh("Logs", V3(0, 0.2f, 0), V3(2.0f, 0.35f, 0.6f), "cube", "#5D4037"),
+                                            {{"name", "Flames"},
+                                             {"children", json::array({Mesh("Outer", V3(0, 1.1f, 0), V3(1.5f, 2.0f, 1.2f), "sphere", "#FF7043"),
+                                                                       Mesh("Inner", V3(0, 0.9f, -0.3f), V3(0.9f, 1.3f, 0.8f), "sphere", "#FFCA28")})}}})}});
+    prop("bucket", kMiddle,
+         json::array({Box(V3(1.3f, 1.4f, 1.3f), V3(0, -0.7f, 0)), Body(), {{"type", "qombi::run::BreakerConnector2"}},
+                      {{"type", "qombi::MyCollisionComp"}}}),
+         json::array({Mesh("Pail", V3(0, -0.7f, 0), V3(1.3f, 1.4f, 1.3f), "cylinder", "#1E88E5"),
+                      Mesh("Water", V3(0, -0.05f, 0), V3(1.1f, 0.1f, 1.1f), "cylinder", "#81D4FA")}),
+         ox + lead);
+    latest = ox - 7;
+  } else {
+    throw Fail{at + ".kind: \"" + kind + "\" is not a segment kind (run, gap, dog, bear, tiger, croc, fire)"};
+  }
+  if (kind != "run") {
+    Cut c;
+    c.rope = g + "/Rope";
+    // The rope's node must be on the screen: the camera runs 3.5 ahead of
+    // the runner and sees about 14.6 each side at the level's depth.
+    c.from = std::max(kRunnerX + 0.5f, hangX - kSeeAhead);
+    c.to = latest;
+    if (c.to - c.from < 3) throw Fail{at + ": the cut's window is shorter than 3 units; move the obstacle right"};
+    c.trigger = std::round(std::min(c.to - 1.5f, c.from + (c.to - c.from) * 0.6f) * 10) / 10;
+    out.cuts.push_back(c);
+  }
+  out.children.push_back(group);
+}
+
+json BuildLevel(const json& lv, const std::string& at, int& number, float& length, Built& b) {
+  if (!lv.is_object() || !lv.contains("level") || !lv["level"].is_number_integer())
+    throw Fail{at + ".level: expected a level number"};
+  number = lv["level"].get<int>();
+  if (number < 1 || number > 40) throw Fail{at + ".level: " + std::to_string(number) + " is outside 1…40"};
+  if (!lv.contains("segments") || !lv["segments"].is_array() || lv["segments"].empty())
+    throw Fail{at + ".segments: expected a list of segments"};
+  float x = kStartX;
+  int idx = 0;
+  for (const json& seg : lv["segments"]) {
+    std::string sat = at + ".segments[" + std::to_string(idx) + "]";
+    if (!seg.is_object() || !seg.contains("kind") || !seg["kind"].is_string())
+      throw Fail{sat + ": expected {\"kind\": ..., \"length\": ...}"};
+    float len = Num(seg, "length", 20, 15, 30, sat);
+    Segment(seg, idx, x, len, sat, b);
+    x += len;
+    ++idx;
+  }
+  length = x - kStartX;
+  if (length < 80 || length > 250)
+    throw Fail{at + ".segments: the level is " + std::to_string(length) + " units long (80…250)"};
+  // The end: marker, the point walked to, and the floor under them.
+  float ex = x + 4;
+  b.children.push_back(Floor("EndFloor", x, x + 14));
+  b.children.push_back(
+      {{"name", "End"},
+       {"children",
+        json::array({{{"name", "Marker"}, {"position", V3(ex, kRunnerY)}},
+                     {{"name", "Final"}, {"position", V3(ex + 4, kRunnerY)}},
+                     Mesh("Flag", V3(ex + 4, 3, 1.2f), V3(0.15f, 6, 0.15f), "cube", "#ECEFF1"),
+                     Mesh("Cloth", V3(ex + 4.8f, 5.3f, 1.2f), V3(1.6f, 1.0f, 0.1f), "cube", "#E53935")})}});
+  b.children.push_back({{"template", "pf_RunRole"},
+                        {"name", "Role"},
+                        {"position", V3(kRunnerX, kRunnerY)},
+                        {"components", json::array({{{"type", "qombi::run::EndPoint"},
+                                                     {"m_EndPointLst", json::array({{{"m_ObjEndPoint", "End/Marker"},
+                                                                                     {"m_ObjFinalPoint", "End/Final"}}})}}})}});
+  return {{"name", "Level"},
+          {"comment", "Run level " + std::to_string(number) + ", expanded from run_levels.json"},
+          {"components", json::array({{{"type", "qombi::run::RunStage"}}})},
+          {"children", b.children}};
+}
+
+bool WriteIfChanged(const fs::path& p, const std::string& text) {
+  std::ifstream in(p, std::ios::binary);
+  if (in) {
+    std::string old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (old == text) return true;
+  }
+  fs::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary);
+  out << text;
+  return bool(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string desc, out, plans;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--out" && i + 1 < argc) out = argv[++i];
+    else if (a == "--plans" && i + 1 < argc) plans = argv[++i];
+    else desc = a;
+  }
+  if (desc.empty() || out.empty() || plans.empty()) {
+    std::cerr << "usage: pastime_qombirun DESCRIPTION --out DIR --plans FILE\n";
+    return 2;
+  }
+  std::ifstream in(desc);
+  if (!in) {
+    std::cerr << desc << ": cannot read\n";
+    return 1;
+  }
+  json doc = json::parse(in, nullptr, false);
+  try {
+    if (doc.is_discarded()) throw Fail{"$: not JSON"};
+    if (!doc.is_object() || !doc.contains("levels") || !doc["levels"].is_array())
+      throw Fail{"$.levels: expected a list of levels"};
+    json list = {{"comment", "Written by pastime_qombirun from run_levels.json"}, {"assets", json::array()}};
+    json planList = {{"comment", "Written by pastime_qombirun: the cut of every segment, made when the runner's x "
+                                 "passes trigger; from/to bound the x at which it still wins."},
+                     {"levels", json::array()}};
+    std::set<int> seen;
+    std::set<std::string> shapes;
+    uint64_t digest = 14695981039346656037ull;
+    for (size_t i = 0; i < doc["levels"].size(); ++i) {
+      std::string at = "$.levels[" + std::to_string(i) + "]";
+      Built b;
+      int number = 0;
+      float length = 0;
+      json level = BuildLevel(doc["levels"][i], at, number, length, b);
+      if (!seen.insert(number).second) throw Fail{at + ".level: " + std::to_string(number) + " is described twice"};
+      if (!shapes.insert(doc["levels"][i]["segments"].dump()).second)
+        throw Fail{at + ".segments: the same as another level's"};
+      std::string file = "rungame_levels/run_level_" + std::to_string(number) + ".prefab";
+      std::string text = level.dump(1);
+      digest = digest * 1099511628211ull ^ std::hash<std::string>{}(text);
+      if (!WriteIfChanged(fs::path(out) / file, text)) throw Fail{"cannot write " + file};
+      list["assets"].push_back({{"key", "Assets/GameMain/QOMBI/RunGame/" + file}, {"file", file}, {"type", "template"}});
+      json cuts = json::array();
+      for (const Cut& c : b.cuts)
+        cuts.push_back({{"rope", c.rope}, {"node", c.node}, {"trigger", c.trigger}, {"from", c.from}, {"to", c.to}});
+      planList["levels"].push_back({{"level", number}, {"length", length}, {"cuts", cuts}});
+    }
+    // The list changes with any level, so the pack is rebuilt when one does.
+    list["digest"] = std::to_string(digest);
+    if (!WriteIfChanged(fs::path(out) / "run_levels.json", list.dump(1))) throw Fail{"cannot write run_levels.json"};
+    if (!WriteIfChanged(plans, planList.dump(1))) throw Fail{"cannot write " + plans};
+  } catch (const Fail& f) {
+    std::cerr << desc << ": " << f.what << "\n";
+    return 1;
+  }
+  return 0;
+}
