@@ -7,6 +7,7 @@
 #include "common/my_android.h"
 #include "common/my_data_utils.h"
 #include "common/my_log.h"
+#include "common/my_utils.h"
 #include "engine/assets/resources.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
@@ -27,17 +28,7 @@ std::vector<LetPopSkin> LetPopSkin::Parse(const std::string& text, const std::st
     return out;
   }
   auto colour = [](const nlohmann::json& j, engine::Color& c) {
-    if (!j.is_string()) return false;
-    std::string s = j.get<std::string>();
-    if (s.size() != 7 || s[0] != '#') return false;
-    unsigned v = 0;
-    try {
-      v = std::stoul(s.substr(1), nullptr, 16);
-    } catch (...) {
-      return false;
-    }
-    c = {((v >> 16) & 255) / 255.f, ((v >> 8) & 255) / 255.f, (v & 255) / 255.f, 1};
-    return true;
+    return j.is_string() && common::ParseHexColor(j.get<std::string>(), c);
   };
   int idx = 0;
   for (const auto& s : doc["skins"]) {
