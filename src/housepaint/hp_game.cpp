@@ -126,50 +126,19 @@ void HousePaintGame::ResetCameraAndLight() {
 void HousePaintGame::CacheLevel(int realLevel) { LoadLevel(realLevel, nullptr); }
 
 void HousePaintGame::LoadLevel(int realLevel, std::function<void(engine::AssetHandle&)> callback) {
-  if (auto* it = m_LevelCache.Get(realLevel)) {
-    common::MyLog::Info("使用缓存的关卡");
-    it->UpdateUsedTime();
-    if (callback) callback(it->m_Handle);
-    return;
-  }
-  // A load of this level already running: wait for it instead of a second one.
-  auto pending = m_Pending.find(realLevel);
-  if (pending != m_Pending.end()) {
-    if (callback) pending->second.push_back(std::move(callback));
-    return;
-  }
-  auto& waiting = m_Pending[realLevel];
-  if (callback) waiting.push_back(std::move(callback));
-  StartRoutine(LoadRoutine(realLevel));
-}
-
-engine::Routine HousePaintGame::LoadRoutine(int realLevel) {
+  if (m_LevelCache.ContainsKey(realLevel)) common::MyLog::Info("使用缓存的关卡");
   const std::string key = common::ResLoadPath::HousePaintLevelKey(realLevel);
-  engine::AssetHandle h;
-  ++m_LoadRequests;
-  if (engine::Assets* assets = engine::Assets::Current()) {
-    h = assets->Load(key);
-    co_await h;
-  }
-  std::vector<std::function<void(engine::AssetHandle&)>> callbacks = std::move(m_Pending[realLevel]);
-  m_Pending.erase(realLevel);
-  if (!h.valid() || h.Status() != engine::AssetStatus::Succeeded) {
+  m_LevelCache.LoadLevel(this, realLevel, key, std::move(callback), [this, key](const std::string& why, bool waited) {
     ++m_LoadFailures;
-    const std::string why = h.valid() ? h.Error() : std::string("no asset system");
     common::MyLog::Warn("InternalLoadLevel Res  Failed!");
     engine::Log::Error("housepaint: " + key + ": " + why);
     // A start waiting for this level stays without one: say so and give
     // the buttons back.
-    if (!callbacks.empty()) {
+    if (waited) {
       common::GameData::HideLoading();
       if (auto* t = common::ToastMgr::instance) t->Tip("关卡加载失败");
     }
-    co_return;
-  }
-  m_LevelCache.Add(realLevel, h);
-  auto* it = m_LevelCache.Get(realLevel);
-  for (auto& cb : callbacks)
-    if (cb && it) cb(it->m_Handle);
+  });
 }
 
 void HousePaintGame::CheckGameStart() {
@@ -546,7 +515,7 @@ ENGINE_REGISTER(HousePaintGame, "housepaint::HousePaintGame") {
       .Field("UserMoveStep", &HousePaintGame::UserMoveStep)
       .Field("m_SkinIdx", &HousePaintGame::m_SkinIdx)
       .Field("m_LoadFailures", &HousePaintGame::m_LoadFailures)
-      .Field("m_LoadRequests", &HousePaintGame::m_LoadRequests)
+      .Property("m_LoadRequests", [](const HousePaintGame* g) { return g->m_LevelCache.Requests(); })
       .Property("SkinIdx", [](const HousePaintGame* g) { return g->m_SkinIdx; })
       .Property("SkinCount", [](const HousePaintGame* g) { return static_cast<int>(g->m_FillColors.size()); })
       .Property("CachedLevels", [](const HousePaintGame* g) { return g->m_LevelCache.Count(); })

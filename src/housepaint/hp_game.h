@@ -340,7 +340,6 @@ class HousePaintGame : public engine::Component, public common::ILevelGame {
   int UserMoveStep = 0;
   int m_SkinIdx = 0;
   int m_LoadFailures = 0;  // loads that failed, for scripts
-  int m_LoadRequests = 0;  // loads asked of the asset system, for tests
 
   engine::Color FilledColor() const;
   HpStage* Stage() const { return m_Stage; }
@@ -382,9 +381,6 @@ class HousePaintGame : public engine::Component, public common::ILevelGame {
   void CheckWin();
 
  private:
-  engine::Routine LoadRoutine(int realLevel);
-  // Loads running, by real level: later requests for the same level join.
-  std::map<int, std::vector<std::function<void(engine::AssetHandle&)>>> m_Pending;
   int m_StartSerial = 0;  // bumped by every StartLevel: older loads' callbacks do nothing
   int m_EndShow = 0;      // the routine waiting to open the win layer
 };

@@ -210,46 +210,17 @@ void MazeGame::StartLevel(int vLevel, int pSkinIdx) {
 void MazeGame::CacheLevel(int realLevel) { LoadLevel(realLevel, nullptr); }
 
 void MazeGame::LoadLevel(int realLevel, std::function<void(engine::AssetHandle&)> callback) {
-  if (auto* it = m_LevelCache.Get(realLevel)) {
-    MyLog::Info("使用缓存关卡");
-    it->UpdateUsedTime();
-    if (callback) callback(it->m_Handle);
-    return;
-  }
-  auto pending = m_Pending.find(realLevel);
-  if (pending != m_Pending.end()) {
-    if (callback) pending->second.push_back(std::move(callback));
-    return;
-  }
-  auto& waiting = m_Pending[realLevel];
-  if (callback) waiting.push_back(std::move(callback));
-  StartRoutine(LoadRoutine(realLevel));
-}
-
-engine::Routine MazeGame::LoadRoutine(int realLevel) {
+  if (m_LevelCache.ContainsKey(realLevel)) MyLog::Info("使用缓存关卡");
   const std::string key = common::ResLoadPath::MazeLevelKey(realLevel);
-  engine::AssetHandle h;
-  if (engine::Assets* assets = engine::Assets::Current()) {
-    h = assets->Load(key);
-    co_await h;
-  }
-  std::vector<std::function<void(engine::AssetHandle&)>> callbacks = std::move(m_Pending[realLevel]);
-  m_Pending.erase(realLevel);
-  if (!h.valid() || h.Status() != engine::AssetStatus::Succeeded) {
+  m_LevelCache.LoadLevel(this, realLevel, key, std::move(callback), [this, key](const std::string& why, bool waited) {
     ++m_LoadFailures;
-    const std::string why = h.valid() ? h.Error() : std::string("no asset system");
     MyLog::Warn("mazegame InternetLoadLevel failed!");
     engine::Log::Error("maze: " + key + ": " + why);
-    if (!callbacks.empty()) {
+    if (waited) {
       common::GameData::HideLoading();
       if (auto* t = common::ToastMgr::instance) t->Tip(kLoadFailToast);
     }
-    co_return;
-  }
-  m_LevelCache.Add(realLevel, h);
-  auto* it = m_LevelCache.Get(realLevel);
-  for (auto& cb : callbacks)
-    if (cb && it) cb(it->m_Handle);
+  });
 }
 
 void MazeGame::CheckGameStart() {

@@ -392,8 +392,6 @@ class MazeGame : public engine::Component, public common::ILevelGame {
  private:
   void OnEndMove(const MovePlan& plan, const MoveOutcome& out);
   void Later(float seconds, std::function<void()> f);
-  engine::Routine LoadRoutine(int realLevel);
-  std::map<int, std::vector<std::function<void(engine::AssetHandle&)>>> m_Pending;
   int m_StartSerial = 0;
   MovePlan m_Plan;
 };
