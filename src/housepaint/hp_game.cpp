@@ -378,23 +378,14 @@ bool HpGameInput::OfferSwipe(MoveDir d) {
 void HpGameInput::Feed(engine::Vec2 delta) {
   if (!TakesMoves() || !ValidDrag) return;
   m_AccDelta += delta;
-  auto* gd = common::GameData::instance;
-  const float minDist = gd ? gd->MinAcceptDistance : 10.f;
-  if (!(std::abs(m_AccDelta.x) > minDist || std::abs(m_AccDelta.y) > minDist)) return;
-  if (!CanAccept()) return;  // the drag keeps accumulating through a slide
-  MoveDir dir;
-  if (std::abs(m_AccDelta.x) > std::abs(m_AccDelta.y))
-    dir = m_AccDelta.x > 0 ? MoveDir::Right : MoveDir::Left;
-  else  // window y grows upwards
-    dir = m_AccDelta.y > 0 ? MoveDir::Up : MoveDir::Down;
-  Push(dir);
+  MoveDir dir = common::DragDirection(m_AccDelta);
+  // The drag keeps accumulating through a slide.
+  if (dir != MoveDir::Unknow && CanAccept()) Push(dir);
 }
 
 bool HpGameInput::CanAccept() const {
   HousePaintGame* g = G();
-  auto* gd = common::GameData::instance;
-  const float minTime = gd ? gd->MinAcceptTime : 0.1f;
-  if (static_cast<float>(runtime()->time.time) - m_LastAcceptTime < minTime) return false;
+  if (!common::AcceptIntervalPassed(static_cast<float>(runtime()->time.time), m_LastAcceptTime)) return false;
   if (!m_Queue.empty()) return false;
   return !(g && (g->Moving || g->Animing));
 }

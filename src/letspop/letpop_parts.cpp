@@ -214,15 +214,8 @@ bool LetPopGameInput::OfferSwipe(MoveDir dir) {
 void LetPopGameInput::Feed(engine::Vec2 delta) {
   if (!TakesMoves() || !ValidDrag) return;
   m_AccDelta += delta;
-  auto* gd = common::GameData::instance;
-  const float minDist = gd ? gd->MinAcceptDistance : 10.f;
-  if (std::abs(m_AccDelta.x) <= minDist && std::abs(m_AccDelta.y) <= minDist) return;
-  MoveDir dir;
-  if (std::abs(m_AccDelta.x) > std::abs(m_AccDelta.y))
-    dir = m_AccDelta.x > 0 ? MoveDir::Right : MoveDir::Left;
-  else  // window y grows upwards: up the screen is toward row 0
-    dir = m_AccDelta.y > 0 ? MoveDir::Up : MoveDir::Down;
-  if (CanAccept()) InsertQueue(dir);
+  MoveDir dir = common::DragDirection(m_AccDelta);  // up the screen is toward row 0
+  if (dir != MoveDir::Unknow && CanAccept()) InsertQueue(dir);
 }
 
 void LetPopGameInput::InsertQueue(MoveDir dir) {
@@ -233,9 +226,7 @@ void LetPopGameInput::InsertQueue(MoveDir dir) {
 
 bool LetPopGameInput::CanAccept() const {
   LetPopGame* g = LetPopGame::instance;
-  auto* gd = common::GameData::instance;
-  const float minTime = gd ? gd->MinAcceptTime : 0.1f;
-  if (static_cast<float>(runtime()->time.time) - m_LastAcceptTime < minTime) return false;
+  if (!common::AcceptIntervalPassed(static_cast<float>(runtime()->time.time), m_LastAcceptTime)) return false;
   if (!m_Queue.empty()) return false;
   return !(g && (g->HasWin || g->Moving));
 }

@@ -548,24 +548,16 @@ bool MazeGameInput::OfferSwipe(MoveDir d) {
 void MazeGameInput::Feed(engine::Vec2 delta) {
   if (!TakesMoves() || !ValidDrag) return;
   m_AccDelta += delta;
-  auto* gd = common::GameData::instance;
-  const float minDist = gd ? gd->MinAcceptDistance : 10.f;
-  if (!(std::abs(m_AccDelta.x) > minDist || std::abs(m_AccDelta.y) > minDist)) return;
-  if (!CanAccept()) return;
-  MoveDir dir;
-  if (std::abs(m_AccDelta.x) > std::abs(m_AccDelta.y))
-    dir = m_AccDelta.x > 0 ? MoveDir::Right : MoveDir::Left;
-  else
-    dir = m_AccDelta.y > 0 ? MoveDir::Up : MoveDir::Down;
+  MoveDir dir = common::DragDirection(m_AccDelta);
+  // A refused swipe keeps accumulating.
+  if (dir == MoveDir::Unknow || !CanAccept()) return;
   m_Forced = 0;
   InsertQueue(dir);
 }
 
 bool MazeGameInput::CanAccept() const {
   MazeGame* g = G();
-  auto* gd = common::GameData::instance;
-  const float minTime = gd ? gd->MinAcceptTime : 0.1f;
-  if (static_cast<float>(runtime()->time.time) - m_LastAcceptTime < minTime) return false;
+  if (!common::AcceptIntervalPassed(static_cast<float>(runtime()->time.time), m_LastAcceptTime)) return false;
   if (!m_Queue.empty()) return false;
   return !(g && (g->Moving || g->Animing));
 }
