@@ -48,6 +48,20 @@ class AutoplayDriver {
   // "tap TARGET" of the scenario language (a UI object, a handler, an object).
   bool Tap(const std::string& target, std::string& err);
 
+  // The level loop of the games that go on through their win layer: for
+  // each virtual level, play it (empty, or why it failed), go on from the
+  // win layer, and count a win once the next level has started. A failed
+  // level is skipped as the skip dialog would; `real` names the template in
+  // the failure line.
+  struct LevelLoop {
+    std::function<std::string(int vLevel)> play;
+    std::function<bool(int vLevel)> next;       // taps the win layer's next button
+    std::function<bool(int vLevel)> started;    // the level runs
+    std::function<bool(int vLevel)> skipTo;     // stores and starts the level; false without a game
+    std::function<int(int vLevel)> real;
+  };
+  void PlayLevels(int from, int to, const LevelLoop& loop);
+
   // Counts a won level.
   void Won() { ++result_.won; }
   // Counts a failed level and logs "GAME: level N: why".

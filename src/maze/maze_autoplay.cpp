@@ -107,27 +107,24 @@ engine::AutoplayResult Play(engine::Runtime& rt, engine::ScenarioRunner& runner,
   common::MyDataUtils::SetInt(MazePsData::Pref_VirtualLevel, from);
   rt.LoadScene("MazeGame");
   runner.Step();
-  for (int v = from; v <= to; ++v) {
-    const int real = CalculateRealLevel(v);
-    static const nlohmann::json kNone;
-    const nlohmann::json& entry = real < static_cast<int>(manifest.size()) ? manifest[static_cast<size_t>(real)] : kNone;
-    std::string why = PlayLevel(drive, v, entry);
-    const bool next = why.empty() && NextFromWinLayer(drive, v);
-    if (next && !drive.WaitFor(10, [&] { return Game() && Game()->GameStarted && Game()->CurLevel() == v + 1; }))
-      why = "level " + std::to_string(v + 1) + " did not start after the win layer";
-    else if (why.empty() && !next)
-      why = "the win layer did not go on";
-    if (why.empty())
-      drive.Won();
-    else
-      drive.Failed(v, "(real " + std::to_string(real) + ") " + why);
-    MazeGame* g = Game();
-    if (!g || v == to) break;
-    if (why.empty()) continue;
-    g->SetRecordVirtualLevel(v + 1);
-    g->SaveRecord();
-    g->StartLevel(v + 1, -1);
-  }
+  static const nlohmann::json kNone;
+  drive.PlayLevels(from, to, {
+      .play = [&](int v) {
+        const size_t real = static_cast<size_t>(CalculateRealLevel(v));
+        return PlayLevel(drive, v, real < manifest.size() ? manifest[real] : kNone);
+      },
+      .next = [&](int v) { return NextFromWinLayer(drive, v); },
+      .started = [](int v) { return Game() && Game()->GameStarted && Game()->CurLevel() == v; },
+      .skipTo = [](int v) {
+        MazeGame* g = Game();
+        if (!g) return false;
+        g->SetRecordVirtualLevel(v);
+        g->SaveRecord();
+        g->StartLevel(v, -1);
+        return true;
+      },
+      .real = [](int v) { return CalculateRealLevel(v); },
+  });
   return drive.result();
 }
 

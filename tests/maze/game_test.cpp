@@ -12,23 +12,15 @@
 #include "engine/template.h"
 #include "engine/tween/tween.h"
 #include "maze/maze_game.h"
+#include "maze/shipped_files.h"
 
 namespace {
 
 using namespace maze;
 using engine::Vec3;
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::string LevelText(int n) {
-  return ReadAll(std::string(PASTIME_BINARY_DIR) + "/generated/packs/maze/mazeLevels/level_" + std::to_string(n) +
-                 ".prefab");
-}
+using maze_test::LevelText;
+using maze_test::ReadAll;
 
 struct GameScene : ::testing::Test {
   engine::Runtime rt;
