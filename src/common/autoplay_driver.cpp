@@ -80,7 +80,12 @@ void AutoplayDriver::PlayLevels(int from, int to, const LevelLoop& loop) {
       Failed(v, "(real " + std::to_string(loop.real(v)) + ") " + why);
     if (v == to) break;
     // A failed level has no way on: go on as its skip would.
-    if (!why.empty() && !loop.skipTo(v + 1)) break;
+    if (why.empty()) continue;
+    ILevelGame* g = loop.game ? loop.game() : nullptr;
+    if (!g) break;
+    g->SetRecordVirtualLevel(v + 1);
+    g->SaveRecord();
+    g->StartLevel(v + 1, -1);
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include "common/grid_tools.h"
 #include "common/grid_types.h"
+#include "common/level_kit.h"
 #include "engine/math.h"
 #include "engine/scenario/autoplay.h"
 
@@ -57,7 +58,7 @@ class AutoplayDriver {
     std::function<std::string(int vLevel)> play;
     std::function<bool(int vLevel)> next;       // taps the win layer's next button
     std::function<bool(int vLevel)> started;    // the level runs
-    std::function<bool(int vLevel)> skipTo;     // stores and starts the level; false without a game
+    std::function<ILevelGame*()> game;          // the controller, for the skip
     std::function<int(int vLevel)> real;
   };
   void PlayLevels(int from, int to, const LevelLoop& loop);

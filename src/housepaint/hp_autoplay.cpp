@@ -111,14 +111,7 @@ engine::AutoplayResult Play(engine::Runtime& rt, engine::ScenarioRunner& runner,
       .play = [&](int v) { return PlayLevel(drive, v, solutions[static_cast<size_t>(CalculateRealLevel(v))]); },
       .next = [&](int v) { return NextFromWinLayer(drive, v); },
       .started = [](int v) { return Game() && Game()->GameStarted && Game()->CurLevel() == v; },
-      .skipTo = [](int v) {
-        HousePaintGame* g = Game();
-        if (!g) return false;
-        g->SetRecordVirtualLevel(v);
-        g->SaveRecord();
-        g->StartLevel(v, -1);
-        return true;
-      },
+      .game = []() -> common::ILevelGame* { return Game(); },
       .real = [](int v) { return CalculateRealLevel(v); },
   });
   return drive.result();

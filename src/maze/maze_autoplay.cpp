@@ -115,14 +115,7 @@ engine::AutoplayResult Play(engine::Runtime& rt, engine::ScenarioRunner& runner,
       },
       .next = [&](int v) { return NextFromWinLayer(drive, v); },
       .started = [](int v) { return Game() && Game()->GameStarted && Game()->CurLevel() == v; },
-      .skipTo = [](int v) {
-        MazeGame* g = Game();
-        if (!g) return false;
-        g->SetRecordVirtualLevel(v);
-        g->SaveRecord();
-        g->StartLevel(v, -1);
-        return true;
-      },
+      .game = []() -> common::ILevelGame* { return Game(); },
       .real = [](int v) { return CalculateRealLevel(v); },
   });
   return drive.result();
