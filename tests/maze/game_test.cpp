@@ -183,3 +183,84 @@ TEST(MazeSkins, ABadFileIsRefusedWholeWithItsReason) {
 }
 
 }  // namespace
+
+namespace {
+
+// The scene's move flow on a drawn level (tests/maze/fixtures): a climb up a
+// ramp that runs on along the deck into the sea, then the revive.
+struct FlowScene : ::testing::Test {
+  engine::Runtime rt;
+  engine::TweenSystem tweens{rt};
+  MazeGame* game = nullptr;
+  MazePlayer* player = nullptr;
+  MazeStage* stage = nullptr;
+
+  void SetUp() override {
+    auto* cam = rt.CreateObject("Camera");
+    cam->AddComponent<engine::Camera>();
+    engine::GameObject* root = rt.CreateObject("MazeGame");
+    game = root->AddComponent<MazeGame>();
+    engine::GameObject* p = rt.CreateObject("Player", &root->transform());
+    player = p->AddComponent<MazePlayer>();
+    p->AddComponent<MazeCameraFollow>()->m_tCamera = &cam->transform();
+    game->m_Player = player;
+    Frames(1);  // the controller's own start finds no asset system and starts nothing
+    std::string err;
+    auto t = engine::Template::Parse(ReadAll(std::string(PASTIME_SOURCE_DIR) + "/tests/maze/fixtures/climb_fall.prefab"),
+                                     "climb_fall.prefab", &err);
+    ASSERT_TRUE(t) << err;
+    engine::GameObject* level = t->Instantiate(rt, &root->transform(), nullptr);
+    stage = level ? level->GetComponent<MazeStage>() : nullptr;
+    ASSERT_TRUE(stage);
+    game->m_MazeStage = stage;
+    Frames(3);
+    ASSERT_TRUE(stage->IsValid()) << (stage->m_Errors.empty() ? "" : stage->m_Errors[0]);
+    stage->onMoveAnim = [this](const MovePlan& plan) { game->DoMoveAnim(plan); };
+    player->InitPlayer(stage->m_Blocks[0], [this] { game->GameStarted = true; });
+    Frames(40);
+  }
+  void TearDown() override { rt.Shutdown(); }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) rt.Frame(1.f / 60);
+  }
+  // One move and its end, as the reader would start it.
+  bool Move(MoveDir d) {
+    stage->InitCountThisTurn = player->Count;
+    bool moved = stage->Move(d);
+    for (int i = 0; i < 200 && (game->Animing || (game->Moving && !stage->State().fell)); ++i) Frames(1);
+    return moved;
+  }
+};
+
+TEST_F(FlowScene, AFallAfterAClimbRevivesOnTheGroundWhereTheMoveBegan) {
+  ASSERT_TRUE(game->GameStarted);
+  ASSERT_TRUE(Move(MoveDir::Up));
+  ASSERT_TRUE(Move(MoveDir::Right));
+  ASSERT_TRUE(Move(MoveDir::Up));
+  EXPECT_EQ(player->RowIdx, 1);
+  EXPECT_EQ(player->ColIdx, 5);
+  const int before = player->Count;
+  ASSERT_TRUE(Move(MoveDir::Left));  // up the ramp, along the deck, off column 0
+  Frames(90);                        // the slide and the fall
+  EXPECT_EQ(stage->m_LayerIdx, 1);
+  EXPECT_TRUE(game->Moving);         // input stays closed
+  EXPECT_LT(player->transform().position().y, -10);
+  EXPECT_GT(player->Count, before);  // the plates of the climb stay with the player
+  const int after = player->Count;
+  game->Revive();
+  game->Moving = false;
+  EXPECT_EQ(stage->m_LayerIdx, 0);
+  EXPECT_EQ(stage->m_BlockIdx, 0);
+  EXPECT_EQ(player->RowIdx, 1);
+  EXPECT_EQ(player->ColIdx, 5);
+  EXPECT_EQ(player->Count, after);
+  RoadItem* cell = stage->m_Blocks[0]->GetRoadItem(0, 1, 5);
+  ASSERT_TRUE(cell);
+  EXPECT_NEAR(player->transform().position().x, cell->transform().position().x, 1e-4);
+  EXPECT_NEAR(player->transform().position().y, cell->transform().position().y, 1e-4);
+  // Play goes on from there.
+  EXPECT_TRUE(Move(MoveDir::Down));
+  EXPECT_EQ(player->RowIdx, 3);
+}
+
+}  // namespace
