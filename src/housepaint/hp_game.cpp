@@ -314,19 +314,6 @@ void HpLight::Update() {
 
 // ---- stored progress ----
 
-void HousePaintPsData::Load() {
-  m_VirtualLevel = common::MyDataUtils::GetInt(Pref_VirtualLevel, 1);
-  if (m_VirtualLevel < 1) m_VirtualLevel = 1;  // a damaged record plays the first level
-}
-
-void HousePaintPsData::Save() {
-  if (!m_Inited) {
-    common::MyLog::Info("还没有init,不能保存!");
-    return;
-  }
-  common::MyDataUtils::SetInt(Pref_VirtualLevel, m_VirtualLevel);
-}
-
 void HousePaintPsData::ClearData() { common::MyDataUtils::DeleteKey(Pref_VirtualLevel); }
 
 // ---- sounds ----
@@ -514,9 +501,7 @@ ENGINE_REGISTER(HousePaintGame, "housepaint::HousePaintGame") {
       .Property("m_ObjLevel", [](const HousePaintGame* g) { return g->m_ObjLevel.get(); });
 }
 
-ENGINE_REGISTER_DERIVED(HousePaintPsData, "housepaint::HousePaintPsData", common::BaseData) {
-  t.Field("m_VirtualLevel", &HousePaintPsData::m_VirtualLevel);
-}
+ENGINE_REGISTER_DERIVED(HousePaintPsData, "housepaint::HousePaintPsData", common::VirtualLevelData) {}
 
 ENGINE_REGISTER(HousePaintRes, "housepaint::HousePaintRes") {
   t.Field("pf_HpRole", &HousePaintRes::pf_HpRole)

@@ -206,21 +206,15 @@ class HpStage : public engine::Component {
 
 // ------------------------------------------------------- stored progress
 
-class HousePaintPsData : public common::BaseData {
+class HousePaintPsData : public common::VirtualLevelData {
   ENGINE_TYPE(HousePaintPsData)
  public:
   static constexpr const char* Pref_VirtualLevel = "hp_virtual_level";
   static constexpr int MaxLevel = kMaxLevel;
-  int m_VirtualLevel = 1;
-
+  const char* Key() const override { return Pref_VirtualLevel; }
   int VirtualLevel() const { return m_VirtualLevel; }
-  void Load() override;
-  void Save() override;
-  void SetVirtualLevel(int level) { m_VirtualLevel = level; }
-  int GetVirtualLevel() const { return m_VirtualLevel; }
   static void ClearData();
   static int CalculateRealLevel(int vLevel) { return housepaint::CalculateRealLevel(vLevel); }
-  void DurableValues(std::vector<int>& out) const override { out.push_back(m_VirtualLevel); }
 };
 
 class HousePaintRes : public engine::Component {

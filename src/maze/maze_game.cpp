@@ -449,22 +449,6 @@ void MazeGame::OnPickCoin3d() {
 
 // ---- stored progress ------------------------------------------------------------
 
-void MazePsData::Load() {
-  m_VirtualLevel = common::MyDataUtils::GetInt(Pref_VirtualLevel, 1);
-  if (m_VirtualLevel < 1) {
-    MyLog::Warn("maze: stored maze_virtual_level " + std::to_string(m_VirtualLevel) + " is below 1; level 1 is played");
-    m_VirtualLevel = 1;
-  }
-}
-
-void MazePsData::Save() {
-  if (!m_Inited) {
-    MyLog::Info("还没有init,不能保存!");
-    return;
-  }
-  common::MyDataUtils::SetInt(Pref_VirtualLevel, m_VirtualLevel);
-}
-
 void MazePsData::ClearData() { common::MyDataUtils::DeleteKey(Pref_VirtualLevel); }
 
 // ---- sounds ----------------------------------------------------------------------
@@ -737,9 +721,7 @@ ENGINE_REGISTER(MazeGame, "maze::MazeGame") {
       .Property("m_ObjLevel", [](const MazeGame* g) { return g->m_ObjLevel.get(); });
 }
 
-ENGINE_REGISTER_DERIVED(MazePsData, "maze::MazePsData", common::BaseData) {
-  t.Field("m_VirtualLevel", &MazePsData::m_VirtualLevel);
-}
+ENGINE_REGISTER_DERIVED(MazePsData, "maze::MazePsData", common::VirtualLevelData) {}
 
 ENGINE_REGISTER(MazeRes, "maze::MazeRes") {
   t.Field("pf_MazeFail", &MazeRes::pf_MazeFail)

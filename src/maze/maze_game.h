@@ -265,19 +265,14 @@ class CeleBrate : public engine::Component {
 
 // -------------------------------------------------------- stored progress
 
-class MazePsData : public common::BaseData {
+class MazePsData : public common::VirtualLevelData {
   ENGINE_TYPE(MazePsData)
  public:
   static constexpr const char* Pref_VirtualLevel = "maze_virtual_level";
   static constexpr int MaxLevel = kMaxLevel;
-  int m_VirtualLevel = 1;
-  void Load() override;
-  void Save() override;
-  void SetVirtualLevel(int v) { m_VirtualLevel = v; }
-  int GetVirtualLevel() const { return m_VirtualLevel; }
+  const char* Key() const override { return Pref_VirtualLevel; }
   static void ClearData();
   static int CalculateRealLevel(int v) { return maze::CalculateRealLevel(v); }
-  void DurableValues(std::vector<int>& out) const override { out.push_back(m_VirtualLevel); }
 };
 
 class MazeRes : public engine::Component {
