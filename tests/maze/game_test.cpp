@@ -196,6 +196,7 @@ struct FlowScene : ::testing::Test {
   MazeStage* stage = nullptr;
 
   void SetUp() override {
+    engine::Log::ClearCapture();
     auto* cam = rt.CreateObject("Camera");
     cam->AddComponent<engine::Camera>();
     engine::GameObject* root = rt.CreateObject("MazeGame");
@@ -205,11 +206,12 @@ struct FlowScene : ::testing::Test {
     p->AddComponent<MazeCameraFollow>()->m_tCamera = &cam->transform();
     game->m_Player = player;
     Frames(1);  // the controller's own start finds no asset system and starts nothing
+  }
+  void Open(const std::string& text) {
     std::string err;
-    auto t = engine::Template::Parse(ReadAll(std::string(PASTIME_SOURCE_DIR) + "/tests/maze/fixtures/climb_fall.prefab"),
-                                     "climb_fall.prefab", &err);
+    auto t = engine::Template::Parse(text, "level.prefab", &err);
     ASSERT_TRUE(t) << err;
-    engine::GameObject* level = t->Instantiate(rt, &root->transform(), nullptr);
+    engine::GameObject* level = t->Instantiate(rt, &game->transform(), nullptr);
     stage = level ? level->GetComponent<MazeStage>() : nullptr;
     ASSERT_TRUE(stage);
     game->m_MazeStage = stage;
@@ -233,6 +235,7 @@ struct FlowScene : ::testing::Test {
 };
 
 TEST_F(FlowScene, AFallAfterAClimbRevivesOnTheGroundWhereTheMoveBegan) {
+  Open(ReadAll(std::string(PASTIME_SOURCE_DIR) + "/tests/maze/fixtures/climb_fall.prefab"));
   ASSERT_TRUE(game->GameStarted);
   ASSERT_TRUE(Move(MoveDir::Up));
   ASSERT_TRUE(Move(MoveDir::Right));
@@ -261,6 +264,26 @@ TEST_F(FlowScene, AFallAfterAClimbRevivesOnTheGroundWhereTheMoveBegan) {
   // Play goes on from there.
   EXPECT_TRUE(Move(MoveDir::Down));
   EXPECT_EQ(player->RowIdx, 3);
+}
+
+// Level 2's first up runs over block 0's exit onto the bridge: the camera
+// follows from the exit; the way back down frames block 0 again with a glide.
+TEST_F(FlowScene, TheCameraFollowsOverTheBridgeAndFramesTheBlockOnTheWayBack) {
+  Open(LevelText(2));
+  ASSERT_TRUE(game->GameStarted);
+  MazeCameraFollow* cam = player->CameraFollow();
+  ASSERT_TRUE(cam);
+  EXPECT_EQ(cam->m_CameraMode, CameraMode::NoFollow);
+  ASSERT_TRUE(Move(MoveDir::Up));
+  EXPECT_TRUE(player->InCurve);
+  EXPECT_EQ(cam->m_CameraMode, CameraMode::Follow);
+  EXPECT_FALSE(Move(MoveDir::Left));  // refused on the bridge
+  ASSERT_TRUE(Move(MoveDir::Down));
+  EXPECT_FALSE(player->InCurve);
+  EXPECT_EQ(cam->m_CameraMode, CameraMode::NoFollow);
+  EXPECT_TRUE(engine::Log::Contains("后退 noFollow"));
+  Frames(30);
+  EXPECT_FALSE(cam->m_Animing);  // the glide has ended
 }
 
 }  // namespace
