@@ -93,7 +93,7 @@ void BM_FrameMidSlide(benchmark::State& state) {
     state.SkipWithError("the level did not set up");
     return;
   }
-  s->onMoveAnim = [&sc](const MovePlan& plan) { sc.game->DoMoveAnim(plan); };
+  sc.game->AttachStage();
   sc.player->InitPlayer(s->m_Blocks[0], nullptr);
   for (int i = 0; i < 40; ++i) sc.rt.Frame(1.f / 60);
   const MoveDir dirs[] = {MoveDir::Up, MoveDir::Left, MoveDir::Right, MoveDir::Down};

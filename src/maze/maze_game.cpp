@@ -234,14 +234,19 @@ void MazeGame::CheckGameStart() {
       if (auto* t = common::ToastMgr::instance) t->Tip(kBadLevelToast);
       return;
     }
-    m_MazeStage->onMoveAnim = [this](const MovePlan& plan) { DoMoveAnim(plan); };
-    m_MazeStage->onCoin = [this] { OnPickCoin3d(); };
+    AttachStage();
     if (!m_Player) return;
     const int serial = m_StartSerial;
     m_Player->InitPlayer(m_MazeStage->m_Blocks[0], [this, serial] {
       if (serial == m_StartSerial) GameStarted = true;
     });
   });
+}
+
+void MazeGame::AttachStage() {
+  if (!m_MazeStage) return;
+  m_MazeStage->onMoveAnim = [this](const MovePlan& plan) { DoMoveAnim(plan); };
+  m_MazeStage->onCoin = [this] { OnPickCoin3d(); };
 }
 
 void MazeGame::ShowWinLayer() {

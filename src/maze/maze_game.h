@@ -371,6 +371,8 @@ class MazeGame : public engine::Component, public common::ILevelGame {
   void StartLevel(int vLevel, int pSkinIdx) override;
   void LoadLevel(int realLevel, std::function<void(engine::AssetHandle&)> callback);
   void CheckGameStart();
+  // Hands the stage's moves and map coin to this controller.
+  void AttachStage();
   void ShowWinLayer();
   void ShowFailLayer();
   void CloseFailLayer();

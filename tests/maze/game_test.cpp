@@ -217,7 +217,7 @@ struct FlowScene : ::testing::Test {
     game->m_MazeStage = stage;
     Frames(3);
     ASSERT_TRUE(stage->IsValid()) << (stage->m_Errors.empty() ? "" : stage->m_Errors[0]);
-    stage->onMoveAnim = [this](const MovePlan& plan) { game->DoMoveAnim(plan); };
+    game->AttachStage();
     player->InitPlayer(stage->m_Blocks[0], [this] { game->GameStarted = true; });
     Frames(40);
   }
@@ -284,6 +284,35 @@ TEST_F(FlowScene, TheCameraFollowsOverTheBridgeAndFramesTheBlockOnTheWayBack) {
   EXPECT_TRUE(engine::Log::Contains("后退 noFollow"));
   Frames(30);
   EXPECT_FALSE(cam->m_Animing);  // the glide has ended
+}
+
+}  // namespace
+
+namespace {
+
+// The map coin is taken when a slide passes its cell: it goes, and the
+// controller opens the coin dialog. (Where the stage puts it is the stage's
+// test; here it lies on the first cell of level 1's first slide.)
+TEST_F(FlowScene, PassingTheMapCoinTakesItAndOpensTheCoinDialog) {
+  Open(LevelText(1));
+  ASSERT_TRUE(game->GameStarted);
+  PlayState probe = stage->State();
+  MovePlan plan;
+  ASSERT_TRUE(PlanMove(stage->Shape(), probe, MoveDir::Up, plan));
+  const PathCell first = plan.path.front();
+  engine::GameObject* coin = rt.CreateObject("Coin", &stage->transform());
+  stage->m_ObjCoin.reset(coin);
+  stage->m_CoinBlock = first.block;
+  stage->m_CoinCell = {first.row, first.col};
+  PathCell elsewhere = first;
+  elsewhere.col = static_cast<int16_t>(first.col + 1);
+  EXPECT_FALSE(stage->TakeCoinAt(elsewhere));
+  EXPECT_FALSE(game->m_CoinDialogShown);
+  ASSERT_TRUE(Move(MoveDir::Up));
+  EXPECT_TRUE(game->m_CoinDialogShown);
+  Frames(1);
+  EXPECT_FALSE(stage->m_ObjCoin);
+  EXPECT_FALSE(stage->TakeCoinAt(first));  // once
 }
 
 }  // namespace
