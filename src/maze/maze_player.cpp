@@ -264,7 +264,7 @@ void MazePlayer::MoveToNextHole(RoadItem* cell) {
   seq.Append(tween::MoveZ(transform(), to.z, 0.1f));
   seq.AppendCallback([this, to, depth] {
     transform().SetPosition({to.x, transform().position().y, to.z});
-    tween::MoveY(transform(), transform().position().y + depth, 0.4f).OnComplete([this] {
+    tween::MoveY(transform(), transform().position().y + depth, 0.4f).OnComplete([] {
       if (MazeGame* gg = G()) gg->Animing = false;
     });
   });
