@@ -66,6 +66,29 @@ void AutoplayDriver::TapAt(engine::Vec2 point) { runner_.Gesture(point, point, 2
 
 bool AutoplayDriver::Tap(const std::string& target, std::string& err) { return runner_.RunLine("tap " + target, err); }
 
+void AutoplayDriver::PlayLevels(int from, int to, const LevelLoop& loop) {
+  for (int v = from; v <= to; ++v) {
+    std::string why = loop.play(v);
+    const bool next = why.empty() && loop.next(v);
+    if (next && !WaitFor(10, [&] { return loop.started(v + 1); }))
+      why = "level " + std::to_string(v + 1) + " did not start after the win layer";
+    else if (why.empty() && !next)
+      why = "the win layer did not go on";
+    if (why.empty())
+      Won();
+    else
+      Failed(v, "(real " + std::to_string(loop.real(v)) + ") " + why);
+    if (v == to) break;
+    // A failed level has no way on: go on as its skip would.
+    if (why.empty()) continue;
+    ILevelGame* g = loop.game ? loop.game() : nullptr;
+    if (!g) break;
+    g->SetRecordVirtualLevel(v + 1);
+    g->SaveRecord();
+    g->StartLevel(v + 1, -1);
+  }
+}
+
 void AutoplayDriver::Failed(int level, const std::string& why) {
   ++result_.failed;
   engine::Log::Error(game_ + ": level " + std::to_string(level) + ": " + why);

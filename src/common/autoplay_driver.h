@@ -13,6 +13,7 @@
 
 #include "common/grid_tools.h"
 #include "common/grid_types.h"
+#include "common/level_kit.h"
 #include "engine/math.h"
 #include "engine/scenario/autoplay.h"
 
@@ -47,6 +48,20 @@ class AutoplayDriver {
   void TapAt(engine::Vec2 point);
   // "tap TARGET" of the scenario language (a UI object, a handler, an object).
   bool Tap(const std::string& target, std::string& err);
+
+  // The level loop of the games that go on through their win layer: for
+  // each virtual level, play it (empty, or why it failed), go on from the
+  // win layer, and count a win once the next level has started. A failed
+  // level is skipped as the skip dialog would; `real` names the template in
+  // the failure line.
+  struct LevelLoop {
+    std::function<std::string(int vLevel)> play;
+    std::function<bool(int vLevel)> next;       // taps the win layer's next button
+    std::function<bool(int vLevel)> started;    // the level runs
+    std::function<ILevelGame*()> game;          // the controller, for the skip
+    std::function<int(int vLevel)> real;
+  };
+  void PlayLevels(int from, int to, const LevelLoop& loop);
 
   // Counts a won level.
   void Won() { ++result_.won; }

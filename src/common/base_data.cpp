@@ -12,6 +12,25 @@
 namespace common {
 
 ENGINE_REGISTER(BaseData, "common::BaseData") { t.Field("m_Inited", &BaseData::m_Inited); }
+ENGINE_REGISTER_DERIVED(VirtualLevelData, "common::VirtualLevelData", BaseData) {
+  t.Field("m_VirtualLevel", &VirtualLevelData::m_VirtualLevel);
+}
+
+void VirtualLevelData::Load() {
+  m_VirtualLevel = MyDataUtils::GetInt(Key(), 1);
+  if (m_VirtualLevel < 1) {
+    MyLog::Warn(std::string("stored ") + Key() + " " + std::to_string(m_VirtualLevel) + " is below 1; level 1 is played");
+    m_VirtualLevel = 1;
+  }
+}
+
+void VirtualLevelData::Save() {
+  if (!m_Inited) {
+    MyLog::Info("还没有init,不能保存!");
+    return;
+  }
+  MyDataUtils::SetInt(Key(), m_VirtualLevel);
+}
 
 // One per runtime: the records it tracks and the end-of-frame check.
 class DurableSaver : public engine::System {

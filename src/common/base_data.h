@@ -35,4 +35,19 @@ class BaseData : public engine::Component {
   std::vector<int> m_Durable;  // as last saved
 };
 
+// The record of a game that stores only its virtual level under one key.
+// A stored level below 1 (a damaged record) is read as 1, with a log line.
+class VirtualLevelData : public BaseData {
+  ENGINE_TYPE(VirtualLevelData)
+ public:
+  int m_VirtualLevel = 1;
+  // The store key ("hp_virtual_level", "maze_virtual_level").
+  virtual const char* Key() const = 0;
+  void Load() override;
+  void Save() override;
+  void SetVirtualLevel(int level) { m_VirtualLevel = level; }
+  int GetVirtualLevel() const { return m_VirtualLevel; }
+  void DurableValues(std::vector<int>& out) const override { out.push_back(m_VirtualLevel); }
+};
+
 }  // namespace common

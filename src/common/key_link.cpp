@@ -1,8 +1,25 @@
 #include "common/key_link.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "common/game_data.h"
 
 namespace common {
+
+MoveDir DragDirection(engine::Vec2 acc) {
+  auto* gd = GameData::instance;
+  const float minDist = gd ? gd->MinAcceptDistance : 10.f;
+  if (std::abs(acc.x) <= minDist && std::abs(acc.y) <= minDist) return MoveDir::Unknow;
+  if (std::abs(acc.x) > std::abs(acc.y)) return acc.x > 0 ? MoveDir::Right : MoveDir::Left;
+  return acc.y > 0 ? MoveDir::Up : MoveDir::Down;
+}
+
+bool AcceptIntervalPassed(float now, float lastAccept) {
+  auto* gd = GameData::instance;
+  return now - lastAccept >= (gd ? gd->MinAcceptTime : 0.1f);
+}
+
 
 namespace {
 std::vector<KeyLink*>& Links() {

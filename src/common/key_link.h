@@ -22,9 +22,18 @@
 #include <vector>
 
 #include "common/grid_types.h"
+#include "engine/math.h"
 #include "engine/object.h"
 
 namespace common {
+
+// The drag rule the grid games' swipe readers share: the direction once
+// either axis of the accumulated drag passes GameData::MinAcceptDistance
+// (horizontal when |x| > |y|, so a diagonal counts as vertical; window y
+// grows upwards), else Unknow.
+MoveDir DragDirection(engine::Vec2 accumulated);
+// GameData::MinAcceptTime has passed since the last accepted swipe.
+bool AcceptIntervalPassed(float now, float lastAccept);
 
 struct KeyHooks {
   std::function<bool(MoveDir)> swipe;

@@ -9,6 +9,7 @@
 //   else load ResLoadPath::...Key(lv); on success m_Cache.Add(lv, h) and cb(h); on failure warn only.
 // which MyCache::LoadLevel does for them.
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -95,25 +96,38 @@ class MyCache {
   }
 
   // The controllers' load: from the cache at once, or loaded from the asset
-  // system in a routine of host and then cached. Failures warn and call
-  // nothing. keys with more than one entry load as one list.
+  // system in a routine of host and then cached. A request for a level whose
+  // load is running joins it: one load, every callback. A failure warns,
+  // calls no callback and tells onFail the reason and whether a callback was
+  // waiting. keys with more than one entry load as one list.
+  using Failure = std::function<void(const std::string& why, bool waited)>;
   void LoadLevel(engine::Component* host, int realLevel, std::vector<std::string> keys,
-                 std::function<void(engine::AssetHandle&)> callback) {
+                 std::function<void(engine::AssetHandle&)> callback, Failure onFail = nullptr) {
     if (Item* it = Get(realLevel)) {
       it->UpdateUsedTime();
       if (callback) callback(it->m_Handle);
       return;
     }
-    if (!host || !engine::Assets::Current()) {
-      MyLog::Warn("加载关卡失败: 没有资源系统");
+    if (auto p = m_Pending.find(realLevel); p != m_Pending.end()) {
+      if (callback) p->second.push_back(std::move(callback));
       return;
     }
-    host->StartRoutine(LoadRoutine(host, realLevel, std::move(keys), std::move(callback)));
+    if (!host || !engine::Assets::Current()) {
+      MyLog::Warn("加载关卡失败: 没有资源系统");
+      if (onFail) onFail("no asset system", callback != nullptr);
+      return;
+    }
+    auto& waiting = m_Pending[realLevel];
+    if (callback) waiting.push_back(std::move(callback));
+    ++m_Requests;
+    host->StartRoutine(LoadRoutine(realLevel, std::move(keys), std::move(onFail)));
   }
   void LoadLevel(engine::Component* host, int realLevel, const std::string& key,
-                 std::function<void(engine::AssetHandle&)> callback) {
-    LoadLevel(host, realLevel, std::vector<std::string>{key}, std::move(callback));
+                 std::function<void(engine::AssetHandle&)> callback, Failure onFail = nullptr) {
+    LoadLevel(host, realLevel, std::vector<std::string>{key}, std::move(callback), std::move(onFail));
   }
+  // Loads asked of the asset system so far.
+  int Requests() const { return m_Requests; }
 
  private:
   auto Find(int key) const {
@@ -128,21 +142,26 @@ class MyCache {
   }
   // The cache outlives none of its host's routines (both die with the
   // controller), so this is safe to keep.
-  engine::Routine LoadRoutine(engine::Component* host, int realLevel, std::vector<std::string> keys,
-                              std::function<void(engine::AssetHandle&)> callback) {
+  engine::Routine LoadRoutine(int realLevel, std::vector<std::string> keys, Failure onFail) {
     engine::AssetHandle h = keys.size() == 1 ? engine::Assets::Current()->Load(keys[0])
                                              : engine::Assets::Current()->LoadList(keys);
     co_await h;
+    std::vector<std::function<void(engine::AssetHandle&)>> callbacks = std::move(m_Pending[realLevel]);
+    m_Pending.erase(realLevel);
     if (h.Status() != engine::AssetStatus::Succeeded) {
       MyLog::Warn("加载关卡失败: " + keys[0] + " " + h.Error());
+      if (onFail) onFail(h.Error(), !callbacks.empty());
       co_return;
     }
     if (!ContainsKey(realLevel)) Add(realLevel, h);
-    if (Item* it = Get(realLevel)) {
-      it->UpdateUsedTime();
-      if (callback) callback(it->m_Handle);
-    }
+    for (auto& cb : callbacks)
+      if (Item* it = Get(realLevel)) {
+        it->UpdateUsedTime();
+        cb(it->m_Handle);
+      }
   }
+  std::map<int, std::vector<std::function<void(engine::AssetHandle&)>>> m_Pending;
+  int m_Requests = 0;
 };
 
 template <>

@@ -9,6 +9,19 @@
 
 namespace common {
 
+bool ParseHexColor(std::string_view s, engine::Color& c) {
+  if (s.size() != 7 || s[0] != '#') return false;
+  unsigned v = 0;
+  for (char ch : s.substr(1)) {
+    int d = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : -1;
+    if (d < 0) return false;
+    v = v * 16 + static_cast<unsigned>(d);
+  }
+  c = {((v >> 16) & 255) / 255.f, ((v >> 8) & 255) / 255.f, (v & 255) / 255.f, 1};
+  return true;
+}
+
+
 std::string MyUtils::s_DataDir;
 
 engine::Tween MyUtils::PlayTxtCoinAnim(engine::Text* coinText, int init, int dst, float duration) {

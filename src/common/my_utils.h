@@ -2,6 +2,7 @@
 // Small helpers every scene shares: the coin label count-up, emptying a
 // node, asset paths, platform tests and whether today's sign-in is open.
 #include <string>
+#include <string_view>
 
 #include "common/my_time_utils.h"
 #include "engine/object.h"
@@ -12,6 +13,9 @@ class Text;
 }
 
 namespace common {
+
+// "#RRGGBB" as an opaque colour; false for anything else.
+bool ParseHexColor(std::string_view text, engine::Color& out);
 
 class MyUtils {
  public:

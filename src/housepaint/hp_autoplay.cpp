@@ -107,27 +107,13 @@ engine::AutoplayResult Play(engine::Runtime& rt, engine::ScenarioRunner& runner,
   common::MyDataUtils::SetInt(HousePaintPsData::Pref_VirtualLevel, from);
   rt.LoadScene("HousePaintGame");
   runner.Step();
-  for (int v = from; v <= to; ++v) {
-    const int real = CalculateRealLevel(v);
-    std::string why = PlayLevel(drive, v, solutions[static_cast<size_t>(real)]);
-    const bool next = why.empty() && NextFromWinLayer(drive, v);
-    // The win counts once the win layer's next button has started the next level.
-    if (next && !drive.WaitFor(10, [&] { return Game() && Game()->GameStarted && Game()->CurLevel() == v + 1; }))
-      why = "level " + std::to_string(v + 1) + " did not start after the win layer";
-    else if (why.empty() && !next)
-      why = "the win layer did not go on";
-    if (why.empty())
-      drive.Won();
-    else
-      drive.Failed(v, "(real " + std::to_string(real) + ") " + why);
-    HousePaintGame* g = Game();
-    if (!g || v == to) break;
-    if (why.empty()) continue;
-    // A failed level has no way on: go on as its skip would.
-    g->SetRecordVirtualLevel(v + 1);
-    g->SaveRecord();
-    g->StartLevel(v + 1, -1);
-  }
+  drive.PlayLevels(from, to, {
+      .play = [&](int v) { return PlayLevel(drive, v, solutions[static_cast<size_t>(CalculateRealLevel(v))]); },
+      .next = [&](int v) { return NextFromWinLayer(drive, v); },
+      .started = [](int v) { return Game() && Game()->GameStarted && Game()->CurLevel() == v; },
+      .game = []() -> common::ILevelGame* { return Game(); },
+      .real = [](int v) { return CalculateRealLevel(v); },
+  });
   return drive.result();
 }
 

@@ -126,50 +126,19 @@ void HousePaintGame::ResetCameraAndLight() {
 void HousePaintGame::CacheLevel(int realLevel) { LoadLevel(realLevel, nullptr); }
 
 void HousePaintGame::LoadLevel(int realLevel, std::function<void(engine::AssetHandle&)> callback) {
-  if (auto* it = m_LevelCache.Get(realLevel)) {
-    common::MyLog::Info("使用缓存的关卡");
-    it->UpdateUsedTime();
-    if (callback) callback(it->m_Handle);
-    return;
-  }
-  // A load of this level already running: wait for it instead of a second one.
-  auto pending = m_Pending.find(realLevel);
-  if (pending != m_Pending.end()) {
-    if (callback) pending->second.push_back(std::move(callback));
-    return;
-  }
-  auto& waiting = m_Pending[realLevel];
-  if (callback) waiting.push_back(std::move(callback));
-  StartRoutine(LoadRoutine(realLevel));
-}
-
-engine::Routine HousePaintGame::LoadRoutine(int realLevel) {
+  if (m_LevelCache.ContainsKey(realLevel)) common::MyLog::Info("使用缓存的关卡");
   const std::string key = common::ResLoadPath::HousePaintLevelKey(realLevel);
-  engine::AssetHandle h;
-  ++m_LoadRequests;
-  if (engine::Assets* assets = engine::Assets::Current()) {
-    h = assets->Load(key);
-    co_await h;
-  }
-  std::vector<std::function<void(engine::AssetHandle&)>> callbacks = std::move(m_Pending[realLevel]);
-  m_Pending.erase(realLevel);
-  if (!h.valid() || h.Status() != engine::AssetStatus::Succeeded) {
+  m_LevelCache.LoadLevel(this, realLevel, key, std::move(callback), [this, key](const std::string& why, bool waited) {
     ++m_LoadFailures;
-    const std::string why = h.valid() ? h.Error() : std::string("no asset system");
     common::MyLog::Warn("InternalLoadLevel Res  Failed!");
     engine::Log::Error("housepaint: " + key + ": " + why);
     // A start waiting for this level stays without one: say so and give
     // the buttons back.
-    if (!callbacks.empty()) {
+    if (waited) {
       common::GameData::HideLoading();
       if (auto* t = common::ToastMgr::instance) t->Tip("关卡加载失败");
     }
-    co_return;
-  }
-  m_LevelCache.Add(realLevel, h);
-  auto* it = m_LevelCache.Get(realLevel);
-  for (auto& cb : callbacks)
-    if (cb && it) cb(it->m_Handle);
+  });
 }
 
 void HousePaintGame::CheckGameStart() {
@@ -345,19 +314,6 @@ void HpLight::Update() {
 
 // ---- stored progress ----
 
-void HousePaintPsData::Load() {
-  m_VirtualLevel = common::MyDataUtils::GetInt(Pref_VirtualLevel, 1);
-  if (m_VirtualLevel < 1) m_VirtualLevel = 1;  // a damaged record plays the first level
-}
-
-void HousePaintPsData::Save() {
-  if (!m_Inited) {
-    common::MyLog::Info("还没有init,不能保存!");
-    return;
-  }
-  common::MyDataUtils::SetInt(Pref_VirtualLevel, m_VirtualLevel);
-}
-
 void HousePaintPsData::ClearData() { common::MyDataUtils::DeleteKey(Pref_VirtualLevel); }
 
 // ---- sounds ----
@@ -409,23 +365,14 @@ bool HpGameInput::OfferSwipe(MoveDir d) {
 void HpGameInput::Feed(engine::Vec2 delta) {
   if (!TakesMoves() || !ValidDrag) return;
   m_AccDelta += delta;
-  auto* gd = common::GameData::instance;
-  const float minDist = gd ? gd->MinAcceptDistance : 10.f;
-  if (!(std::abs(m_AccDelta.x) > minDist || std::abs(m_AccDelta.y) > minDist)) return;
-  if (!CanAccept()) return;  // the drag keeps accumulating through a slide
-  MoveDir dir;
-  if (std::abs(m_AccDelta.x) > std::abs(m_AccDelta.y))
-    dir = m_AccDelta.x > 0 ? MoveDir::Right : MoveDir::Left;
-  else  // window y grows upwards
-    dir = m_AccDelta.y > 0 ? MoveDir::Up : MoveDir::Down;
-  Push(dir);
+  MoveDir dir = common::DragDirection(m_AccDelta);
+  // The drag keeps accumulating through a slide.
+  if (dir != MoveDir::Unknow && CanAccept()) Push(dir);
 }
 
 bool HpGameInput::CanAccept() const {
   HousePaintGame* g = G();
-  auto* gd = common::GameData::instance;
-  const float minTime = gd ? gd->MinAcceptTime : 0.1f;
-  if (static_cast<float>(runtime()->time.time) - m_LastAcceptTime < minTime) return false;
+  if (!common::AcceptIntervalPassed(static_cast<float>(runtime()->time.time), m_LastAcceptTime)) return false;
   if (!m_Queue.empty()) return false;
   return !(g && (g->Moving || g->Animing));
 }
@@ -546,7 +493,7 @@ ENGINE_REGISTER(HousePaintGame, "housepaint::HousePaintGame") {
       .Field("UserMoveStep", &HousePaintGame::UserMoveStep)
       .Field("m_SkinIdx", &HousePaintGame::m_SkinIdx)
       .Field("m_LoadFailures", &HousePaintGame::m_LoadFailures)
-      .Field("m_LoadRequests", &HousePaintGame::m_LoadRequests)
+      .Property("m_LoadRequests", [](const HousePaintGame* g) { return g->m_LevelCache.Requests(); })
       .Property("SkinIdx", [](const HousePaintGame* g) { return g->m_SkinIdx; })
       .Property("SkinCount", [](const HousePaintGame* g) { return static_cast<int>(g->m_FillColors.size()); })
       .Property("CachedLevels", [](const HousePaintGame* g) { return g->m_LevelCache.Count(); })
@@ -554,9 +501,7 @@ ENGINE_REGISTER(HousePaintGame, "housepaint::HousePaintGame") {
       .Property("m_ObjLevel", [](const HousePaintGame* g) { return g->m_ObjLevel.get(); });
 }
 
-ENGINE_REGISTER_DERIVED(HousePaintPsData, "housepaint::HousePaintPsData", common::BaseData) {
-  t.Field("m_VirtualLevel", &HousePaintPsData::m_VirtualLevel);
-}
+ENGINE_REGISTER_DERIVED(HousePaintPsData, "housepaint::HousePaintPsData", common::VirtualLevelData) {}
 
 ENGINE_REGISTER(HousePaintRes, "housepaint::HousePaintRes") {
   t.Field("pf_HpRole", &HousePaintRes::pf_HpRole)

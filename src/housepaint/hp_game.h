@@ -206,21 +206,15 @@ class HpStage : public engine::Component {
 
 // ------------------------------------------------------- stored progress
 
-class HousePaintPsData : public common::BaseData {
+class HousePaintPsData : public common::VirtualLevelData {
   ENGINE_TYPE(HousePaintPsData)
  public:
   static constexpr const char* Pref_VirtualLevel = "hp_virtual_level";
   static constexpr int MaxLevel = kMaxLevel;
-  int m_VirtualLevel = 1;
-
+  const char* Key() const override { return Pref_VirtualLevel; }
   int VirtualLevel() const { return m_VirtualLevel; }
-  void Load() override;
-  void Save() override;
-  void SetVirtualLevel(int level) { m_VirtualLevel = level; }
-  int GetVirtualLevel() const { return m_VirtualLevel; }
   static void ClearData();
   static int CalculateRealLevel(int vLevel) { return housepaint::CalculateRealLevel(vLevel); }
-  void DurableValues(std::vector<int>& out) const override { out.push_back(m_VirtualLevel); }
 };
 
 class HousePaintRes : public engine::Component {
@@ -340,7 +334,6 @@ class HousePaintGame : public engine::Component, public common::ILevelGame {
   int UserMoveStep = 0;
   int m_SkinIdx = 0;
   int m_LoadFailures = 0;  // loads that failed, for scripts
-  int m_LoadRequests = 0;  // loads asked of the asset system, for tests
 
   engine::Color FilledColor() const;
   HpStage* Stage() const { return m_Stage; }
@@ -382,9 +375,6 @@ class HousePaintGame : public engine::Component, public common::ILevelGame {
   void CheckWin();
 
  private:
-  engine::Routine LoadRoutine(int realLevel);
-  // Loads running, by real level: later requests for the same level join.
-  std::map<int, std::vector<std::function<void(engine::AssetHandle&)>>> m_Pending;
   int m_StartSerial = 0;  // bumped by every StartLevel: older loads' callbacks do nothing
   int m_EndShow = 0;      // the routine waiting to open the win layer
 };

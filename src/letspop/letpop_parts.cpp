@@ -7,6 +7,7 @@
 #include "common/my_android.h"
 #include "common/my_data_utils.h"
 #include "common/my_log.h"
+#include "common/my_utils.h"
 #include "engine/assets/resources.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
@@ -27,17 +28,7 @@ std::vector<LetPopSkin> LetPopSkin::Parse(const std::string& text, const std::st
     return out;
   }
   auto colour = [](const nlohmann::json& j, engine::Color& c) {
-    if (!j.is_string()) return false;
-    std::string s = j.get<std::string>();
-    if (s.size() != 7 || s[0] != '#') return false;
-    unsigned v = 0;
-    try {
-      v = std::stoul(s.substr(1), nullptr, 16);
-    } catch (...) {
-      return false;
-    }
-    c = {((v >> 16) & 255) / 255.f, ((v >> 8) & 255) / 255.f, (v & 255) / 255.f, 1};
-    return true;
+    return j.is_string() && common::ParseHexColor(j.get<std::string>(), c);
   };
   int idx = 0;
   for (const auto& s : doc["skins"]) {
@@ -223,15 +214,8 @@ bool LetPopGameInput::OfferSwipe(MoveDir dir) {
 void LetPopGameInput::Feed(engine::Vec2 delta) {
   if (!TakesMoves() || !ValidDrag) return;
   m_AccDelta += delta;
-  auto* gd = common::GameData::instance;
-  const float minDist = gd ? gd->MinAcceptDistance : 10.f;
-  if (std::abs(m_AccDelta.x) <= minDist && std::abs(m_AccDelta.y) <= minDist) return;
-  MoveDir dir;
-  if (std::abs(m_AccDelta.x) > std::abs(m_AccDelta.y))
-    dir = m_AccDelta.x > 0 ? MoveDir::Right : MoveDir::Left;
-  else  // window y grows upwards: up the screen is toward row 0
-    dir = m_AccDelta.y > 0 ? MoveDir::Up : MoveDir::Down;
-  if (CanAccept()) InsertQueue(dir);
+  MoveDir dir = common::DragDirection(m_AccDelta);  // up the screen is toward row 0
+  if (dir != MoveDir::Unknow && CanAccept()) InsertQueue(dir);
 }
 
 void LetPopGameInput::InsertQueue(MoveDir dir) {
@@ -242,9 +226,7 @@ void LetPopGameInput::InsertQueue(MoveDir dir) {
 
 bool LetPopGameInput::CanAccept() const {
   LetPopGame* g = LetPopGame::instance;
-  auto* gd = common::GameData::instance;
-  const float minTime = gd ? gd->MinAcceptTime : 0.1f;
-  if (static_cast<float>(runtime()->time.time) - m_LastAcceptTime < minTime) return false;
+  if (!common::AcceptIntervalPassed(static_cast<float>(runtime()->time.time), m_LastAcceptTime)) return false;
   if (!m_Queue.empty()) return false;
   return !(g && (g->HasWin || g->Moving));
 }

@@ -1,6 +1,7 @@
 #include "maze/stage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "common/game_data.h"
@@ -10,6 +11,7 @@
 #include "engine/render/components.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
+#include "engine/render/texture.h"
 #include "engine/runtime.h"
 #include "engine/template.h"
 #include "engine/tween/tween.h"
@@ -51,9 +53,13 @@ ENGINE_REGISTER(MazeCurve, "maze::MazeCurve") {
 ENGINE_REGISTER(AwardItem, "maze::AwardItem") {
   t.Field("m_Label", &AwardItem::m_Label).Field("m_Index", &AwardItem::m_Index);
 }
-ENGINE_REGISTER(AwardLayer, "maze::AwardLayer") { t.Property("Count", &AwardLayer::GetCount); }
+ENGINE_REGISTER(AwardLayer, "maze::AwardLayer") {
+  t.Property("Count", &AwardLayer::GetCount)
+      .Field("m_CheckFlag", &AwardLayer::m_CheckFlag)
+      .Property("ColouredCount", &AwardLayer::ColouredCount);
+}
 ENGINE_REGISTER(EndBlock, "maze::EndBlock") { t.Field("m_tEnd", &EndBlock::m_tEnd); }
-ENGINE_REGISTER(Treasurebox, "maze::Treasurebox") {}
+ENGINE_REGISTER(Treasurebox, "maze::Treasurebox") { t.Field("m_Opened", &Treasurebox::m_Opened); }
 ENGINE_REGISTER(MazeCoin3d, "maze::MazeCoin3d") {}
 ENGINE_REGISTER(Sea, "maze::Sea") { t.Field("m_Speed", &Sea::m_Speed); }
 ENGINE_REGISTER(PanziPool, "maze::PanziPool") {
@@ -90,7 +96,8 @@ ENGINE_REGISTER(MazeStage, "maze::MazeStage") {
       .Field("AwardTimes", &MazeStage::AwardTimes)
       .Field("m_Level", &MazeStage::m_Level)
       .Field("m_Valid", &MazeStage::m_Valid)
-      .Property("AllInited", &MazeStage::AllInited);
+      .Property("AllInited", &MazeStage::AllInited)
+      .Property("HasCoin", [](const MazeStage* s) { return static_cast<bool>(s->m_ObjCoin); });
 }
 
 // ---- cells ------------------------------------------------------------------
@@ -422,6 +429,24 @@ void MazeBlock::AddCoin3d() {
   coin->transform().SetPosition(cell->transform().position() + Vec3(0, 0.7f, 0));
   coin->transform().SetLocalEulerAngles({45, 0, 0});
   if (!coin->GetComponent<MazeCoin3d>()) coin->AddComponent<MazeCoin3d>();
+  if (stage) {
+    stage->m_ObjCoin.reset(coin);
+    for (size_t i = 0; i < stage->m_Blocks.size(); ++i)
+      if (stage->m_Blocks[i] == this) stage->m_CoinBlock = static_cast<int>(i);
+    stage->m_CoinCell = {cell->m_RowIdx, cell->m_ColIdx};
+  }
+}
+
+bool MazeStage::TakeCoinAt(const PathCell& cell) {
+  if (!m_ObjCoin || cell.kind != CellKind::Block || cell.layer != 0 || cell.block != m_CoinBlock ||
+      cell.row != m_CoinCell.rowIdx || cell.col != m_CoinCell.colIdx)
+    return false;
+  if (engine::GameObject* coin = m_ObjCoin.get()) runtime()->Destroy(coin);
+  m_ObjCoin.reset();
+  m_CoinBlock = -1;
+  MyLog::Info("maze: the map coin is taken");
+  if (onCoin) onCoin();
+  return true;
 }
 
 // ---- curves and the award strip ----------------------------------------------
@@ -516,6 +541,26 @@ void MazeCoin3d::OnTriggerEnter(const engine::Contact& c) {
 void Sea::Start() {
   if (auto* mr = gameObject()->GetComponent<engine::MeshRenderer>()) m_Mat = mr->material();
   m_Offset = {0, 0};
+  if (!m_Mat || m_Mat->mainTexture) return;
+  // Soft ripples: two crossing sine bands in light and deep blues, tiled.
+  static std::shared_ptr<engine::Texture> water = [] {
+    constexpr int kSize = 64;
+    std::vector<uint8_t> px(kSize * kSize * 4);
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) {
+        const float a = 6.2831853f / kSize;
+        float w = 0.5f + 0.25f * std::sin(a * (x + 2 * y)) + 0.25f * std::sin(a * (3 * x - y));
+        w = w > 0.86f ? 1.0f : w * 0.75f;
+        uint8_t* p = &px[static_cast<size_t>((y * kSize + x) * 4)];
+        p[0] = static_cast<uint8_t>(150 + 105 * w);
+        p[1] = static_cast<uint8_t>(215 + 40 * w);
+        p[2] = 255;
+        p[3] = 255;
+      }
+    return engine::Texture::FromRGBA(kSize, kSize, px.data(), "maze_water");
+  }();
+  m_Mat->mainTexture = water;
+  m_Mat->textureScale = {12, 12};
 }
 
 void Sea::Update() {
@@ -762,7 +807,7 @@ void MazeStage::UpdateRoadItem(const PathCell& cell, bool last) {
   item->gameObject()->SetActive(false);
 }
 
-void MazeStage::DoMoveAnim(const MovePlan& plan) {
+const MoveOutcome& MazeStage::ApplyCore(const MovePlan& plan) {
   if (DelayPrevent) {
     PpPrevent* post = DelayPrevent;
     DelayPrevent = nullptr;
@@ -771,8 +816,13 @@ void MazeStage::DoMoveAnim(const MovePlan& plan) {
       if (PpPrevent* p = ref.get()) p->Raise();
     }).SetLink(this);
   }
-  for (size_t i = 0; i < plan.path.size(); ++i) UpdateRoadItem(plan.path[i], i + 1 == plan.path.size());
   m_Outcome = ApplyMove(m_Shape, m_State, plan);
+  return m_Outcome;
+}
+
+void MazeStage::DoMoveAnim(const MovePlan& plan) {
+  ApplyCore(plan);
+  for (size_t i = 0; i < plan.path.size(); ++i) UpdateRoadItem(plan.path[i], i + 1 == plan.path.size());
   m_LayerIdx = m_State.layerIdx;
   m_BlockIdx = m_State.blockIdx;
   if (m_State.won) {

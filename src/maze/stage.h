@@ -19,6 +19,7 @@
 #include "maze/rules.h"
 
 namespace engine {
+class Animator;
 class Material;
 }
 
@@ -120,6 +121,16 @@ class AwardLayer : public engine::Component {
   int GetCount() const { return static_cast<int>(m_RoadItemLst.size()); }
   RoadItem* GetRoadItem(int index) const;
   int ItemCount() const;
+
+  // Colouring reached items (the game's win run): every 0.06 s while the
+  // flag is set, each item whose first slot is filled takes m_ColorOf(its
+  // index) on its tiles and vibrates once.
+  bool m_CheckFlag = false;
+  std::function<engine::Color(int)> m_ColorOf;
+  std::vector<uint8_t> m_Coloured;
+  void StartCheck();
+  void StopCheck() { m_CheckFlag = false; }
+  int ColouredCount() const;
 };
 
 class EndBlock : public engine::Component {
@@ -130,6 +141,15 @@ class EndBlock : public engine::Component {
 
 class Treasurebox : public engine::Component {
   ENGINE_TYPE(Treasurebox)
+ public:
+  engine::Animator* m_Animator = nullptr;
+  bool m_Opened = false;
+  void Start() override;
+  // Plays "Open" and the player's burst.
+  void Open();
+
+ private:
+  engine::Transform* m_tLid = nullptr;
 };
 
 class MazeCoin3d : public engine::Component {
@@ -252,9 +272,22 @@ class MazeStage : public engine::Component {
   // scene runs the slide over frames instead.
   std::function<void(const MovePlan&)> onMoveAnim;
   void DoMoveAnim(const MovePlan& plan);
+  // The core's side of a planned move alone, at its start (the post stood on
+  // before rises, plates, slots, the end): the game then shows the cells
+  // over frames with UpdateRoadItem and sets m_BlockIdx and m_LayerIdx at
+  // the end.
+  const MoveOutcome& ApplyCore(const MovePlan& plan);
   // Called per path cell by whoever runs the slide, and once at the end.
   void UpdateRoadItem(const PathCell& cell, bool last);
   void Revive();
+
+  // The map coin (on block 1 or 2 when the game asks for one): taken when
+  // the player passes its cell; onCoin then runs (the game's pickup dialog).
+  engine::Ref<engine::GameObject> m_ObjCoin;
+  int m_CoinBlock = -1;
+  IndexPair m_CoinCell{-1, -1};
+  std::function<void()> onCoin;
+  bool TakeCoinAt(const PathCell& cell);
 
   // Set-up done by Start, a block and a curve a frame.
   void InitBlockAt(int i);

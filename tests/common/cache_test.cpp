@@ -175,6 +175,30 @@ TEST_F(Loads, TheControllersPatternLoadsOnceAndAFailedLoadCachesAndCallsNothing)
   EXPECT_FALSE(held.Asset());  // the controller's end released its handles
 }
 
+// A second request for a level whose load is running joins it: one load,
+// both callbacks; a failed load tells the failure callback whether anyone
+// was waiting.
+TEST_F(Loads, ARequestDuringALoadJoinsItAndAFailureIsReported) {
+  auto* c = rt.CreateObject("Game")->AddComponent<Controller>();
+  std::vector<std::string> fails;
+  auto onFail = [&](const std::string& why, bool waited) { fails.push_back(waited ? "waited" : "ahead"); };
+  c->m_Cache.LoadLevel(c, 1, kPrefab, [&](AssetHandle&) { c->answers.push_back("a"); }, onFail);
+  c->m_Cache.LoadLevel(c, 1, kPrefab, [&](AssetHandle&) { c->answers.push_back("b"); }, onFail);
+  c->m_Cache.LoadLevel(c, 1, kPrefab, nullptr, onFail);  // a load ahead joins too
+  EXPECT_EQ(c->m_Cache.Requests(), 1);
+  for (int i = 0; i < 5; ++i) rt.Frame(1.f / 60);
+  EXPECT_EQ(c->answers, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(c->m_Cache.Count(), 1);
+
+  c->m_Cache.LoadLevel(c, 2, "Assets/Test/Builtin/nothing_here.prefab", nullptr, onFail);
+  c->m_Cache.LoadLevel(c, 3, "Assets/Test/Builtin/nothing_here.prefab", [&](AssetHandle&) { c->answers.push_back("c"); },
+                       onFail);
+  for (int i = 0; i < 5; ++i) rt.Frame(1.f / 60);
+  EXPECT_EQ(c->answers.size(), 2u);
+  EXPECT_EQ(fails, (std::vector<std::string>{"ahead", "waited"}));
+  EXPECT_EQ(c->m_Cache.Requests(), 3);
+}
+
 TEST_F(Loads, LvCacheAnswersFromItselfOnTheNextFrameAndDropsWithoutReleasing) {
   auto* lc = rt.CreateObject("LvCache")->AddComponent<LvCache>();
   ASSERT_EQ(LvCache::instance, lc);

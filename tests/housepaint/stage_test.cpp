@@ -240,7 +240,7 @@ TEST_F(HousePaintScene, AStartCancelsThePendingEndShowAndJoinsALoadAlreadyRunnin
   ASSERT_FALSE(game_->m_ObjWinLayer);
   // The next level's template is asked for ahead (as the win layer does) and
   // again at once by the start: one load serves both.
-  const int loads = game_->m_LoadRequests;
+  const int loads = game_->m_LevelCache.Requests();
   game_->CacheLevel(7);
   game_->StartLevel(7, -1);
   EXPECT_TRUE(queue.empty());
@@ -250,11 +250,11 @@ TEST_F(HousePaintScene, AStartCancelsThePendingEndShowAndJoinsALoadAlreadyRunnin
   EXPECT_FALSE(game_->HasWin);
   EXPECT_EQ(game_->CurLevel(), 7);
   EXPECT_EQ(game_->m_LoadFailures, 0);
-  EXPECT_EQ(game_->m_LoadRequests, loads + 1);
+  EXPECT_EQ(game_->m_LevelCache.Requests(), loads + 1);
   // A level in the cache starts without a load.
   game_->StartLevel(7, -1);
   Run(1.6f);
-  EXPECT_EQ(game_->m_LoadRequests, loads + 1);
+  EXPECT_EQ(game_->m_LevelCache.Requests(), loads + 1);
   EXPECT_TRUE(game_->GameStarted);
   ASSERT_TRUE(game_->m_ObjLevel);
   EXPECT_EQ(game_->m_ObjLevel->name, "Level_7");

@@ -13,6 +13,7 @@
 #include "engine/tween/tween.h"
 #include "common/grid_tools.h"
 #include "maze/rules.h"
+#include "maze/shipped_files.h"
 #include "maze/solver.h"
 #include "maze/stage.h"
 
@@ -22,17 +23,8 @@ using namespace maze;
 using nlohmann::json;
 constexpr float kStep = 1.f / 60;
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::string LevelText(int n) {
-  return ReadAll(std::string(PASTIME_BINARY_DIR) + "/generated/packs/maze/mazeLevels/level_" + std::to_string(n) +
-                 ".prefab");
-}
+using maze_test::LevelText;
+using maze_test::ReadAll;
 
 struct StageScene : ::testing::Test {
   engine::Runtime rt;

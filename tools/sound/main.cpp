@@ -1,5 +1,6 @@
 // Writes the app's sound effects and per-game music loops as WAV files, plus a
 // sounds.json manifest (key -> file, length, loop flag). Usage: pastime_sound OUTDIR
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -264,6 +265,40 @@ Buffer QombiFail() {
   Mix(b, Note(Instrument::Bass, MidiToHz(38), 0.7, 0.6), Samples(0.5), 1.0, false);
   Master(b, 0.75);
   Fade(b, 0.002, 0.25);
+  return b;
+}
+
+// Maze: a plate set down on a bridge, a short wooden clack.
+Buffer MazeDrop() {
+  Buffer b = Silence(0.14);
+  Rng rng(41);
+  Mix(b, Note(Instrument::Marimba, MidiToHz(67), 0.05, 0.9), 0, 1.0, false);
+  AddNoise(b, rng, 0, 0.05, [](double t) { return 2500.0 - 20000.0 * t; },
+           [](double t) { return 0.5 * std::exp(-t * 80.0); });
+  Master(b, 0.7);
+  Fade(b, 0.0005, 0.03);
+  return b;
+}
+
+// Maze: a plate picked up; the five notes rise a step each, so a long pick-up run climbs.
+Buffer MazeCombo(int step) {
+  static constexpr int kNotes[5] = {72, 74, 76, 79, 84};
+  Buffer b = Silence(0.3);
+  const int n = kNotes[std::clamp(step, 0, 4)];
+  Mix(b, Note(Instrument::Bell, MidiToHz(n), 0.12, 0.9), 0, 1.0, false);
+  Mix(b, Note(Instrument::Marimba, MidiToHz(n + 12), 0.05, 0.4), 0, 1.0, false);
+  Master(b, 0.75);
+  Fade(b, 0.001, 0.08);
+  return b;
+}
+
+// Maze: a slide that finds no plate, a dull low thud.
+Buffer MazeNoPlate() {
+  Buffer b = Silence(0.25);
+  AddSweep(b, 0, 0.22, [](double t) { return 70.0 + 60.0 * std::exp(-t * 25.0); },
+           [](double t) { return Attack(t, 0.002) * std::exp(-t * 14.0); });
+  Master(b, 0.8);
+  Fade(b, 0.0, 0.05);
   return b;
 }
 
@@ -552,6 +587,10 @@ int main(int argc, char** argv) {
       {"click", Click, false}, {"coin", Coin, false},   {"toast", Toast, false},   {"pop", Pop, false},
       {"slide", Slide, false}, {"bump", Bump, false},   {"win", Fanfare, false},   {"fail", Fail, false},
       {"turn", Turn, false},
+      {"maze_drop", MazeDrop, false},       {"maze_noplate", MazeNoPlate, false},
+      {"maze_combo1", [] { return MazeCombo(0); }, false}, {"maze_combo2", [] { return MazeCombo(1); }, false},
+      {"maze_combo3", [] { return MazeCombo(2); }, false}, {"maze_combo4", [] { return MazeCombo(3); }, false},
+      {"maze_combo5", [] { return MazeCombo(4); }, false},
       {"qombi_btn", QombiBtn, false},       {"qombi_slice", QombiSlice, false},
       {"qombi_win", QombiWin, false},       {"qombi_fail", QombiFail, false},
       {"qombi_died", QombiDied, false},     {"qombi_cannon", QombiCannon, false},
