@@ -68,6 +68,56 @@ void BM_ParseLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseLevel);
 
+// The largest shipped level: the most posts, then the most rings (the last of equals).
+ferrule::Grid LargestLevel(int* which) {
+  std::string text = LevelText();
+  ferrule::Grid best;
+  int bestRings = -1;
+  for (int i = 1, n = ferrule::LevelCount(text); i <= n; ++i) {
+    ferrule::Grid g;
+    std::string err;
+    if (!ferrule::GetLevelData(text, i, g, err)) continue;
+    int rings = 0;
+    for (const auto& p : g) rings += ferrule::RingCount(p);
+    if (g.size() > best.size() || (g.size() == best.size() && rings >= bestRings)) {
+      best = g;
+      bestRings = rings;
+      *which = i;
+    }
+  }
+  return best;
+}
+
+// The hint's search (and the stuck notice's proof) within its budget
+// (ferrule::kHintNodes), on the largest level: from its start, and after
+// `state.range(0)` moves off the winning line (each time the last legal
+// move in the post order, which is rarely the solver's first choice).
+void BM_HintSearch(benchmark::State& state) {
+  int level = 0;
+  ferrule::Playthrough play(LargestLevel(&level));
+  for (int k = 0; k < state.range(0); ++k) {
+    ferrule::Move last{-1, -1};
+    for (int a = 0; a < static_cast<int>(play.grid.size()); ++a)
+      for (int b = 0; b < static_cast<int>(play.grid.size()); ++b) {
+        if (a == b) continue;
+        ferrule::Grid g = play.grid;
+        if (ferrule::Drop(g, a, b) > 0) last = {a, b};
+      }
+    if (last.from < 0) break;
+    play.Move(last.from, last.to);
+  }
+  ferrule::SolveResult r;
+  for (auto _ : state) {
+    r = ferrule::SolveFrom(play, ferrule::kHintNodes);
+    benchmark::DoNotOptimize(r);
+  }
+  state.counters["level"] = level;
+  state.counters["nodes"] = static_cast<double>(r.nodes);
+  state.counters["solved"] = r.solved;
+  state.counters["gaveUp"] = r.gaveUp;
+}
+BENCHMARK(BM_HintSearch)->Arg(0)->Arg(3)->Arg(8)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/autoplay_driver.h"
+#include "common/color_marks.h"
 #include "common/game_data.h"
 #include "common/global_ps_data.h"
 #include "common/my_android.h"
@@ -57,6 +59,12 @@ ENGINE_REGISTER(Game, "ferrule::Game") {
       .Field("cylinderNum", &Game::cylinderNum)
       .Field("m_CanMove", &Game::m_CanMove)
       .Field("m_LastError", &Game::m_LastError)
+      .Field("m_LastHint", &Game::m_LastHint)
+      .Field("m_HintsShown", &Game::m_HintsShown)
+      .Field("m_StuckNotices", &Game::m_StuckNotices)
+      .Property("MarkCount", &Game::MarkCount)
+      .Property("StuckBusy", [](const Game* g) { return g->m_Stuck.Busy(); })
+      .Property("HintBusy", [](const Game* g) { return g->m_Hint.Busy(); })
       .Property("PostCount", &Game::Posts)
       .Property("HasWinLayer", &Game::HasWinLayer)
       .Property("LevelText", &Game::LevelText)
@@ -80,6 +88,12 @@ bool GameInput::TapPost(int index) {
   auto p = m_Game ? m_Game->PostScreenPoint(index) : std::nullopt;
   if (!p) return false;
   m_Game->ClickAt(*p);
+  return true;
+}
+
+bool GameInput::Hint() {
+  if (!m_Game) return false;
+  m_Game->AskHint();
   return true;
 }
 
@@ -148,6 +162,13 @@ bool Game::StartLevel(int level) {
   m_CompleteIndexLst.clear();
   m_BackDataLst.clear();
   operateList.clear();
+  m_Played.clear();
+  m_Hint.Drop();
+  m_Stuck.NewLevel();
+  m_LastHint.clear();
+  m_MoveCount = 0;
+  m_HintFor = -1;
+  if (m_InfoLayer) m_InfoLayer->StopUndoPulse();
   cylinderNum = 0;
   m_Iscomplete = false;
   CreateObjects();
@@ -174,6 +195,7 @@ void Game::clearNode() {
 
 void Game::CreateObjects() {
   clearNode();
+  m_Marks.clear();
   tw::Kill(this);
   int n = PostCount();
   m_LevelObjs.assign(n, {});
@@ -191,12 +213,59 @@ void Game::CreateObjects() {
       for (int k = 0; k < kSlots; ++k) {
         int v = m_LevelData[index][k];
         if (v == 0) continue;
-        if (GameObject* ring = createCircle({x, RestY(k), z}, v)) m_LevelObjs[index][k].reset(ring);
+        if (GameObject* ring = createCircle({x, RestY(k), z}, v)) {
+          m_LevelObjs[index][k].reset(ring);
+          m_Marks.push_back({engine::Ref<GameObject>(ring), {}, v});
+        }
       }
     }
   }
   m_NowState = State::DOWN;
   clickName.reset();
+  UpdateColorMarks();
+}
+
+// ---------------- colour marks ----------------
+
+namespace {
+// In front of a ring as the camera sees it, a little above its middle.
+constexpr float kMarkSize = 0.95f;
+const Vec3 kMarkOffset{0, 0.25f, -1.35f};
+}  // namespace
+
+void Game::UpdateColorMarks() {
+  bool on = common::ColorMarksOn();
+  for (Mark& m : m_Marks) {
+    GameObject* d = m.decal.get();
+    if (on && !d && m.ring.get()) m.decal.reset(d = CreateMark(m.ring.get(), m.colour));
+    if (d) d->SetActive(on);
+  }
+  LateUpdate();
+}
+
+GameObject* Game::CreateMark(GameObject* ring, int colour) {
+  GameObject* o = runtime()->CreateObject("mark", m_tCircleBox);
+  o->AddComponent<engine::MeshFilter>()->mesh = engine::Mesh::Builtin("quad");
+  auto* r = o->AddComponent<engine::MeshRenderer>();
+  auto mat = std::make_shared<engine::Material>();
+  mat->name = "color_mark";
+  mat->lit = false;
+  mat->blend = engine::Material::Blend::Alpha;
+  mat->mainTexture = common::ColorMarkTexture(colour - 1);
+  r->SetSharedMaterial(mat);
+  r->castShadows = false;
+  o->transform().SetLocalScale({kMarkSize, kMarkSize, 1});
+  if (engine::Camera* cam = engine::Camera::main()) o->transform().SetRotation(cam->transform().rotation());
+  o->transform().SetPosition(ring->transform().position() + kMarkOffset);
+  return o;
+}
+
+void Game::LateUpdate() {
+  for (Mark& m : m_Marks) {
+    GameObject* d = m.decal.get();
+    GameObject* ring = m.ring.get();
+    if (d && ring && d->activeSelf()) d->transform().SetPosition(ring->transform().position() + kMarkOffset);
+  }
 }
 
 GameObject* Game::createCylinder(Vec3 pos, const std::string& name) {
@@ -367,6 +436,9 @@ void Game::activity(const std::string& name) {
     ++m_CompleteNum;
   }
   operateList.push_back(name);
+  m_Played.push_back({a, b});
+  ++m_MoveCount;
+  CheckStuck();
   move(State::MOVE, run, vacancy);
   m_NowState = State::DOWN;
   clickName.reset();
@@ -496,11 +568,17 @@ void Game::BackStep() {
   }
   m_LevelData = deepCopy(m_BackDataLst.back());
   m_BackDataLst.pop_back();
+  if (!m_Played.empty()) m_Played.pop_back();
+  ++m_MoveCount;
   m_CompleteNum = getCompleteNum();
   mergeLevelData(0);
   --BackTimes;
   CreateObjects();
-  if (m_InfoLayer) m_InfoLayer->UpdateBackInfo();
+  if (m_InfoLayer) {
+    m_InfoLayer->UpdateBackInfo();
+    m_InfoLayer->StopUndoPulse();
+  }
+  CheckStuck();
 }
 
 void Game::AddCylinder() {
@@ -511,7 +589,9 @@ void Game::AddCylinder() {
   }
   m_CompleteNum = getCompleteNum();
   mergeLevelData(1);
+  ++m_MoveCount;
   CreateObjects();
+  CheckStuck();
 }
 
 void Game::mergeLevelData(int add) {
@@ -519,6 +599,113 @@ void Game::mergeLevelData(int add) {
   if (m == cylinderNum) return;
   cylinderNum = std::max(cylinderNum, m);
   m_LevelData.resize(cylinderNum, Post{0, 0, 0, 0});
+}
+
+// ---------------- hints and the stuck notice ----------------
+
+Playthrough Game::Position() const {
+  Playthrough p(m_LevelData);
+  p.colours = m_HowManyType;
+  p.completedByMoves = m_CompleteNum;
+  p.won = m_CompleteNum > 0 && WinsAfterCompleting(m_CompleteNum, m_HowManyType);
+  return p;
+}
+
+common::HintSearch<Move> Game::SearchFrom(const Playthrough& p) {
+  SolveResult r = SolveFrom(p, kHintNodes);
+  return {r.solved, r.gaveUp, std::move(r.moves)};
+}
+
+common::Liveness Game::Prove(const Playthrough& p) {
+  if (p.won) return common::Liveness::Live;
+  SolveResult r = SolveFrom(p, kHintNodes);
+  return r.solved ? common::Liveness::Live : r.gaveUp ? common::Liveness::Unknown : common::Liveness::Dead;
+}
+
+std::vector<Move> Game::RecordedLine() const {
+  static std::vector<std::string> solutions = [] {
+    std::vector<nlohmann::json> manifest;
+    std::string err;
+    if (!common::ReadManifest("ferruleLevels/manifest.json", kMaxLevel, manifest, err)) engine::Log::Warn(err);
+    return common::ManifestTexts(manifest, "solution");
+  }();
+  int real = CalculateRealLevel(CurLevel);
+  std::vector<Move> line;
+  if (real >= 0 && real < static_cast<int>(solutions.size())) ParseMoves(solutions[real], line);
+  return line;
+}
+
+void Game::AskHint() {
+  if (!m_CanMove || HasWinLayer() || m_Hint.Busy()) return;
+  m_Hint.Ask(this, [this] {
+    m_HintFor = m_MoveCount;
+    return [play = Position(), played = m_Played, recorded = RecordedLine()] {
+      return common::JudgeHint(SearchFrom(play), played, recorded, "ferrule");
+    };
+  });
+}
+
+void Game::CheckStuck() {
+  m_Stuck.Check([play = Position()] { return Prove(play); });
+}
+
+void Game::Update() {
+  if (auto h = m_Hint.Poll()) {
+    if (m_HintFor != m_MoveCount) {
+      // The player moved while the search ran: the hint is for the position now.
+      m_HintFor = m_MoveCount;
+      m_Hint.Run([play = Position(), played = m_Played, recorded = RecordedLine()] {
+        return common::JudgeHint(SearchFrom(play), played, recorded, "ferrule");
+      });
+    } else {
+      ShowHint(*h);
+    }
+  }
+  if (m_Stuck.Poll()) {
+    ++m_StuckNotices;
+    if (m_InfoLayer) m_InfoLayer->PulseUndo();
+    Toast("走不通了,试试撤销");
+  }
+}
+
+void Game::ShowHint(const common::Hint<Move>& h) {
+  ++m_HintsShown;
+  if (h.verdict == common::HintVerdict::NoWin) {
+    m_LastHint = "nowin";
+    if (m_InfoLayer) m_InfoLayer->PulseUndo(common::kHintSeconds);
+    Toast("这里已经赢不了了,试试撤销或重来");
+    return;
+  }
+  if (h.verdict != common::HintVerdict::Move) {
+    m_LastHint.clear();
+    return;
+  }
+  m_LastHint = std::to_string(h.move.from) + ">" + std::to_string(h.move.to);
+  common::MyLog::Info("hint: " + m_LastHint + (h.fromManifest ? " (the recorded line)" : ""));
+  LightPost(h.move.from, {1.f, 0.82f, 0.15f, 1});
+  LightPost(h.move.to, {0.3f, 0.95f, 0.5f, 1});
+}
+
+void Game::LightPost(int index, engine::Color colour) {
+  GameObject* post = PostObject(index);
+  if (!post) return;
+  struct Lit {
+    engine::Ref<engine::MeshRenderer> r;
+    engine::Color was;
+  };
+  std::vector<Lit> lit;
+  for (const char* path : {"Body/Base", "Body/Rod"}) {
+    engine::Transform* p = post->transform().Find(path);
+    auto* r = p ? p->gameObject()->GetComponent<engine::MeshRenderer>() : nullptr;
+    if (!r || !r->sharedMaterial()) continue;
+    lit.push_back({engine::Ref<engine::MeshRenderer>(r), r->sharedMaterial()->color});
+    r->sharedMaterial()->color = colour;
+  }
+  common::Pulse(post->transform(), common::kHintSeconds, 1.08f);
+  tw::DelayedCall(common::kHintSeconds, [lit] {
+    for (const Lit& l : lit)
+      if (auto* r = l.r.get(); r && r->sharedMaterial()) r->sharedMaterial()->color = l.was;
+  }).SetLink(post);
 }
 
 }  // namespace ferrule
