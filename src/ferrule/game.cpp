@@ -63,6 +63,7 @@ ENGINE_REGISTER(Game, "ferrule::Game") {
       .Field("m_HintsShown", &Game::m_HintsShown)
       .Field("m_StuckNotices", &Game::m_StuckNotices)
       .Property("MarkCount", &Game::MarkCount)
+      .Property("MarkPoints", &Game::MarkPoints)
       .Property("StuckBusy", [](const Game* g) { return g->m_Stuck.Busy(); })
       .Property("HintBusy", [](const Game* g) { return g->m_Hint.Busy(); })
       .Property("PostCount", &Game::Posts)
@@ -228,22 +229,46 @@ void Game::CreateObjects() {
 // ---------------- colour marks ----------------
 
 namespace {
-// In front of a ring as the camera sees it, a little above its middle.
-constexpr float kMarkSize = 0.95f;
-const Vec3 kMarkOffset{0, 0.25f, -1.35f};
+// A mark covers the middle of its ring's front as the camera sees it. It is
+// drawn a little way towards the camera along the line of sight (so the
+// ring below, whose front is as near, never hides it) and shrunk by as much,
+// so it looks as if it lay on the ring.
+constexpr float kMarkSize = 0.46f;  // about the height of a ring's band on screen
+constexpr float kMarkLift = 2.5f;   // towards the camera
+
+void PlaceMark(engine::Transform& mark, Vec3 front) {
+  engine::Camera* cam = engine::Camera::main();
+  if (!cam) return;
+  Vec3 eye = cam->transform().position();
+  Vec3 toEye = eye - front;
+  float d = glm::length(toEye);
+  if (d <= kMarkLift) return;
+  mark.SetPosition(front + toEye * (kMarkLift / d));
+  float size = kMarkSize * (d - kMarkLift) / d;
+  mark.SetLocalScale({size, size, 1});
+  mark.SetRotation(cam->transform().rotation());
+}
 }  // namespace
 
 void Game::UpdateColorMarks() {
   bool on = common::ColorMarksOn();
   for (Mark& m : m_Marks) {
     GameObject* d = m.decal.get();
-    if (on && !d && m.ring.get()) m.decal.reset(d = CreateMark(m.ring.get(), m.colour));
+    if (on && !d && m.ring.get()) m.decal.reset(d = CreateMark(m));
     if (d) d->SetActive(on);
   }
   LateUpdate();
 }
 
-GameObject* Game::CreateMark(GameObject* ring, int colour) {
+GameObject* Game::CreateMark(Mark& m) {
+  GameObject* ring = m.ring.get();
+  // Each skin's ring has its own shape: the mark sits on the near side of its bounds.
+  m.front = {0, 0, -0.85f};
+  if (auto* rr = ring->GetComponent<engine::MeshRenderer>()) {
+    engine::Bounds b = rr->worldBounds();
+    Vec3 pos = ring->transform().position();
+    if (b.size().z > 0) m.front = {b.center().x - pos.x, b.center().y - pos.y, b.min.z - pos.z};
+  }
   GameObject* o = runtime()->CreateObject("mark", m_tCircleBox);
   o->AddComponent<engine::MeshFilter>()->mesh = engine::Mesh::Builtin("quad");
   auto* r = o->AddComponent<engine::MeshRenderer>();
@@ -251,20 +276,36 @@ GameObject* Game::CreateMark(GameObject* ring, int colour) {
   mat->name = "color_mark";
   mat->lit = false;
   mat->blend = engine::Material::Blend::Alpha;
-  mat->mainTexture = common::ColorMarkTexture(colour - 1);
+  mat->mainTexture = common::ColorMarkTexture(m.colour - 1);
   r->SetSharedMaterial(mat);
   r->castShadows = false;
-  o->transform().SetLocalScale({kMarkSize, kMarkSize, 1});
-  if (engine::Camera* cam = engine::Camera::main()) o->transform().SetRotation(cam->transform().rotation());
-  o->transform().SetPosition(ring->transform().position() + kMarkOffset);
+  r->receiveShadows = false;
+  PlaceMark(o->transform(), ring->transform().position() + m.front);
   return o;
+}
+
+std::string Game::MarkPoints() const {
+  engine::Camera* cam = engine::Camera::main();
+  std::string out;
+  if (!cam) return out;
+  for (const Mark& m : m_Marks) {
+    GameObject* d = m.decal.get();
+    if (!d || !d->activeInHierarchy()) continue;
+    Vec3 at = d->transform().position();
+    Vec3 s = cam->WorldToScreenPoint(at);
+    Vec3 e = cam->WorldToScreenPoint(at + d->transform().right() * (d->transform().localScale().x / 2));
+    out += std::to_string(m.colour) + " " + std::to_string(static_cast<int>(std::lround(s.x))) + " " +
+           std::to_string(static_cast<int>(std::lround(s.y))) + " " +
+           std::to_string(static_cast<int>(std::lround(std::fabs(e.x - s.x)))) + ";";
+  }
+  return out;
 }
 
 void Game::LateUpdate() {
   for (Mark& m : m_Marks) {
     GameObject* d = m.decal.get();
     GameObject* ring = m.ring.get();
-    if (d && ring && d->activeSelf()) d->transform().SetPosition(ring->transform().position() + kMarkOffset);
+    if (d && ring && d->activeSelf()) PlaceMark(d->transform(), ring->transform().position() + m.front);
   }
 }
 

@@ -80,6 +80,9 @@ class Game : public engine::Component {
   // The colour marks follow the switch: a symbol per colour in front of each ring.
   void UpdateColorMarks();
   int MarkCount() const { return static_cast<int>(m_Marks.size()); }
+  // Where the marks shown are on the screen, for picture checks:
+  // "colour x y half;" per mark, play-area pixels from the bottom-left.
+  std::string MarkPoints() const;
   // The hint, after its video: the two posts of the next move are lit for 2 s.
   void AskHint();
   // The position as the win rule sees it: the posts, the posts completed by
@@ -141,9 +144,10 @@ class Game : public engine::Component {
   struct Mark {
     engine::Ref<engine::GameObject> ring, decal;
     int colour = 0;
+    engine::Vec3 front{0, 0, 0};  // the middle of the ring's near side, from its position
   };
   std::vector<Mark> m_Marks;
-  engine::GameObject* CreateMark(engine::GameObject* ring, int colour);
+  engine::GameObject* CreateMark(Mark& m);
   int m_MoveCount = 0;  // moves and undos this level: a hint searched for an older position is searched again
   int m_HintFor = -1;
 };
