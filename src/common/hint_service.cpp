@@ -1,13 +1,18 @@
 #include "common/hint_service.h"
 
 #include <algorithm>
+#include <map>
 #include <unordered_map>
 
+#include "common/autoplay_driver.h"
 #include "common/my_android.h"
 #include "common/my_log.h"
+#include "common/toast_mgr.h"
 #include "engine/object.h"
+#include "engine/render/components.h"
 #include "engine/runtime.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/sprite.h"
 
@@ -16,6 +21,21 @@ namespace common {
 void LogHintUnknown(const char* game, size_t played, size_t recorded) {
   MyLog::Info(std::string(game) + ": hint: the search ran out of its budget and the player is off the recorded line (" +
               std::to_string(played) + " moves played, " + std::to_string(recorded) + " recorded)");
+}
+
+const std::vector<std::string>& RecordedSolutions(const std::string& manifestPath, int maxLevel) {
+  static std::map<std::string, std::vector<std::string>> read;
+  auto it = read.find(manifestPath);
+  if (it != read.end()) return it->second;
+  std::vector<nlohmann::json> manifest;
+  std::string err;
+  if (!ReadManifest(manifestPath, maxLevel, manifest, err)) MyLog::Warn("hint: " + err);
+  return read[manifestPath] = ManifestTexts(manifest, "solution");
+}
+
+void ToastHint(const char* text) {
+  MyLog::Warn(std::string("toast: ") + text);
+  if (ToastMgr::instance) ToastMgr::instance->Tip(text);
 }
 
 void RequestHintVideo(engine::Component* host, std::function<void()> watched) {
@@ -58,17 +78,32 @@ void StopPulse(engine::Transform& t) {
   PulseBase().erase(it);
 }
 
-engine::GameObject* ShowHintArrow(engine::Transform* canvas, engine::Vec2 pos, MoveDir d) {
-  if (!canvas) return nullptr;
-  engine::Runtime* rt = canvas->gameObject()->runtime();
-  if (!rt) return nullptr;
-  engine::GameObject* o = rt->CreateObject("HintArrow", canvas);
-  o->SetLayer(canvas->gameObject()->layer());
+std::optional<engine::Vec2> WorldToWindow(engine::Vec3 world) {
+  engine::Camera* cam = engine::Camera::main();
+  if (!cam) return std::nullopt;
+  engine::Vec3 s = cam->WorldToScreenPoint(world);
+  if (s.z <= 0) return std::nullopt;
+  return engine::Vec2(s.x, s.y);
+}
+
+engine::GameObject* ShowHintArrow(engine::Transform* parent, engine::Vec2 screen, MoveDir d) {
+  if (!parent) return nullptr;
+  auto layout = engine::ui::LayoutOf(parent->gameObject());
+  auto local = engine::ui::ScreenToLocal(parent->gameObject(), screen);
+  engine::Runtime* rt = parent->gameObject()->runtime();
+  if (!layout || !local || !rt) return nullptr;
+  constexpr float kAway = 110;  // design pixels from the piece, the way it will go
+  engine::Vec2 way = d == MoveDir::Left ? engine::Vec2{-1, 0}
+                     : d == MoveDir::Right ? engine::Vec2{1, 0}
+                     : d == MoveDir::Down ? engine::Vec2{0, -1}
+                                          : engine::Vec2{0, 1};
+  engine::GameObject* o = rt->CreateObject("HintArrow", parent);
+  o->SetLayer(parent->gameObject()->layer());
   engine::Transform& t = o->transform();
   t.isRect = true;
-  t.anchorMin = t.anchorMax = {0.5f, 0.5f};
+  t.anchorMin = t.anchorMax = {0, 0};
   t.sizeDelta = {120, 120};
-  t.anchoredPosition = pos;
+  t.anchoredPosition = *local + way * kAway - engine::Vec2{layout->rect.x, layout->rect.y};
   // The glyph points up; a swipe's way is turned from it.
   float angle = d == MoveDir::Left ? 90.f : d == MoveDir::Down ? 180.f : d == MoveDir::Right ? -90.f : 0.f;
   t.SetLocalEulerAngles({0, 0, angle});
@@ -87,6 +122,18 @@ engine::GameObject* ShowHintArrow(engine::Transform* canvas, engine::Vec2 pos, M
     if (engine::GameObject* g = self.get()) g->runtime()->Destroy(g);
   }).SetLink(o);
   return o;
+}
+
+std::string ShowSwipeHint(const Hint<MoveDir>& h, engine::Transform* parent, std::optional<engine::Vec2> piece) {
+  if (h.verdict == HintVerdict::NoWin) {
+    ToastHint(kNoWinReset);
+    return "nowin";
+  }
+  if (h.verdict != HintVerdict::Move) return "";
+  std::string name = ToString(h.move);
+  MyLog::Info(std::string("hint: ") + name + (h.fromManifest ? " (the recorded line)" : ""));
+  if (!piece || !ShowHintArrow(parent, *piece, h.move)) MyLog::Warn("hint: no place on the screen for the arrow");
+  return name;
 }
 
 }  // namespace common

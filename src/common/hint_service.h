@@ -8,8 +8,9 @@
 //                  the player is still on it
 //   BackgroundJob  runs a search on a worker thread; the game polls it in
 //                  Update, so no frame waits for a search
-//   HintDesk       the paid part: asks the host for the "video_hint" video
-//                  and, when it was watched to the end, starts the search
+//   HintTracker    the paid part: asks the host for the "video_hint" video,
+//                  and when it was watched to the end searches from the
+//                  position on the board; knows the moves played
 //   StuckWatch     after each move, proves in the background whether the
 //                  position can still be won; says so once per level
 //
@@ -149,47 +150,93 @@ class BackgroundJob {
   std::vector<Running> running_;
 };
 
-// The paid hint: the rewarded video first, then the search in the
-// background. A video closed early gives nothing (the host sends nothing).
-template <class Move>
-class HintDesk {
- public:
-  using Search = std::function<Hint<Move>()>;
-
-  // Asks the host for the "video_hint" video on behalf of `host`: the
-  // component that owns this desk (the reward is dropped once it is gone). `makeSearch` is
-  // called when the video was watched, on the main thread, to copy the
-  // position of that moment into the search it returns.
-  void Ask(engine::Component* host, std::function<Search()> makeSearch);
-  // The hint, once, when its search is done; call from Update.
-  std::optional<Hint<Move>> Poll() { return job_.Poll(); }
-  bool Busy() const { return job_.Busy(); }
-  // A new level or a reset: a hint on its way is dropped.
-  void Drop() {
-    job_.Drop();
-    ++asked_;
-  }
-  // Runs a search now (the video already paid for, or tests).
-  void Run(Search search) { job_.Start(std::move(search)); }
-  std::optional<Hint<Move>> Wait() { return job_.Wait(); }
-
- private:
-  BackgroundJob<Hint<Move>> job_;
-  unsigned asked_ = 0;  // a reward that arrives after Drop is for a position no longer there
-};
-
-// Requests the video; calls `watched` when the host says it was watched,
-// while `host` is alive. (The non-template half of HintDesk::Ask.)
+// Requests the "video_hint" video; calls `watched` when the host says it
+// was watched to the end, while `host` is alive. A video closed early gives
+// nothing (the host sends nothing).
 void RequestHintVideo(engine::Component* host, std::function<void()> watched);
 
+// The paid hint of one game, from the video to the hint to show. The game
+// tells it each move (and undo) so it knows the moves played since the
+// level started and whether a search is still for the position on the
+// board; a hint searched for a position the player has since left is
+// searched again for the new one.
 template <class Move>
-void HintDesk<Move>::Ask(engine::Component* host, std::function<Search()> makeSearch) {
-  unsigned ticket = asked_;
-  RequestHintVideo(host, [this, ticket, makeSearch = std::move(makeSearch)] {
-    if (ticket != asked_) return;
-    job_.Start(makeSearch());
-  });
-}
+class HintTracker {
+ public:
+  using Search = std::function<HintSearch<Move>()>;
+  // Called on the main thread: copies the position now into a search that
+  // runs on a worker.
+  using Snapshot = std::function<Search()>;
+
+  explicit HintTracker(const char* game) : game_(game) {}
+
+  // A level starts (or restarts): a hint on its way is dropped. `recorded`
+  // is the manifest's line from the level start (empty when none).
+  void NewLevel(std::vector<Move> recorded) {
+    job_.Drop();
+    ++ticket_;
+    ++position_;
+    played_.clear();
+    recorded_ = std::move(recorded);
+  }
+  void Played(const Move& m) {
+    played_.push_back(m);
+    ++position_;
+  }
+  void Undone() {
+    if (!played_.empty()) played_.pop_back();
+    ++position_;
+  }
+  // The position changed without a move (an added post).
+  void Changed() { ++position_; }
+
+  // Asks the host for the video on behalf of `host`, the component that
+  // owns this tracker (the reward is dropped once it is gone); when it was
+  // watched, searches from the position of that moment.
+  void Ask(engine::Component* host, Snapshot snapshot) {
+    snapshot_ = std::move(snapshot);
+    unsigned ticket = ticket_;
+    RequestHintVideo(host, [this, ticket] {
+      if (ticket == ticket_) Run();
+    });
+  }
+  // Runs the search now (the video already watched; tests).
+  void Run() {
+    if (!snapshot_) return;
+    searchedAt_ = position_;
+    job_.Start([search = snapshot_(), played = played_, recorded = recorded_, game = game_] {
+      return JudgeHint(search(), played, recorded, game);
+    });
+  }
+  // Call from Update: the hint to show, once, for the position on the board.
+  std::optional<Hint<Move>> Poll() {
+    auto h = job_.Poll();
+    if (h && searchedAt_ != position_) {
+      Run();
+      return std::nullopt;
+    }
+    return h;
+  }
+  // Waits for the running search (tests and tools).
+  std::optional<Hint<Move>> Wait() {
+    for (;;) {
+      job_.Join();
+      if (auto h = Poll()) return h;
+      if (!job_.Busy()) return std::nullopt;
+    }
+  }
+  bool Busy() const { return job_.Busy(); }
+  const std::vector<Move>& played() const { return played_; }
+
+ private:
+  const char* game_;
+  BackgroundJob<Hint<Move>> job_;
+  Snapshot snapshot_;
+  std::vector<Move> played_, recorded_;
+  unsigned ticket_ = 0;   // a reward that arrives after NewLevel is for a level no longer there
+  unsigned position_ = 0;
+  unsigned searchedAt_ = 0;
+};
 
 // Whether a position can still be won, proved in the background after each
 // move. `Dead` only on a proof (the search exhausted every line within its
@@ -230,16 +277,34 @@ class StuckWatch {
   bool dead_ = false;
 };
 
+// The manifest's recorded solutions ("solution" of each level, index =
+// level, "" where absent), read through the resources once per manifest.
+const std::vector<std::string>& RecordedSolutions(const std::string& manifestPath, int maxLevel);
+
 // ---- drawing, shared by the games
+
+// The hint's answer when no line wins: a toast pointing at the way back
+// (logged as every toast is).
+inline constexpr const char* kNoWinUndo = "这里已经赢不了了,试试撤销或重来";
+inline constexpr const char* kNoWinReset = "这里已经赢不了了,试试重来";
+void ToastHint(const char* text);
 
 // Pulses a transform's scale between its own and `peak` times it, for
 // `seconds` (a negative time: until StopPulse), ending where it began.
 void Pulse(engine::Transform& t, float seconds, float peak = 1.15f);
 // Stops a pulse at once, back at the scale it began from.
 void StopPulse(engine::Transform& t);
-// A pulsing arrow on a canvas pointing the way of a swipe, at `pos`
-// (anchored to the parent's middle, design pixels), gone after
-// kHintSeconds. Returns it (named "HintArrow"), or null without a parent.
-engine::GameObject* ShowHintArrow(engine::Transform* canvas, engine::Vec2 pos, MoveDir d);
+// A pulsing arrow under `parent` (an object on a canvas) pointing the way
+// of a swipe, a little way from `screen` (a window point, e.g. the player's
+// piece) in that direction, gone after kHintSeconds. Returns it (named
+// "HintArrow"), or null when the parent is on no canvas.
+engine::GameObject* ShowHintArrow(engine::Transform* parent, engine::Vec2 screen, MoveDir d);
+// A swipe game's hint on screen: the arrow from the piece (a window point)
+// for a move, the toast pointing at reset when no line wins, nothing
+// otherwise. Returns what scripts read of it: the move's name ("Up",
+// "Left", ...), "nowin", or "".
+std::string ShowSwipeHint(const Hint<MoveDir>& h, engine::Transform* parent, std::optional<engine::Vec2> piece);
+// The window point of a world point, through the main camera (none without one).
+std::optional<engine::Vec2> WorldToWindow(engine::Vec3 world);
 
 }  // namespace common

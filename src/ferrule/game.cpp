@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/autoplay_driver.h"
 #include "common/color_marks.h"
 #include "common/game_data.h"
 #include "common/global_ps_data.h"
@@ -163,12 +162,9 @@ bool Game::StartLevel(int level) {
   m_CompleteIndexLst.clear();
   m_BackDataLst.clear();
   operateList.clear();
-  m_Played.clear();
-  m_Hint.Drop();
+  m_Hint.NewLevel(RecordedLine());
   m_Stuck.NewLevel();
   m_LastHint.clear();
-  m_MoveCount = 0;
-  m_HintFor = -1;
   if (m_InfoLayer) m_InfoLayer->StopUndoPulse();
   cylinderNum = 0;
   m_Iscomplete = false;
@@ -477,8 +473,7 @@ void Game::activity(const std::string& name) {
     ++m_CompleteNum;
   }
   operateList.push_back(name);
-  m_Played.push_back({a, b});
-  ++m_MoveCount;
+  m_Hint.Played({a, b});
   CheckStuck();
   move(State::MOVE, run, vacancy);
   m_NowState = State::DOWN;
@@ -609,8 +604,7 @@ void Game::BackStep() {
   }
   m_LevelData = deepCopy(m_BackDataLst.back());
   m_BackDataLst.pop_back();
-  if (!m_Played.empty()) m_Played.pop_back();
-  ++m_MoveCount;
+  m_Hint.Undone();
   m_CompleteNum = getCompleteNum();
   mergeLevelData(0);
   --BackTimes;
@@ -630,7 +624,7 @@ void Game::AddCylinder() {
   }
   m_CompleteNum = getCompleteNum();
   mergeLevelData(1);
-  ++m_MoveCount;
+  m_Hint.Changed();
   CreateObjects();
   CheckStuck();
 }
@@ -664,12 +658,7 @@ common::Liveness Game::Prove(const Playthrough& p) {
 }
 
 std::vector<Move> Game::RecordedLine() const {
-  static std::vector<std::string> solutions = [] {
-    std::vector<nlohmann::json> manifest;
-    std::string err;
-    if (!common::ReadManifest("ferruleLevels/manifest.json", kMaxLevel, manifest, err)) engine::Log::Warn(err);
-    return common::ManifestTexts(manifest, "solution");
-  }();
+  const auto& solutions = common::RecordedSolutions("ferruleLevels/manifest.json", kMaxLevel);
   int real = CalculateRealLevel(CurLevel);
   std::vector<Move> line;
   if (real >= 0 && real < static_cast<int>(solutions.size())) ParseMoves(solutions[real], line);
@@ -679,10 +668,7 @@ std::vector<Move> Game::RecordedLine() const {
 void Game::AskHint() {
   if (!m_CanMove || HasWinLayer() || m_Hint.Busy()) return;
   m_Hint.Ask(this, [this] {
-    m_HintFor = m_MoveCount;
-    return [play = Position(), played = m_Played, recorded = RecordedLine()] {
-      return common::JudgeHint(SearchFrom(play), played, recorded, "ferrule");
-    };
+    return [play = Position()] { return SearchFrom(play); };
   });
 }
 
@@ -691,17 +677,7 @@ void Game::CheckStuck() {
 }
 
 void Game::Update() {
-  if (auto h = m_Hint.Poll()) {
-    if (m_HintFor != m_MoveCount) {
-      // The player moved while the search ran: the hint is for the position now.
-      m_HintFor = m_MoveCount;
-      m_Hint.Run([play = Position(), played = m_Played, recorded = RecordedLine()] {
-        return common::JudgeHint(SearchFrom(play), played, recorded, "ferrule");
-      });
-    } else {
-      ShowHint(*h);
-    }
-  }
+  if (auto h = m_Hint.Poll()) ShowHint(*h);
   if (m_Stuck.Poll()) {
     ++m_StuckNotices;
     if (m_InfoLayer) m_InfoLayer->PulseUndo();
@@ -714,7 +690,7 @@ void Game::ShowHint(const common::Hint<Move>& h) {
   if (h.verdict == common::HintVerdict::NoWin) {
     m_LastHint = "nowin";
     if (m_InfoLayer) m_InfoLayer->PulseUndo(common::kHintSeconds);
-    Toast("这里已经赢不了了,试试撤销或重来");
+    Toast(common::kNoWinUndo);
     return;
   }
   if (h.verdict != common::HintVerdict::Move) {

@@ -68,8 +68,7 @@ class Game : public engine::Component {
   std::string m_LastError;
 
   // Hints and the stuck notice (common/hint_service.h, docs/help.md).
-  std::vector<Move> m_Played;      // the moves since the level started, undone ones taken back
-  common::HintDesk<Move> m_Hint;
+  common::HintTracker<Move> m_Hint{"ferrule"};
   common::StuckWatch m_Stuck;
   std::string m_LastHint;          // for scripts: "from>to" of the last hint shown, "nowin", or ""
   int m_HintsShown = 0;
@@ -148,8 +147,6 @@ class Game : public engine::Component {
   };
   std::vector<Mark> m_Marks;
   engine::GameObject* CreateMark(Mark& m);
-  int m_MoveCount = 0;  // moves and undos this level: a hint searched for an older position is searched again
-  int m_HintFor = -1;
 };
 
 // The full-screen surface under the level screen: a press on it is a tap on the board.

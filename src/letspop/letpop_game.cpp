@@ -7,6 +7,7 @@
 
 #include "common/game_data.h"
 #include "common/my_android.h"
+#include "letspop/solver.h"
 #include "common/level_ui_kit.h"
 #include "common/my_log.h"
 #include "common/scene_navi.h"
@@ -90,6 +91,14 @@ void LetPopGame::StartLevel(int vLevel, int skinIdx) {
   UserMoveStep = 0;
   HasWin = Moving = GameStarted = false;
   if (m_GameInput) m_GameInput->m_Queue.clear();
+  {
+    const auto& lines = common::RecordedSolutions("letsPopLevels/manifest.json", kMaxLevel);
+    int real = CalculateRealLevel(vLevel);
+    std::vector<MoveDir> recorded;
+    if (real < static_cast<int>(lines.size())) common::LettersToMoves(lines[real], recorded);
+    m_Hint.NewLevel(std::move(recorded));
+    m_LastHint.clear();
+  }
 
   if (skinIdx < 0) skinIdx = SkinCount() > 0 ? runtime()->random.Range(0, SkinCount()) : 0;
   m_SkinIdx = skinIdx;
@@ -277,6 +286,7 @@ void LetPopGame::Move(MoveDir dir) {
   Pos pos = BallPos();
   const int n = ApplyMove(m_LevelData, pos, dir);
   if (n <= 0) return;
+  m_Hint.Played(dir);
   m_Ball->SetIndex(pos.row, pos.col);
   Vec3 p = m_tBall->transform().position();
   const float d = 0.6f * n;
@@ -344,6 +354,25 @@ engine::Routine LetPopGame::WinRoutine() {
   ShowWinLayer();
 }
 
+void LetPopGame::AskHint() {
+  if (!GameStarted || HasWin || m_Hint.Busy()) return;
+  m_Hint.Ask(this, [this] {
+    return [grid = m_LevelData, ball = BallPos()]() -> common::HintSearch<MoveDir> {
+      SolveResult r = Solve(grid, ball, kHintStates);
+      return {r.solved, r.gaveUp, std::move(r.moves)};
+    };
+  });
+}
+
+void LetPopGame::Update() {
+  auto h = m_Hint.Poll();
+  if (!h) return;
+  ++m_HintsShown;
+  std::optional<engine::Vec2> at;
+  if (m_tBall) at = common::WorldToWindow(m_tBall->transform().position());
+  m_LastHint = common::ShowSwipeHint(*h, m_InfoLayer ? &m_InfoLayer->transform() : nullptr, at);
+}
+
 engine::GameObject* LetPopGame::OpenDialog(const std::string& key) {
   return common::level_kit::ShowDialog(key.c_str());
 }
@@ -388,6 +417,8 @@ ENGINE_REGISTER(LetPopGame, "letspop::LetPopGame") {
       .Field("mapY", &LetPopGame::mapY)
       .Field("m_SkinIdx", &LetPopGame::m_SkinIdx)
       .Field("UserMoveStep", &LetPopGame::UserMoveStep)
+      .Field("m_LastHint", &LetPopGame::m_LastHint)
+      .Field("m_HintsShown", &LetPopGame::m_HintsShown)
       .Property("SkinCount", [](const LetPopGame* g) { return g->SkinCount(); })
       .Property("RoadCount", [](const LetPopGame* g) { return static_cast<int>(g->m_EmptyLst.size()); })
       .Property("m_ObjWinOrFailLayer", [](const LetPopGame* g) { return g->m_ObjWinOrFailLayer.get(); })

@@ -220,6 +220,13 @@ bool LetPopGameInput::OfferSwipe(MoveDir dir) {
   return true;
 }
 
+bool LetPopGameInput::Hint() {
+  LetPopGame* g = LetPopGame::instance;
+  if (!g) return false;
+  g->AskHint();
+  return true;
+}
+
 void LetPopGameInput::Feed(engine::Vec2 delta) {
   if (!TakesMoves() || !ValidDrag) return;
   m_AccDelta += delta;
