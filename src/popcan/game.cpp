@@ -19,6 +19,8 @@
 #include "engine/tween/tween.h"
 #include "popcan/game.h"
 
+#include "popcan/solver.h"
+
 namespace popcan {
 
 using common::GameData;
@@ -302,7 +304,9 @@ ENGINE_REGISTER(PopcanGame, "popcan::PopcanGame") {
       .Field("CurLevel", &PopcanGame::CurLevel)
       .Field("UserMoveStep", &PopcanGame::UserMoveStep)
       .Field("m_ObjWinLayer", &PopcanGame::m_ObjWinLayer)
-      .Field("m_WinLayersShown", &PopcanGame::m_WinLayersShown);
+      .Field("m_WinLayersShown", &PopcanGame::m_WinLayersShown)
+      .Field("m_LastHint", &PopcanGame::m_LastHint)
+      .Field("m_HintsShown", &PopcanGame::m_HintsShown);
 }
 
 int PopcanGame::KitLink::RecordVirtualLevel() const {
@@ -383,6 +387,14 @@ void PopcanGame::StartLevel(int vLevel, int skinIdx) {
   HasWin = Moving = GameStarted = Animing = false;
   UserMoveStep = 0;
   StopAllRoutines();
+  {
+    const auto& lines = common::RecordedSolutions("popcanLevels/manifest.json", kMaxLevel);
+    int real = CalculateRealLevel(vLevel);
+    std::vector<MoveDir> recorded;
+    if (real < static_cast<int>(lines.size())) common::LettersToMoves(lines[real], recorded);
+    m_Hint.NewLevel(std::move(recorded));
+    m_LastHint.clear();
+  }
   if (skinIdx < 0 || skinIdx >= static_cast<int>(m_Skins.size()))
     skinIdx = m_Skins.empty() ? 0 : runtime()->random.Range(0, static_cast<int>(m_Skins.size()));
   m_SkinIdx = skinIdx;
@@ -405,6 +417,29 @@ void PopcanGame::StartLevel(int vLevel, int skinIdx) {
       common::MyAndroid::ShowBanner();
   });
   if (!ok) MyLog::Error("popcan: level " + std::to_string(vLevel) + " did not start");
+}
+
+void PopcanGame::AskHint() {
+  if (!GameStarted || HasWin || m_Hint.Busy()) return;
+  m_Hint.Ask(this, [this]() -> common::HintTracker<MoveDir>::Search {
+    Player* p = player();
+    if (!m_MapLayer || !m_MapLayer->m_Board || !p) return [] { return common::HintSearch<MoveDir>{}; };
+    // During a roll the cells it passes are covered one by one: the line
+    // found may cover some again, and still wins on the real board.
+    return [grid = m_MapLayer->m_Board->m_Data, pose = p->pose()]() -> common::HintSearch<MoveDir> {
+      SolveResult r = SolveFrom(grid, pose, kHintStates);
+      return {r.solved, r.gaveUp, std::move(r.moves)};
+    };
+  });
+}
+
+void PopcanGame::Update() {
+  auto h = m_Hint.Poll();
+  if (!h) return;
+  ++m_HintsShown;
+  std::optional<engine::Vec2> at;
+  if (Player* p = player()) at = common::WorldToWindow(p->transform().position());
+  m_LastHint = common::ShowSwipeHint(*h, m_InfoLayer ? &m_InfoLayer->transform() : nullptr, at);
 }
 
 void PopcanGame::CheckWin() {

@@ -126,6 +126,13 @@ bool GameInput::CanAccept() const {
   return !(g && (g->Moving || g->Animing));
 }
 
+bool GameInput::Hint() {
+  PopcanGame* g = PopcanGame::instance;
+  if (!g) return false;
+  g->AskHint();
+  return true;
+}
+
 bool GameInput::TakesMoves() const {
   PopcanGame* g = PopcanGame::instance;
   return g && !g->HasWin && g->GameStarted && !g->Moving && !g->Animing;
