@@ -174,6 +174,7 @@ class HintTracker {
   // is the manifest's line from the level start (empty when none).
   void NewLevel(std::vector<Move> recorded) {
     job_.Drop();
+    paid_ = false;
     ++ticket_;
     ++position_;
     played_.clear();
@@ -191,28 +192,32 @@ class HintTracker {
   void Changed() { ++position_; }
 
   // Asks the host for the video on behalf of `host`, the component that
-  // owns this tracker (the reward is dropped once it is gone); when it was
-  // watched, searches from the position of that moment.
+  // owns this tracker (the reward is dropped once it is gone); once it was
+  // watched, the search starts at the first Poll with the board settled.
   void Ask(engine::Component* host, Snapshot snapshot) {
     snapshot_ = std::move(snapshot);
     unsigned ticket = ticket_;
     RequestHintVideo(host, [this, ticket] {
-      if (ticket == ticket_) Run();
+      if (ticket == ticket_) paid_ = true;
     });
   }
   // Runs the search now (the video already watched; tests).
   void Run() {
+    paid_ = false;
     if (!snapshot_) return;
     searchedAt_ = position_;
     job_.Start([search = snapshot_(), played = played_, recorded = recorded_, game = game_] {
       return JudgeHint(search(), played, recorded, game);
     });
   }
-  // Call from Update: the hint to show, once, for the position on the board.
-  std::optional<Hint<Move>> Poll() {
+  // Call from Update: the hint to show, once, for the position on the
+  // board. `settled`: no move is under way (a position copied mid-move
+  // would mix the old and the new).
+  std::optional<Hint<Move>> Poll(bool settled = true) {
+    if (paid_ && settled) Run();
     auto h = job_.Poll();
     if (h && searchedAt_ != position_) {
-      Run();
+      paid_ = true;  // searched again for the position now
       return std::nullopt;
     }
     return h;
@@ -225,7 +230,7 @@ class HintTracker {
       if (!job_.Busy()) return std::nullopt;
     }
   }
-  bool Busy() const { return job_.Busy(); }
+  bool Busy() const { return paid_ || job_.Busy(); }
   const std::vector<Move>& played() const { return played_; }
 
  private:
@@ -236,6 +241,7 @@ class HintTracker {
   unsigned ticket_ = 0;   // a reward that arrives after NewLevel is for a level no longer there
   unsigned position_ = 0;
   unsigned searchedAt_ = 0;
+  bool paid_ = false;  // the video was watched; the search waits for a settled board
 };
 
 // Whether a position can still be won, proved in the background after each

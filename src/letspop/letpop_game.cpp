@@ -365,7 +365,7 @@ void LetPopGame::AskHint() {
 }
 
 void LetPopGame::Update() {
-  auto h = m_Hint.Poll();
+  auto h = m_Hint.Poll(!Moving);
   if (!h) return;
   ++m_HintsShown;
   std::optional<engine::Vec2> at;

@@ -424,8 +424,6 @@ void PopcanGame::AskHint() {
   m_Hint.Ask(this, [this]() -> common::HintTracker<MoveDir>::Search {
     Player* p = player();
     if (!m_MapLayer || !m_MapLayer->m_Board || !p) return [] { return common::HintSearch<MoveDir>{}; };
-    // During a roll the cells it passes are covered one by one: the line
-    // found may cover some again, and still wins on the real board.
     return [grid = m_MapLayer->m_Board->m_Data, pose = p->pose()]() -> common::HintSearch<MoveDir> {
       SolveResult r = SolveFrom(grid, pose, kHintStates);
       return {r.solved, r.gaveUp, std::move(r.moves)};
@@ -434,7 +432,7 @@ void PopcanGame::AskHint() {
 }
 
 void PopcanGame::Update() {
-  auto h = m_Hint.Poll();
+  auto h = m_Hint.Poll(!Moving && !Animing);
   if (!h) return;
   ++m_HintsShown;
   std::optional<engine::Vec2> at;
