@@ -212,6 +212,24 @@ void BM_FrameDuringTurn(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameDuringTurn)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
+// The hint's search within its budget (kHintStates) from the entry of the
+// largest wall of the shipped levels: the longest search a hint makes.
+void BM_HintSearch(benchmark::State& state) {
+  HpWallFace wall;
+  int level = LargestLevel(AllLevels(), &wall);
+  WallProof r;
+  for (auto _ : state) {
+    r = SolveWallFrom(wall, wall.m_EntryRowIdx, wall.m_EntryColIdx, kHintStates);
+    benchmark::DoNotOptimize(r);
+  }
+  state.counters["level"] = level;
+  state.counters["cells"] = FreeCellCount(wall);
+  state.counters["states"] = static_cast<double>(r.states);
+  state.counters["solved"] = r.solved;
+  state.counters["gaveUp"] = r.gaveUp;
+}
+BENCHMARK(BM_HintSearch)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

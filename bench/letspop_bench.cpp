@@ -120,6 +120,24 @@ void BM_ProveEveryLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_ProveEveryLevel)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The hint's search within its budget (kHintStates) from the start of the
+// largest level: the longest search a hint makes there.
+void BM_HintSearch(benchmark::State& state) {
+  std::vector<Grid> levels = AllLevels();
+  int level = LargestLevel(levels);
+  const Grid& g = levels[level - 1];
+  SolveResult r;
+  for (auto _ : state) {
+    r = Solve(g, BallStart(g), kHintStates);
+    benchmark::DoNotOptimize(r);
+  }
+  state.counters["level"] = level;
+  state.counters["states"] = static_cast<double>(r.states);
+  state.counters["solved"] = r.solved;
+  state.counters["gaveUp"] = r.gaveUp;
+}
+BENCHMARK(BM_HintSearch)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

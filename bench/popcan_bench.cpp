@@ -100,6 +100,32 @@ void BM_ProveAllLevels(benchmark::State& state) {
 }
 BENCHMARK(BM_ProveAllLevels)->Unit(benchmark::kSecond)->Iterations(1);
 
+// The hint's search within its budget (kHintStates) from the start of the
+// largest level: the longest search a hint makes there.
+void BM_HintSearch(benchmark::State& state) {
+  auto m = Manifest();
+  int level = LargestLevel(m);
+  auto text = engine::Resources::ReadText("popcanLevels/Level_" + std::to_string(level - 1));
+  popcan::Level lv;
+  std::string err;
+  if (!text || !popcan::ParseLevel(*text, lv, err)) {
+    state.SkipWithError("no level");
+    return;
+  }
+  popcan::Grid b = lv.board;
+  popcan::Pose p = popcan::StartPose(b, lv.startRow, lv.startCol);
+  popcan::SolveResult r;
+  for (auto _ : state) {
+    r = popcan::SolveFrom(b, p, popcan::kHintStates);
+    benchmark::DoNotOptimize(r);
+  }
+  state.counters["level"] = level;
+  state.counters["states"] = static_cast<double>(r.states);
+  state.counters["solved"] = r.solved;
+  state.counters["gaveUp"] = r.gaveUp;
+}
+BENCHMARK(BM_HintSearch)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -63,6 +63,7 @@ ENGINE_REGISTER(Game, "ferrule::Game") {
       .Field("m_StuckNotices", &Game::m_StuckNotices)
       .Property("MarkCount", &Game::MarkCount)
       .Property("MarkPoints", &Game::MarkPoints)
+      .Property("MarksShown", &Game::MarksShown)
       .Property("StuckBusy", [](const Game* g) { return g->m_Stuck.Busy(); })
       .Property("HintBusy", [](const Game* g) { return g->m_Hint.Busy(); })
       .Property("PostCount", &Game::Posts)
@@ -278,6 +279,13 @@ GameObject* Game::CreateMark(Mark& m) {
   r->receiveShadows = false;
   PlaceMark(o->transform(), ring->transform().position() + m.front);
   return o;
+}
+
+int Game::MarksShown() const {
+  int n = 0;
+  for (const Mark& m : m_Marks)
+    if (GameObject* d = m.decal.get(); d && d->activeInHierarchy()) ++n;
+  return n;
 }
 
 std::string Game::MarkPoints() const {

@@ -78,7 +78,8 @@ class Game : public engine::Component {
   void LateUpdate() override;
   // The colour marks follow the switch: a symbol per colour in front of each ring.
   void UpdateColorMarks();
-  int MarkCount() const { return static_cast<int>(m_Marks.size()); }
+  int MarkCount() const { return static_cast<int>(m_Marks.size()); }  // rings that carry a mark when on
+  int MarksShown() const;
   // Where the marks shown are on the screen, for picture checks:
   // "colour x y half;" per mark, play-area pixels from the bottom-left.
   std::string MarkPoints() const;

@@ -70,7 +70,7 @@ TEST(FerruleColorMarks, ThirteenDistinctMarksInEveryRingSkin) {
       << "tap FerruleApp/UI/Skin/Items/" << i << "\n"
       << "tap Skin.Btn_Buy\ntap Skin.Btn_Use\ntap Skin.Btn_Back\nwait 0.3\n"
       << "tap FerruleHome.Btn_Play\nwait 0.4\n"
-      << "expect Game.MarkCount 52\n"
+      << "expect Game.MarksShown 52\n"
       << "print Game.MarkPoints\n"
       << "screenshot " << png.string() << "\n"
       << "tap InfoLayer.Btn_Pause\nwait 0.4\ntap PauseDialog.Btn_Home\nwait 0.3\n";
