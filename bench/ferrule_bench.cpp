@@ -118,6 +118,24 @@ void BM_HintSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_HintSearch)->Arg(0)->Arg(3)->Arg(8)->Unit(benchmark::kMillisecond);
 
+// The whole budget spent: the largest level with a win count no line can
+// reach, so the search runs until its node limit (the longest a hint or a
+// stuck proof can take on any position of that level).
+void BM_HintSearchWholeBudget(benchmark::State& state) {
+  int level = 0;
+  ferrule::Playthrough play(LargestLevel(&level));
+  play.colours = 99;
+  ferrule::SolveResult r;
+  for (auto _ : state) {
+    r = ferrule::SolveFrom(play, ferrule::kHintNodes);
+    benchmark::DoNotOptimize(r);
+  }
+  state.counters["level"] = level;
+  state.counters["nodes"] = static_cast<double>(r.nodes);
+  state.counters["gaveUp"] = r.gaveUp;
+}
+BENCHMARK(BM_HintSearchWholeBudget)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
