@@ -2,6 +2,8 @@
 // (the budget is 60 s for all of them, in parallel) and one move.
 #include <benchmark/benchmark.h>
 
+#include "hint_bench.h"
+
 #include <atomic>
 #include <fstream>
 #include <sstream>
@@ -89,12 +91,14 @@ ferrule::Grid LargestLevel(int* which) {
 }
 
 // The hint's search (and the stuck notice's proof) within its budget
-// (ferrule::kHintNodes), on the largest level: from its start, and after
+// (ferrule::kHintNodes), on the largest level: from its start, after
 // `state.range(0)` moves off the winning line (each time the last legal
-// move in the post order, which is rarely the solver's first choice).
+// move in the post order, which is rarely the solver's first choice), and
+// with -1 the whole budget spent (a win count no line reaches).
 void BM_HintSearch(benchmark::State& state) {
   int level = 0;
   ferrule::Playthrough play(LargestLevel(&level));
+  if (state.range(0) < 0) play.colours = 99;  // no line reaches this win count: the whole budget is spent
   for (int k = 0; k < state.range(0); ++k) {
     ferrule::Move last{-1, -1};
     for (int a = 0; a < static_cast<int>(play.grid.size()); ++a)
@@ -106,17 +110,9 @@ void BM_HintSearch(benchmark::State& state) {
     if (last.from < 0) break;
     play.Move(last.from, last.to);
   }
-  ferrule::SolveResult r;
-  for (auto _ : state) {
-    r = ferrule::SolveFrom(play, ferrule::kHintNodes);
-    benchmark::DoNotOptimize(r);
-  }
-  state.counters["level"] = level;
-  state.counters["nodes"] = static_cast<double>(r.nodes);
-  state.counters["solved"] = r.solved;
-  state.counters["gaveUp"] = r.gaveUp;
+  TimeHintSearch(state, level, [&] { return ferrule::SolveFrom(play, ferrule::kHintNodes); });
 }
-BENCHMARK(BM_HintSearch)->Arg(0)->Arg(3)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HintSearch)->Arg(0)->Arg(3)->Arg(8)->Arg(-1)->Unit(benchmark::kMillisecond);
 
 // The whole budget spent: the largest level with a win count no line can
 // reach, so the search runs until its node limit (the longest a hint or a

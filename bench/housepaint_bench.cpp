@@ -3,6 +3,8 @@
 // headless frame while the house turns between walls.
 #include <benchmark/benchmark.h>
 
+#include "hint_bench.h"
+
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -217,16 +219,8 @@ BENCHMARK(BM_FrameDuringTurn)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUT
 void BM_HintSearch(benchmark::State& state) {
   HpWallFace wall;
   int level = LargestLevel(AllLevels(), &wall);
-  WallProof r;
-  for (auto _ : state) {
-    r = SolveWallFrom(wall, wall.m_EntryRowIdx, wall.m_EntryColIdx, kHintStates);
-    benchmark::DoNotOptimize(r);
-  }
-  state.counters["level"] = level;
   state.counters["cells"] = FreeCellCount(wall);
-  state.counters["states"] = static_cast<double>(r.states);
-  state.counters["solved"] = r.solved;
-  state.counters["gaveUp"] = r.gaveUp;
+  TimeHintSearch(state, level, [&] { return SolveWallFrom(wall, wall.m_EntryRowIdx, wall.m_EntryColIdx, kHintStates); });
 }
 BENCHMARK(BM_HintSearch)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,8 @@
 // rule core, and proving every shipped level with the solver.
 #include <benchmark/benchmark.h>
 
+#include "hint_bench.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -126,15 +128,7 @@ void BM_HintSearch(benchmark::State& state) {
   std::vector<Grid> levels = AllLevels();
   int level = LargestLevel(levels);
   const Grid& g = levels[level - 1];
-  SolveResult r;
-  for (auto _ : state) {
-    r = Solve(g, BallStart(g), kHintStates);
-    benchmark::DoNotOptimize(r);
-  }
-  state.counters["level"] = level;
-  state.counters["states"] = static_cast<double>(r.states);
-  state.counters["solved"] = r.solved;
-  state.counters["gaveUp"] = r.gaveUp;
+  TimeHintSearch(state, level, [&] { return Solve(g, BallStart(g), kHintStates); });
 }
 BENCHMARK(BM_HintSearch)->Unit(benchmark::kMillisecond);
 

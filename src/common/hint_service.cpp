@@ -18,6 +18,11 @@
 
 namespace common {
 
+bool WaitsForJobs(const engine::Component* game) {
+  const engine::Runtime* rt = game ? game->runtime() : nullptr;
+  return rt && rt->clock.fixed();
+}
+
 void LogHintUnknown(const char* game, size_t played, size_t recorded) {
   MyLog::Info(std::string(game) + ": hint: the search ran out of its budget and the player is off the recorded line (" +
               std::to_string(played) + " moves played, " + std::to_string(recorded) + " recorded)");
@@ -122,6 +127,22 @@ engine::GameObject* ShowHintArrow(engine::Transform* parent, engine::Vec2 screen
     if (engine::GameObject* g = self.get()) g->runtime()->Destroy(g);
   }).SetLink(o);
   return o;
+}
+
+std::vector<MoveDir> RecordedSwipes(const std::string& manifestPath, int maxLevel, int realLevel) {
+  const auto& lines = RecordedSolutions(manifestPath, maxLevel);
+  std::vector<MoveDir> moves;
+  if (realLevel >= 0 && realLevel < static_cast<int>(lines.size()) && !LettersToMoves(lines[realLevel], moves))
+    moves.clear();
+  return moves;
+}
+
+void PollSwipeHint(HintTracker<MoveDir>& tracker, bool settled, engine::Transform* parent,
+                   const engine::Transform* piece, std::string& shown, int& count) {
+  auto h = tracker.Poll(settled);
+  if (!h) return;
+  ++count;
+  shown = ShowSwipeHint(*h, parent, piece ? WorldToWindow(piece->position()) : std::nullopt);
 }
 
 std::string ShowSwipeHint(const Hint<MoveDir>& h, engine::Transform* parent, std::optional<engine::Vec2> piece) {

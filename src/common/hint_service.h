@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,13 @@ struct HintSearch {
   std::vector<Move> line;   // when solved: the moves from the position to a win
 };
 
+// A solver's answer (solved, gaveUp, moves) as a hint search.
+template <class Result>
+auto AsHintSearch(Result&& r) {
+  using Move = typename std::decay_t<decltype(r.moves)>::value_type;
+  return HintSearch<Move>{r.solved, r.gaveUp, std::move(r.moves)};
+}
+
 enum class HintVerdict {
   Move,     // `move` is the next move of a winning line
   NoWin,    // no winning line from here: point at undo or reset
@@ -59,6 +67,11 @@ struct Hint {
   Move move{};
   bool fromManifest = false;  // the move is the recorded line's, not the search's
 };
+
+// Whether the game waits for its background searches at each poll: runs on
+// the fixed clock (scripts, autoplay, headless) do, so they repeat exactly
+// whatever the machine's load; a player's game never does.
+bool WaitsForJobs(const engine::Component* game);
 
 // Writes the line the log gets when a hint has nothing new to show.
 void LogHintUnknown(const char* game, size_t played, size_t recorded);
@@ -114,7 +127,9 @@ class BackgroundJob {
       if (r.generation == generation_) return true;
     return false;
   }
-  std::optional<T> Poll() {
+  // `wait`: first wait until the awaited answer is ready.
+  std::optional<T> Poll(bool wait = false) {
+    if (wait) Join();
     std::optional<T> out;
     for (auto it = running_.begin(); it != running_.end();) {
       if (it->result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
@@ -195,6 +210,7 @@ class HintTracker {
   // owns this tracker (the reward is dropped once it is gone); once it was
   // watched, the search starts at the first Poll with the board settled.
   void Ask(engine::Component* host, Snapshot snapshot) {
+    host_ = host;
     snapshot_ = std::move(snapshot);
     unsigned ticket = ticket_;
     RequestHintVideo(host, [this, ticket] {
@@ -215,7 +231,7 @@ class HintTracker {
   // would mix the old and the new).
   std::optional<Hint<Move>> Poll(bool settled = true) {
     if (paid_ && settled) Run();
-    auto h = job_.Poll();
+    auto h = job_.Poll(WaitsForJobs(host_));
     if (h && searchedAt_ != position_) {
       paid_ = true;  // searched again for the position now
       return std::nullopt;
@@ -235,6 +251,7 @@ class HintTracker {
 
  private:
   const char* game_;
+  engine::Component* host_ = nullptr;  // the owner, set by Ask
   BackgroundJob<Hint<Move>> job_;
   Snapshot snapshot_;
   std::vector<Move> played_, recorded_;
@@ -259,9 +276,10 @@ class StuckWatch {
     shown_ = false;
     dead_ = false;
   }
-  // Call from Update: true once per level, the first time a position is proved dead.
-  bool Poll() {
-    auto r = job_.Poll();
+  // Call from Update: true once per level, the first time a position is
+  // proved dead. `wait`: WaitsForJobs of the game.
+  bool Poll(bool wait = false) {
+    auto r = job_.Poll(wait);
     if (!r) return false;
     dead_ = *r == Liveness::Dead;
     if (!dead_ || shown_) return false;
@@ -305,6 +323,16 @@ void StopPulse(engine::Transform& t);
 // piece) in that direction, gone after kHintSeconds. Returns it (named
 // "HintArrow"), or null when the parent is on no canvas.
 engine::GameObject* ShowHintArrow(engine::Transform* parent, engine::Vec2 screen, MoveDir d);
+// A swipe game's recorded line of a real level ("LRUD" letters of the
+// manifest's "solution"; empty when none).
+std::vector<MoveDir> RecordedSwipes(const std::string& manifestPath, int maxLevel, int realLevel);
+
+// In a swipe game's Update: polls the tracker (`settled`: no move under way)
+// and shows what came from the piece's place (ShowSwipeHint); `shown` gets
+// what scripts read, `count` counts the hints shown.
+void PollSwipeHint(HintTracker<MoveDir>& tracker, bool settled, engine::Transform* parent,
+                   const engine::Transform* piece, std::string& shown, int& count);
+
 // A swipe game's hint on screen: the arrow from the piece (a window point)
 // for a move, the toast pointing at reset when no line wins, nothing
 // otherwise. Returns what scripts read of it: the move's name ("Up",

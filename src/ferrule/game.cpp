@@ -654,10 +654,7 @@ Playthrough Game::Position() const {
   return p;
 }
 
-common::HintSearch<Move> Game::SearchFrom(const Playthrough& p) {
-  SolveResult r = SolveFrom(p, kHintNodes);
-  return {r.solved, r.gaveUp, std::move(r.moves)};
-}
+common::HintSearch<Move> Game::SearchFrom(const Playthrough& p) { return common::AsHintSearch(SolveFrom(p, kHintNodes)); }
 
 common::Liveness Game::Prove(const Playthrough& p) {
   if (p.won) return common::Liveness::Live;
@@ -686,7 +683,7 @@ void Game::CheckStuck() {
 
 void Game::Update() {
   if (auto h = m_Hint.Poll()) ShowHint(*h);
-  if (m_Stuck.Poll()) {
+  if (m_Stuck.Poll(common::WaitsForJobs(this))) {
     ++m_StuckNotices;
     if (m_InfoLayer) m_InfoLayer->PulseUndo();
     Toast("走不通了,试试撤销");

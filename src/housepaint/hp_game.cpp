@@ -103,20 +103,14 @@ void HousePaintGame::AskHint() {
     if (!s || !s->m_Role || s->m_CurWallIdx < 0 || s->m_CurWallIdx >= static_cast<int>(s->m_Faces.size()))
       return [] { return common::HintSearch<MoveDir>{false, true, {}}; };
     return [wall = s->m_Faces[static_cast<size_t>(s->m_CurWallIdx)], row = s->m_Role->m_RowIdx,
-            col = s->m_Role->m_ColIdx]() -> common::HintSearch<MoveDir> {
-      WallProof p = SolveWallFrom(wall, row, col, kHintStates);
-      return {p.solved, p.gaveUp, std::move(p.moves)};
-    };
+            col = s->m_Role->m_ColIdx] { return common::AsHintSearch(SolveWallFrom(wall, row, col, kHintStates)); };
   });
 }
 
 void HousePaintGame::Update() {
-  auto h = m_Hint.Poll(!Moving && !Animing);
-  if (!h) return;
-  ++m_HintsShown;
-  std::optional<engine::Vec2> at;
-  if (m_Stage && m_Stage->m_Role) at = common::WorldToWindow(m_Stage->m_Role->transform().position());
-  m_LastHint = common::ShowSwipeHint(*h, m_HpInfoLayer ? &m_HpInfoLayer->transform() : nullptr, at);
+  common::PollSwipeHint(m_Hint, !Moving && !Animing, m_HpInfoLayer ? &m_HpInfoLayer->transform() : nullptr,
+                        m_Stage && m_Stage->m_Role ? &m_Stage->m_Role->transform() : nullptr, m_LastHint,
+                        m_HintsShown);
 }
 
 void HousePaintGame::StartLevel(int vLevel, int skinIdx) {

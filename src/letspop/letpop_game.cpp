@@ -91,14 +91,8 @@ void LetPopGame::StartLevel(int vLevel, int skinIdx) {
   UserMoveStep = 0;
   HasWin = Moving = GameStarted = false;
   if (m_GameInput) m_GameInput->m_Queue.clear();
-  {
-    const auto& lines = common::RecordedSolutions("letsPopLevels/manifest.json", kMaxLevel);
-    int real = CalculateRealLevel(vLevel);
-    std::vector<MoveDir> recorded;
-    if (real < static_cast<int>(lines.size())) common::LettersToMoves(lines[real], recorded);
-    m_Hint.NewLevel(std::move(recorded));
-    m_LastHint.clear();
-  }
+  m_Hint.NewLevel(common::RecordedSwipes("letsPopLevels/manifest.json", kMaxLevel, CalculateRealLevel(vLevel)));
+  m_LastHint.clear();
 
   if (skinIdx < 0) skinIdx = SkinCount() > 0 ? runtime()->random.Range(0, SkinCount()) : 0;
   m_SkinIdx = skinIdx;
@@ -357,20 +351,13 @@ engine::Routine LetPopGame::WinRoutine() {
 void LetPopGame::AskHint() {
   if (!GameStarted || HasWin || m_Hint.Busy()) return;
   m_Hint.Ask(this, [this] {
-    return [grid = m_LevelData, ball = BallPos()]() -> common::HintSearch<MoveDir> {
-      SolveResult r = Solve(grid, ball, kHintStates);
-      return {r.solved, r.gaveUp, std::move(r.moves)};
-    };
+    return [grid = m_LevelData, ball = BallPos()] { return common::AsHintSearch(Solve(grid, ball, kHintStates)); };
   });
 }
 
 void LetPopGame::Update() {
-  auto h = m_Hint.Poll(!Moving);
-  if (!h) return;
-  ++m_HintsShown;
-  std::optional<engine::Vec2> at;
-  if (m_tBall) at = common::WorldToWindow(m_tBall->transform().position());
-  m_LastHint = common::ShowSwipeHint(*h, m_InfoLayer ? &m_InfoLayer->transform() : nullptr, at);
+  common::PollSwipeHint(m_Hint, !Moving, m_InfoLayer ? &m_InfoLayer->transform() : nullptr,
+                        m_tBall ? &m_tBall->transform() : nullptr, m_LastHint, m_HintsShown);
 }
 
 engine::GameObject* LetPopGame::OpenDialog(const std::string& key) {

@@ -387,14 +387,8 @@ void PopcanGame::StartLevel(int vLevel, int skinIdx) {
   HasWin = Moving = GameStarted = Animing = false;
   UserMoveStep = 0;
   StopAllRoutines();
-  {
-    const auto& lines = common::RecordedSolutions("popcanLevels/manifest.json", kMaxLevel);
-    int real = CalculateRealLevel(vLevel);
-    std::vector<MoveDir> recorded;
-    if (real < static_cast<int>(lines.size())) common::LettersToMoves(lines[real], recorded);
-    m_Hint.NewLevel(std::move(recorded));
-    m_LastHint.clear();
-  }
+  m_Hint.NewLevel(common::RecordedSwipes("popcanLevels/manifest.json", kMaxLevel, CalculateRealLevel(vLevel)));
+  m_LastHint.clear();
   if (skinIdx < 0 || skinIdx >= static_cast<int>(m_Skins.size()))
     skinIdx = m_Skins.empty() ? 0 : runtime()->random.Range(0, static_cast<int>(m_Skins.size()));
   m_SkinIdx = skinIdx;
@@ -424,20 +418,15 @@ void PopcanGame::AskHint() {
   m_Hint.Ask(this, [this]() -> common::HintTracker<MoveDir>::Search {
     Player* p = player();
     if (!m_MapLayer || !m_MapLayer->m_Board || !p) return [] { return common::HintSearch<MoveDir>{}; };
-    return [grid = m_MapLayer->m_Board->m_Data, pose = p->pose()]() -> common::HintSearch<MoveDir> {
-      SolveResult r = SolveFrom(grid, pose, kHintStates);
-      return {r.solved, r.gaveUp, std::move(r.moves)};
+    return [grid = m_MapLayer->m_Board->m_Data, pose = p->pose()] {
+      return common::AsHintSearch(SolveFrom(grid, pose, kHintStates));
     };
   });
 }
 
 void PopcanGame::Update() {
-  auto h = m_Hint.Poll(!Moving && !Animing);
-  if (!h) return;
-  ++m_HintsShown;
-  std::optional<engine::Vec2> at;
-  if (Player* p = player()) at = common::WorldToWindow(p->transform().position());
-  m_LastHint = common::ShowSwipeHint(*h, m_InfoLayer ? &m_InfoLayer->transform() : nullptr, at);
+  common::PollSwipeHint(m_Hint, !Moving && !Animing, m_InfoLayer ? &m_InfoLayer->transform() : nullptr,
+                        player() ? &player()->transform() : nullptr, m_LastHint, m_HintsShown);
 }
 
 void PopcanGame::CheckWin() {
