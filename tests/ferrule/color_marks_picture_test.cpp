@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ferrule/skins.h"
+#include "skin_script.h"
 #include "support/app_picture.h"
 
 namespace {
@@ -66,14 +67,8 @@ TEST(FerruleColorMarks, ThirteenDistinctMarksInEveryRingSkin) {
   for (int i = 0; i < ferrule::skins::kSkinCount; ++i) {
     fs::path png = dir / ("ferrule_marks_skin_" + std::to_string(i) + ".png");
     fs::remove(png);
-    s << "tap FerruleHome.Btn_Skin\nwait 0.3\ntap Skin.Tab_Ferrule\n"
-      << "tap FerruleApp/UI/Skin/Items/" << i << "\n"
-      << "tap Skin.Btn_Buy\ntap Skin.Btn_Use\ntap Skin.Btn_Back\nwait 0.3\n"
-      << "tap FerruleHome.Btn_Play\nwait 0.4\n"
-      << "expect Game.MarksShown 52\n"
-      << "print Game.MarkPoints\n"
-      << "screenshot " << png.string() << "\n"
-      << "tap InfoLayer.Btn_Pause\nwait 0.4\ntap PauseDialog.Btn_Home\nwait 0.3\n";
+    s << ferrule_test::UseSkinAndPlay("Tab_Ferrule", i) << "expect Game.MarksShown 52\nprint Game.MarkPoints\n"
+      << "screenshot " << png.string() << "\n" << ferrule_test::kBackHome;
   }
   s.close();
   std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ") + PASTIME_BINARY_DIR +
