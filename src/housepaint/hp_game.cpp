@@ -539,6 +539,11 @@ void HpInfoLayer::Btn_Home() {
   common::SceneNavi::NaviHome();
 }
 
+void HpInfoLayer::Btn_Hint() {
+  if (auto* s = HousePaintGame::SoundMgr()) s->BtnSound();
+  if (HousePaintGame* g = HousePaintGame::instance) g->AskHint();
+}
+
 void HpInfoLayer::Btn_Pre() {
   HousePaintGame* g = G();
   // A free way past levels: for developers only.
@@ -643,6 +648,7 @@ ENGINE_REGISTER(HpInfoLayer, "housepaint::HpInfoLayer") {
       .Field("m_ObjBtnNext", &HpInfoLayer::m_ObjBtnNext)
       .Field("m_GameInput", &HpInfoLayer::m_GameInput)
       .Handler("Btn_Home", &HpInfoLayer::Btn_Home)
+      .Handler("Btn_Hint", &HpInfoLayer::Btn_Hint)
       .Handler("Btn_Pre", &HpInfoLayer::Btn_Pre)
       .Handler("Btn_Next", &HpInfoLayer::Btn_Next)
       .Handler("Btn_Skip", &HpInfoLayer::Btn_Skip)

@@ -279,6 +279,7 @@ class HpInfoLayer : public engine::Component {
   void Init(int vLevel);
   void ShowSkipBtn();
   void Btn_Home();
+  void Btn_Hint();  // the paid hint
   void Btn_Pre();
   void Btn_Next();
   void Btn_Skip();

@@ -198,6 +198,7 @@ class LetPopInfoLayer : public engine::Component {
   void Btn_Pause();
   void Btn_Setting();
   void Btn_Home();
+  void Btn_Hint();  // the paid hint
   void Btn_Next();
 };
 

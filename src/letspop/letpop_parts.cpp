@@ -315,6 +315,11 @@ void LetPopInfoLayer::Btn_Home() {
   GoHome();
 }
 
+void LetPopInfoLayer::Btn_Hint() {
+  if (auto* s = Sounds()) s->BtnSound();
+  if (LetPopGame* g = LetPopGame::instance) g->AskHint();
+}
+
 void LetPopInfoLayer::Btn_Next() {
   LetPopGame* g = LetPopGame::instance;
   if (!g || !g->m_LetPopData) return;
@@ -395,6 +400,7 @@ ENGINE_REGISTER(LetPopInfoLayer, "letspop::LetPopInfoLayer") {
       .Handler("Btn_Pause", &LetPopInfoLayer::Btn_Pause)
       .Handler("Btn_Setting", &LetPopInfoLayer::Btn_Setting)
       .Handler("Btn_Home", &LetPopInfoLayer::Btn_Home)
+      .Handler("Btn_Hint", &LetPopInfoLayer::Btn_Hint)
       .Handler("Btn_Next", &LetPopInfoLayer::Btn_Next);
 }
 

@@ -265,6 +265,7 @@ class InfoLayer : public engine::Component {
   void ShowBtnSkip();
   bool skipShown() const;
   void Btn_Home();
+  void Btn_Hint();  // the paid hint
   void Btn_Reset();
   void Btn_Skip();
   void Btn_Pause();
