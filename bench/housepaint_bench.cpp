@@ -3,6 +3,8 @@
 // headless frame while the house turns between walls.
 #include <benchmark/benchmark.h>
 
+#include "hint_bench.h"
+
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -211,6 +213,16 @@ void BM_FrameDuringTurn(benchmark::State& state) {
   fs::remove_all(data);
 }
 BENCHMARK(BM_FrameDuringTurn)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+// The hint's search within its budget (kHintStates) from the entry of the
+// largest wall of the shipped levels: the longest search a hint makes.
+void BM_HintSearch(benchmark::State& state) {
+  HpWallFace wall;
+  int level = LargestLevel(AllLevels(), &wall);
+  state.counters["cells"] = FreeCellCount(wall);
+  TimeHintSearch(state, level, [&] { return SolveWallFrom(wall, wall.m_EntryRowIdx, wall.m_EntryColIdx, kHintStates); });
+}
+BENCHMARK(BM_HintSearch)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

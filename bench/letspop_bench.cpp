@@ -2,6 +2,8 @@
 // rule core, and proving every shipped level with the solver.
 #include <benchmark/benchmark.h>
 
+#include "hint_bench.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -119,6 +121,16 @@ void BM_ProveEveryLevel(benchmark::State& state) {
   state.counters["levels"] = static_cast<double>(levels.size());
 }
 BENCHMARK(BM_ProveEveryLevel)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The hint's search within its budget (kHintStates) from the start of the
+// largest level: the longest search a hint makes there.
+void BM_HintSearch(benchmark::State& state) {
+  std::vector<Grid> levels = AllLevels();
+  int level = LargestLevel(levels);
+  const Grid& g = levels[level - 1];
+  TimeHintSearch(state, level, [&] { return Solve(g, BallStart(g), kHintStates); });
+}
+BENCHMARK(BM_HintSearch)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,6 +3,8 @@
 // proving every shipped level with the solver.
 #include <benchmark/benchmark.h>
 
+#include "hint_bench.h"
+
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/assets.h"
@@ -56,18 +58,26 @@ void BM_BuildLargestBoard(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildLargestBoard)->Unit(benchmark::kMillisecond);
 
-void BM_OneMove(benchmark::State& state) {
-  auto m = Manifest();
-  int level = LargestLevel(m);
+// The largest level's board with its start covered and the can's start pose.
+bool LargestStart(benchmark::State& state, popcan::Grid& b, popcan::Pose& p, int& level) {
+  level = LargestLevel(Manifest());
   auto text = engine::Resources::ReadText("popcanLevels/Level_" + std::to_string(level - 1));
   popcan::Level lv;
   std::string err;
   if (!text || !popcan::ParseLevel(*text, lv, err)) {
     state.SkipWithError("no level");
-    return;
+    return false;
   }
-  popcan::Grid b = lv.board;
-  popcan::Pose p = popcan::StartPose(b, lv.startRow, lv.startCol);
+  b = lv.board;
+  p = popcan::StartPose(b, lv.startRow, lv.startCol);
+  return true;
+}
+
+void BM_OneMove(benchmark::State& state) {
+  popcan::Grid b;
+  popcan::Pose p;
+  int level = 0;
+  if (!LargestStart(state, b, p, level)) return;
   const common::MoveDir dirs[] = {common::MoveDir::Right, common::MoveDir::Up, common::MoveDir::Left,
                                   common::MoveDir::Down};
   size_t i = 0;
@@ -99,6 +109,17 @@ void BM_ProveAllLevels(benchmark::State& state) {
   state.SetLabel(std::to_string(solved) + " of " + std::to_string(levels.size()) + " solved");
 }
 BENCHMARK(BM_ProveAllLevels)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The hint's search within its budget (kHintStates) from the start of the
+// largest level: the longest search a hint makes there.
+void BM_HintSearch(benchmark::State& state) {
+  popcan::Grid b;
+  popcan::Pose p;
+  int level = 0;
+  if (!LargestStart(state, b, p, level)) return;
+  TimeHintSearch(state, level, [&] { return popcan::SolveFrom(b, p, popcan::kHintStates); });
+}
+BENCHMARK(BM_HintSearch)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -159,10 +159,11 @@ bool DesktopKeys::Handle(Key k) {
     for (KeyLink* l : KeyLink::Live(KeyLink::Hook::Pick))
       if (l->reader()->runtime() == &rt_ && (!DialogMgr::instance || DialogMgr::instance->DialogCount() == 0))
         return l->hooks().pick(pick);
-  if (k == Key::Z) {
-    for (KeyLink* l : KeyLink::Live(KeyLink::Hook::Undo))
+  if (k == Key::Z || k == Key::H) {
+    bool undo = k == Key::Z;
+    for (KeyLink* l : KeyLink::Live(undo ? KeyLink::Hook::Undo : KeyLink::Hook::Hint))
       if (l->reader()->runtime() == &rt_ && (!DialogMgr::instance || DialogMgr::instance->DialogCount() == 0))
-        return l->hooks().undo();
+        return undo ? l->hooks().undo() : l->hooks().hint();
     return false;
   }
   if (Swipe(k)) return true;

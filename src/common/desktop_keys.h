@@ -7,6 +7,7 @@
 //   arrows, W A S D   a swipe, offered to the live KeyLink readers (key_link.h)
 //   1-9, 0, Q-T       item 1-15 of a reader that picks (Ferrule's posts)
 //   Z, Ctrl+Z         undo, to a reader that undoes
+//   H                 the paid hint, to a reader that gives hints
 //   Escape            closes the topmost dialog (through its close button),
 //                     else presses the game's pause button, else goes home;
 //                     on the launcher it is left to the host's back handler

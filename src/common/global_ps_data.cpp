@@ -14,12 +14,14 @@ ENGINE_REGISTER_DERIVED(GlobalPsData, "common::GlobalPsData", BaseData) {
       .Field("ResVersion", &GlobalPsData::ResVersion)
       .Field("m_Sound", &GlobalPsData::m_Sound)
       .Field("m_Vibrate", &GlobalPsData::m_Vibrate)
+      .Field("m_ColorMarks", &GlobalPsData::m_ColorMarks)
       .Field("Coin", &GlobalPsData::Coin)
       .Field("PassedLevel", &GlobalPsData::PassedLevel)
       .Field("m_ClearData", &GlobalPsData::m_ClearData)
       .Field("m_ClearDownloadGame", &GlobalPsData::m_ClearDownloadGame)
       .Property("SoundEnable", &GlobalPsData::SoundEnable)
-      .Property("VibrateEnable", &GlobalPsData::VibrateEnable);
+      .Property("VibrateEnable", &GlobalPsData::VibrateEnable)
+      .Property("ColorMarksEnable", &GlobalPsData::ColorMarksEnable);
 }
 
 static void ClearDownloadedContent() {
@@ -29,7 +31,7 @@ static void ClearDownloadedContent() {
 void GlobalPsData::Load() {
   MyLog::Info("globaldata load");
   if (m_ClearData) {
-    for (const char* k : {Pref_Sound, Pref_Vibrate, Pref_Coin, Pref_PassedLevel, Pref_LastSignTime, Pref_Total_SignCount})
+    for (const char* k : {Pref_Sound, Pref_Vibrate, Pref_ColorMarks, Pref_Coin, Pref_PassedLevel, Pref_LastSignTime, Pref_Total_SignCount})
       MyDataUtils::DeleteKey(k);
     MyLog::Info("清除 global data");
   }
@@ -41,6 +43,7 @@ void GlobalPsData::Load() {
   }
   m_Sound = MyDataUtils::GetInt(Pref_Sound, 1);
   m_Vibrate = MyDataUtils::GetInt(Pref_Vibrate, 1);
+  m_ColorMarks = MyDataUtils::GetInt(Pref_ColorMarks, 0);
   Coin = MyDataUtils::GetInt(Pref_Coin, 0);
   PassedLevel = MyDataUtils::GetInt(Pref_PassedLevel, 0);
   QOMBILoaded = MyDataUtils::GetBool(Pref_qombi_loaded, false);
@@ -60,6 +63,7 @@ void GlobalPsData::Save() {
   MyLog::Info("globaldata save");
   MyDataUtils::SetInt(Pref_Sound, m_Sound);
   MyDataUtils::SetInt(Pref_Vibrate, m_Vibrate);
+  MyDataUtils::SetInt(Pref_ColorMarks, m_ColorMarks);
   MyDataUtils::SetInt(Pref_Coin, Coin);
   MyDataUtils::SetInt(Pref_PassedLevel, PassedLevel);
   MyDataUtils::SetBool(Pref_qombi_loaded, QOMBILoaded);

@@ -21,6 +21,7 @@ class GlobalPsData : public BaseData {
   static constexpr const char* Pref_Total_SignCount = "global_total_signcount";
   static constexpr const char* Pref_maze_loaded = "global_maze_loaded";
   static constexpr const char* Pref_qombi_loaded = "global_qombi_loaded";
+  static constexpr const char* Pref_ColorMarks = "global_colormarks";
 
   bool MazeLoaded = false;
   bool QOMBILoaded = false;
@@ -29,6 +30,7 @@ class GlobalPsData : public BaseData {
   std::string ResVersion = kCurResVersion;
   int m_Sound = 1;
   int m_Vibrate = 1;
+  int m_ColorMarks = 0;  // a symbol per colour on rings and colour-coded pieces
   int Coin = 0;
   int PassedLevel = 0;
   bool m_ClearData = false;
@@ -38,6 +40,8 @@ class GlobalPsData : public BaseData {
   bool VibrateEnable() const { return m_Vibrate > 0; }
   void SetSoundState(bool on) { m_Sound = on ? 1 : 0; }
   void SetVibrateState(bool on) { m_Vibrate = on ? 1 : 0; }
+  bool ColorMarksEnable() const { return m_ColorMarks > 0; }
+  void SetColorMarksState(bool on) { m_ColorMarks = on ? 1 : 0; }
   std::string LastSignText() const { return FormatDateTime(LastSignDateTime); }
 
   void Load() override;

@@ -44,7 +44,10 @@ std::vector<KeyLink*> KeyLink::Live(Hook h) {
   auto& l = Links();
   for (auto it = l.rbegin(); it != l.rend(); ++it) {
     KeyLink* k = *it;
-    bool has = h == Hook::Swipe ? bool(k->hooks_.swipe) : h == Hook::Pick ? bool(k->hooks_.pick) : bool(k->hooks_.undo);
+    bool has = h == Hook::Swipe  ? bool(k->hooks_.swipe)
+               : h == Hook::Pick ? bool(k->hooks_.pick)
+               : h == Hook::Undo ? bool(k->hooks_.undo)
+                                 : bool(k->hooks_.hint);
     if (has && k->live()) out.push_back(k);
   }
   return out;

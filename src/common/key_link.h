@@ -13,7 +13,8 @@
 // the reader's own checks (game started, not moving, not won), its CanAccept
 // and its queue, exactly as a drag that crossed the threshold does, and say
 // whether the swipe was taken. `pick` gets a 0-based item (the number keys
-// 1-9, 0, then Q W E R T: items 0-14); `undo` is Z and Ctrl+Z. A hook left
+// 1-9, 0, then Q W E R T: items 0-14); `undo` is Z and Ctrl+Z; `hint` is H
+// (the game's paid hint, common/hint_service.h). A hook left
 // empty leaves that key to the app's other uses (R resets, for example).
 //
 // Several links may live at once: the newest live one whose reader is not
@@ -39,6 +40,7 @@ struct KeyHooks {
   std::function<bool(MoveDir)> swipe;
   std::function<bool(int item)> pick;
   std::function<bool()> undo;
+  std::function<bool()> hint;
 };
 
 class KeyLink {
@@ -54,7 +56,7 @@ class KeyLink {
   bool live() const;
 
   // The live links, newest first, that have the hook asked for.
-  enum class Hook { Swipe, Pick, Undo };
+  enum class Hook { Swipe, Pick, Undo, Hint };
   static std::vector<KeyLink*> Live(Hook h);
 
  private:

@@ -13,9 +13,11 @@ ENGINE_REGISTER_DERIVED(SettingDialog, "common::SettingDialog", BaseDialog) {
       .Field("m_TgVibrate", &SettingDialog::m_TgVibrate)
       .Field("m_ObjDisVibrateImg", &SettingDialog::m_ObjDisVibrateImg)
       .Field("m_ObjZX", &SettingDialog::m_ObjZX)
+      .Field("m_TgColorMarks", &SettingDialog::m_TgColorMarks)
       .Handler("Btn_Close", &SettingDialog::Btn_Close)
       .Handler("Btn_Sound", &SettingDialog::Btn_Sound)
       .Handler("Btn_Vibrate", &SettingDialog::Btn_Vibrate)
+      .Handler("Btn_ColorMarks", &SettingDialog::Btn_ColorMarks)
       .Handler("Btn_Yinsi", &SettingDialog::Btn_Yinsi)
       .Handler("Btn_ZhengCe", &SettingDialog::Btn_ZhengCe)
       .Handler("Btn_ShowZXDialog", &SettingDialog::Btn_ShowZXDialog)
@@ -39,6 +41,7 @@ void SettingDialog::Start() {
   Show(m_ObjDisSoundImg, !sound);
   if (m_TgVibrate) m_TgVibrate->SetIsOnWithoutNotify(vibrate);
   Show(m_ObjDisVibrateImg, !vibrate);
+  if (m_TgColorMarks) m_TgColorMarks->SetIsOnWithoutNotify(g && g->ColorMarksEnable());
   if (MyAndroid::IsHwAdTest) {
     MyAndroid::HideBanner();
     MyAndroid::ShowSystemIInterstitialAd();
@@ -59,6 +62,14 @@ void SettingDialog::Btn_Vibrate() {
   bool on = m_TgVibrate ? m_TgVibrate->isOn : true;
   Show(m_ObjDisVibrateImg, !on);
   if (GlobalPsData* g = GameData::GlobalData()) g->SetVibrateState(on);
+}
+
+void SettingDialog::Btn_ColorMarks() {
+  HostBtnSound();
+  GlobalPsData* g = GameData::GlobalData();
+  if (!g) return;
+  g->SetColorMarksState(m_TgColorMarks && m_TgColorMarks->isOn);
+  g->SaveData();
 }
 
 void SettingDialog::Btn_Yinsi() {

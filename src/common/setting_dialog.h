@@ -1,6 +1,6 @@
 #pragma once
 // Settings: the sound and vibration switches, the privacy and service pages,
-// and the account cancellation (coins to zero, HousePaint back to level 1).
+// the colour marks switch ("色弱辅助"), and the account cancellation (coins to zero, HousePaint back to level 1).
 #include "common/base_dialog.h"
 #include "engine/ui/selectable.h"
 
@@ -17,10 +17,13 @@ class SettingDialog : public BaseDialog {
   engine::Toggle* m_TgVibrate = nullptr;
   engine::Ref<engine::GameObject> m_ObjDisVibrateImg;
   engine::Ref<engine::GameObject> m_ObjZX;
+  engine::Toggle* m_TgColorMarks = nullptr;
 
   void Btn_Close();
   void Btn_Sound();
   void Btn_Vibrate();
+  // Stored at once: the games read it when they draw a level.
+  void Btn_ColorMarks();
   void Btn_Yinsi();
   void Btn_ZhengCe();
   void Btn_ShowZXDialog();

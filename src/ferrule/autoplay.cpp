@@ -1,7 +1,5 @@
 // Plays the shipped levels with the solver's moves from the manifest, as
 // taps on the posts through the real input path.
-#include <charconv>
-
 #include "common/autoplay_driver.h"
 #include "engine/log.h"
 #include "engine/render/components.h"
@@ -12,26 +10,6 @@
 
 namespace ferrule {
 namespace {
-
-// "from>to" pairs of post indices, comma-separated; false on anything else.
-bool ParseSolution(std::string_view text, std::vector<Move>& out) {
-  out.clear();
-  while (!text.empty()) {
-    size_t comma = text.find(',');
-    std::string_view m = text.substr(0, comma);
-    size_t gt = m.find('>');
-    if (gt == std::string_view::npos) return false;
-    Move mv;
-    auto a = std::from_chars(m.data(), m.data() + gt, mv.from);
-    auto b = std::from_chars(m.data() + gt + 1, m.data() + m.size(), mv.to);
-    if (a.ec != std::errc() || a.ptr != m.data() + gt || b.ec != std::errc() || b.ptr != m.data() + m.size())
-      return false;
-    out.push_back(mv);
-    if (comma == std::string_view::npos) break;
-    text.remove_prefix(comma + 1);
-  }
-  return !out.empty();
-}
 
 // A tap on the post where a finger would tap it.
 bool TapPost(common::AutoplayDriver& drive, Game* g, int post, std::string& err) {
@@ -55,7 +33,7 @@ std::string PlayLevel(common::AutoplayDriver& drive, Game* g, const std::string&
   }
   std::vector<Move> moves;
   if (solution.empty()) return "no solution in the manifest";
-  if (!ParseSolution(solution, moves)) return "a bad solution in the manifest: " + solution;
+  if (!ParseMoves(solution, moves)) return "a bad solution in the manifest: " + solution;
   for (const Move& m : moves)
     for (int post : {m.from, m.to}) {
       if (!drive.WaitFor(4, [g] { return g->m_CanMove; })) return "the board stayed busy";

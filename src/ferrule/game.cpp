@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/color_marks.h"
 #include "common/game_data.h"
 #include "common/global_ps_data.h"
 #include "common/my_android.h"
@@ -57,6 +58,14 @@ ENGINE_REGISTER(Game, "ferrule::Game") {
       .Field("cylinderNum", &Game::cylinderNum)
       .Field("m_CanMove", &Game::m_CanMove)
       .Field("m_LastError", &Game::m_LastError)
+      .Field("m_LastHint", &Game::m_LastHint)
+      .Field("m_HintsShown", &Game::m_HintsShown)
+      .Field("m_StuckNotices", &Game::m_StuckNotices)
+      .Property("MarkCount", &Game::MarkCount)
+      .Property("MarkPoints", &Game::MarkPoints)
+      .Property("MarksShown", &Game::MarksShown)
+      .Property("StuckBusy", [](const Game* g) { return g->m_Stuck.Busy(); })
+      .Property("HintBusy", [](const Game* g) { return g->m_Hint.Busy(); })
       .Property("PostCount", &Game::Posts)
       .Property("HasWinLayer", &Game::HasWinLayer)
       .Property("LevelText", &Game::LevelText)
@@ -80,6 +89,12 @@ bool GameInput::TapPost(int index) {
   auto p = m_Game ? m_Game->PostScreenPoint(index) : std::nullopt;
   if (!p) return false;
   m_Game->ClickAt(*p);
+  return true;
+}
+
+bool GameInput::Hint() {
+  if (!m_Game) return false;
+  m_Game->AskHint();
   return true;
 }
 
@@ -148,6 +163,10 @@ bool Game::StartLevel(int level) {
   m_CompleteIndexLst.clear();
   m_BackDataLst.clear();
   operateList.clear();
+  m_Hint.NewLevel(RecordedLine());
+  m_Stuck.NewLevel();
+  m_LastHint.clear();
+  if (m_InfoLayer) m_InfoLayer->StopUndoPulse();
   cylinderNum = 0;
   m_Iscomplete = false;
   CreateObjects();
@@ -174,6 +193,7 @@ void Game::clearNode() {
 
 void Game::CreateObjects() {
   clearNode();
+  m_Marks.clear();
   tw::Kill(this);
   int n = PostCount();
   m_LevelObjs.assign(n, {});
@@ -191,12 +211,106 @@ void Game::CreateObjects() {
       for (int k = 0; k < kSlots; ++k) {
         int v = m_LevelData[index][k];
         if (v == 0) continue;
-        if (GameObject* ring = createCircle({x, RestY(k), z}, v)) m_LevelObjs[index][k].reset(ring);
+        if (GameObject* ring = createCircle({x, RestY(k), z}, v)) {
+          m_LevelObjs[index][k].reset(ring);
+          m_Marks.push_back({engine::Ref<GameObject>(ring), {}, v});
+        }
       }
     }
   }
   m_NowState = State::DOWN;
   clickName.reset();
+  UpdateColorMarks();
+}
+
+// ---------------- colour marks ----------------
+
+namespace {
+// A mark covers the middle of its ring's front as the camera sees it. It is
+// drawn a little way towards the camera along the line of sight (so the
+// ring below, whose front is as near, never hides it) and shrunk by as much,
+// so it looks as if it lay on the ring.
+constexpr float kMarkSize = 0.46f;  // about the height of a ring's band on screen
+constexpr float kMarkLift = 2.5f;   // towards the camera
+
+void PlaceMark(engine::Transform& mark, Vec3 front) {
+  engine::Camera* cam = engine::Camera::main();
+  if (!cam) return;
+  Vec3 eye = cam->transform().position();
+  Vec3 toEye = eye - front;
+  float d = glm::length(toEye);
+  if (d <= kMarkLift) return;
+  mark.SetPosition(front + toEye * (kMarkLift / d));
+  float size = kMarkSize * (d - kMarkLift) / d;
+  mark.SetLocalScale({size, size, 1});
+  mark.SetRotation(cam->transform().rotation());
+}
+}  // namespace
+
+void Game::UpdateColorMarks() {
+  bool on = common::ColorMarksOn();
+  for (Mark& m : m_Marks) {
+    GameObject* d = m.decal.get();
+    if (on && !d && m.ring.get()) m.decal.reset(d = CreateMark(m));
+    if (d) d->SetActive(on);
+  }
+  LateUpdate();
+}
+
+GameObject* Game::CreateMark(Mark& m) {
+  GameObject* ring = m.ring.get();
+  // Each skin's ring has its own shape: the mark sits on the near side of its bounds.
+  m.front = {0, 0, -0.85f};
+  if (auto* rr = ring->GetComponent<engine::MeshRenderer>()) {
+    engine::Bounds b = rr->worldBounds();
+    Vec3 pos = ring->transform().position();
+    if (b.size().z > 0) m.front = {b.center().x - pos.x, b.center().y - pos.y, b.min.z - pos.z};
+  }
+  GameObject* o = runtime()->CreateObject("mark", m_tCircleBox);
+  o->AddComponent<engine::MeshFilter>()->mesh = engine::Mesh::Builtin("quad");
+  auto* r = o->AddComponent<engine::MeshRenderer>();
+  auto mat = std::make_shared<engine::Material>();
+  mat->name = "color_mark";
+  mat->lit = false;
+  mat->blend = engine::Material::Blend::Alpha;
+  mat->mainTexture = common::ColorMarkTexture(m.colour - 1);
+  r->SetSharedMaterial(mat);
+  r->castShadows = false;
+  r->receiveShadows = false;
+  PlaceMark(o->transform(), ring->transform().position() + m.front);
+  return o;
+}
+
+int Game::MarksShown() const {
+  int n = 0;
+  for (const Mark& m : m_Marks)
+    if (GameObject* d = m.decal.get(); d && d->activeInHierarchy()) ++n;
+  return n;
+}
+
+std::string Game::MarkPoints() const {
+  engine::Camera* cam = engine::Camera::main();
+  std::string out;
+  if (!cam) return out;
+  for (const Mark& m : m_Marks) {
+    GameObject* d = m.decal.get();
+    if (!d || !d->activeInHierarchy()) continue;
+    Vec3 at = d->transform().position();
+    Vec3 s = cam->WorldToScreenPoint(at);
+    Vec3 e = cam->WorldToScreenPoint(at + d->transform().right() * (d->transform().localScale().x / 2));
+    out += std::to_string(m.colour) + " " + std::to_string(static_cast<int>(std::lround(s.x))) + " " +
+           std::to_string(static_cast<int>(std::lround(s.y))) + " " +
+           std::to_string(static_cast<int>(std::lround(std::fabs(e.x - s.x)))) + ";";
+  }
+  return out;
+}
+
+void Game::LateUpdate() {
+  for (Mark& m : m_Marks) {
+    GameObject* d = m.decal.get();
+    GameObject* ring = m.ring.get();
+    if (d && ring && d->activeSelf()) PlaceMark(d->transform(), ring->transform().position() + m.front);
+  }
 }
 
 GameObject* Game::createCylinder(Vec3 pos, const std::string& name) {
@@ -367,6 +481,8 @@ void Game::activity(const std::string& name) {
     ++m_CompleteNum;
   }
   operateList.push_back(name);
+  m_Hint.Played({a, b});
+  CheckStuck();
   move(State::MOVE, run, vacancy);
   m_NowState = State::DOWN;
   clickName.reset();
@@ -496,11 +612,16 @@ void Game::BackStep() {
   }
   m_LevelData = deepCopy(m_BackDataLst.back());
   m_BackDataLst.pop_back();
+  m_Hint.Undone();
   m_CompleteNum = getCompleteNum();
   mergeLevelData(0);
   --BackTimes;
   CreateObjects();
-  if (m_InfoLayer) m_InfoLayer->UpdateBackInfo();
+  if (m_InfoLayer) {
+    m_InfoLayer->UpdateBackInfo();
+    m_InfoLayer->StopUndoPulse();
+  }
+  CheckStuck();
 }
 
 void Game::AddCylinder() {
@@ -511,7 +632,9 @@ void Game::AddCylinder() {
   }
   m_CompleteNum = getCompleteNum();
   mergeLevelData(1);
+  m_Hint.Changed();
   CreateObjects();
+  CheckStuck();
 }
 
 void Game::mergeLevelData(int add) {
@@ -519,6 +642,92 @@ void Game::mergeLevelData(int add) {
   if (m == cylinderNum) return;
   cylinderNum = std::max(cylinderNum, m);
   m_LevelData.resize(cylinderNum, Post{0, 0, 0, 0});
+}
+
+// ---------------- hints and the stuck notice ----------------
+
+Playthrough Game::Position() const {
+  Playthrough p(m_LevelData);
+  p.colours = m_HowManyType;
+  p.completedByMoves = m_CompleteNum;
+  p.won = m_CompleteNum > 0 && WinsAfterCompleting(m_CompleteNum, m_HowManyType);
+  return p;
+}
+
+common::HintSearch<Move> Game::SearchFrom(const Playthrough& p) { return common::AsHintSearch(SolveFrom(p, kHintNodes)); }
+
+common::Liveness Game::Prove(const Playthrough& p) {
+  if (p.won) return common::Liveness::Live;
+  SolveResult r = SolveFrom(p, kHintNodes);
+  return r.solved ? common::Liveness::Live : r.gaveUp ? common::Liveness::Unknown : common::Liveness::Dead;
+}
+
+std::vector<Move> Game::RecordedLine() const {
+  const auto& solutions = common::RecordedSolutions("ferruleLevels/manifest.json", kMaxLevel);
+  int real = CalculateRealLevel(CurLevel);
+  std::vector<Move> line;
+  if (real >= 0 && real < static_cast<int>(solutions.size())) ParseMoves(solutions[real], line);
+  return line;
+}
+
+void Game::AskHint() {
+  if (!m_CanMove || HasWinLayer() || m_Hint.Busy()) return;
+  m_Hint.Ask(this, [this] {
+    return [play = Position()] { return SearchFrom(play); };
+  });
+}
+
+void Game::CheckStuck() {
+  m_Stuck.Check([play = Position()] { return Prove(play); });
+}
+
+void Game::Update() {
+  if (auto h = m_Hint.Poll()) ShowHint(*h);
+  if (m_Stuck.Poll(common::WaitsForJobs(this))) {
+    ++m_StuckNotices;
+    if (m_InfoLayer) m_InfoLayer->PulseUndo();
+    Toast("走不通了,试试撤销");
+  }
+}
+
+void Game::ShowHint(const common::Hint<Move>& h) {
+  ++m_HintsShown;
+  if (h.verdict == common::HintVerdict::NoWin) {
+    m_LastHint = "nowin";
+    if (m_InfoLayer) m_InfoLayer->PulseUndo(common::kHintSeconds);
+    Toast(common::kNoWinUndo);
+    return;
+  }
+  if (h.verdict != common::HintVerdict::Move) {
+    m_LastHint.clear();
+    return;
+  }
+  m_LastHint = std::to_string(h.move.from) + ">" + std::to_string(h.move.to);
+  common::MyLog::Info("hint: " + m_LastHint + (h.fromManifest ? " (the recorded line)" : ""));
+  LightPost(h.move.from, {1.f, 0.82f, 0.15f, 1});
+  LightPost(h.move.to, {0.3f, 0.95f, 0.5f, 1});
+}
+
+void Game::LightPost(int index, engine::Color colour) {
+  GameObject* post = PostObject(index);
+  if (!post) return;
+  struct Lit {
+    engine::Ref<engine::MeshRenderer> r;
+    engine::Color was;
+  };
+  std::vector<Lit> lit;
+  for (const char* path : {"Body/Base", "Body/Rod"}) {
+    engine::Transform* p = post->transform().Find(path);
+    auto* r = p ? p->gameObject()->GetComponent<engine::MeshRenderer>() : nullptr;
+    if (!r || !r->sharedMaterial()) continue;
+    lit.push_back({engine::Ref<engine::MeshRenderer>(r), r->sharedMaterial()->color});
+    r->sharedMaterial()->color = colour;
+  }
+  common::Pulse(post->transform(), common::kHintSeconds, 1.08f);
+  tw::DelayedCall(common::kHintSeconds, [lit] {
+    for (const Lit& l : lit)
+      if (auto* r = l.r.get(); r && r->sharedMaterial()) r->sharedMaterial()->color = l.was;
+  }).SetLink(post);
 }
 
 }  // namespace ferrule

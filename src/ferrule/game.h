@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "common/hint_service.h"
 #include "common/key_link.h"
 #include "engine/input.h"
 #include "engine/reflect.h"
 #include "engine/render/material.h"
 #include "engine/template.h"
 #include "ferrule/board.h"
+#include "ferrule/solver.h"
 
 namespace ferrule {
 
@@ -65,6 +67,31 @@ class Game : public engine::Component {
   // Set when the last StartLevel could not read its level.
   std::string m_LastError;
 
+  // Hints and the stuck notice (common/hint_service.h, docs/help.md).
+  common::HintTracker<Move> m_Hint{"ferrule"};
+  common::StuckWatch m_Stuck;
+  std::string m_LastHint;          // for scripts: "from>to" of the last hint shown, "nowin", or ""
+  int m_HintsShown = 0;
+  int m_StuckNotices = 0;
+
+  void Update() override;
+  void LateUpdate() override;
+  // The colour marks follow the switch: a symbol per colour in front of each ring.
+  void UpdateColorMarks();
+  int MarkCount() const { return static_cast<int>(m_Marks.size()); }  // rings that carry a mark when on
+  int MarksShown() const;
+  // Where the marks shown are on the screen, for picture checks:
+  // "colour x y half;" per mark, play-area pixels from the bottom-left.
+  std::string MarkPoints() const;
+  // The hint, after its video: the two posts of the next move are lit for 2 s.
+  void AskHint();
+  // The position as the win rule sees it: the posts, the posts completed by
+  // moves and the level's colours.
+  Playthrough Position() const;
+  // What the search says about a position, within the hint's budget.
+  static common::HintSearch<Move> SearchFrom(const Playthrough& p);
+  static common::Liveness Prove(const Playthrough& p);
+
   void OnCreate() override;
   void OnDestroy() override;
 
@@ -110,6 +137,17 @@ class Game : public engine::Component {
   int getCompleteNum();
   void mergeLevelData(int add);
   static std::optional<int> PostIndex(const std::string& name);
+  std::vector<Move> RecordedLine() const;
+  void ShowHint(const common::Hint<Move>& h);
+  void LightPost(int index, engine::Color colour);
+  void CheckStuck();
+  struct Mark {
+    engine::Ref<engine::GameObject> ring, decal;
+    int colour = 0;
+    engine::Vec3 front{0, 0, 0};  // the middle of the ring's near side, from its position
+  };
+  std::vector<Mark> m_Marks;
+  engine::GameObject* CreateMark(Mark& m);
 };
 
 // The full-screen surface under the level screen: a press on it is a tap on the board.
@@ -122,7 +160,11 @@ class GameInput : public engine::Component, public engine::PointerHandler {
   // Keys: a tap on post `index` (0-based) at its screen point; undo as the undo button does.
   bool TapPost(int index);
   bool Undo();
-  common::KeyLink m_Keys{this, {.pick = [this](int i) { return TapPost(i); }, .undo = [this] { return Undo(); }}};
+  bool Hint();
+  common::KeyLink m_Keys{this,
+                         {.pick = [this](int i) { return TapPost(i); },
+                          .undo = [this] { return Undo(); },
+                          .hint = [this] { return Hint(); }}};
 };
 
 }  // namespace ferrule

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/dialog_mgr.h"
+#include "common/hint_service.h"
 #include "common/game_data.h"
 #include "common/global_ps_data.h"
 #include "common/my_android.h"
@@ -173,7 +174,8 @@ ENGINE_REGISTER(InfoLayer, "ferrule::InfoLayer") {
       .Handler("Btn_Reset", &InfoLayer::Btn_Reset)
       .Handler("Btn_Back", &InfoLayer::Btn_Back)
       .Handler("Btn_Pause", &InfoLayer::Btn_Pause)
-      .Handler("Btn_Add", &InfoLayer::Btn_Add);
+      .Handler("Btn_Add", &InfoLayer::Btn_Add)
+      .Handler("Btn_Hint", &InfoLayer::Btn_Hint);
 }
 
 void InfoLayer::InitLevel(int level) {
@@ -214,6 +216,20 @@ void InfoLayer::Btn_Add() {
     if (Game* game = g.get()) game->AddCylinder();
     FerruleApp::SaveRecords();
   });
+}
+
+void InfoLayer::Btn_Hint() {
+  if (!m_Video.Take(this)) return;
+  Click();
+  if (m_Game) m_Game->AskHint();
+}
+
+void InfoLayer::PulseUndo(float seconds) {
+  if (m_imgBack) common::Pulse(m_imgBack->transform(), seconds, 1.18f);
+}
+
+void InfoLayer::StopUndoPulse() {
+  if (m_imgBack) common::StopPulse(m_imgBack->transform());
 }
 
 // ---------------- FerruleHome ----------------
@@ -526,8 +542,13 @@ ENGINE_REGISTER(FerruleSetting, "ferrule::FerruleSetting") {
       .Field("m_spVibrateDisable", &FerruleSetting::m_spVibrateDisable)
       .Field("m_imgSound", &FerruleSetting::m_imgSound)
       .Field("m_imgVibrate", &FerruleSetting::m_imgVibrate)
+      .Field("m_imgColorMarks", &FerruleSetting::m_imgColorMarks)
+      .Field("m_lbColorMarks", &FerruleSetting::m_lbColorMarks)
+      .Field("m_spMarksOn", &FerruleSetting::m_spMarksOn)
+      .Field("m_spMarksOff", &FerruleSetting::m_spMarksOff)
       .Handler("Btn_Sound", &FerruleSetting::Btn_Sound)
       .Handler("Btn_Vibrate", &FerruleSetting::Btn_Vibrate)
+      .Handler("Btn_ColorMarks", &FerruleSetting::Btn_ColorMarks)
       .Handler("Btn_Yinsi", &FerruleSetting::Btn_Yinsi)
       .Handler("Btn_FuwuXieyi", &FerruleSetting::Btn_FuwuXieyi)
       .Handler("Btn_Close", &FerruleSetting::Btn_Close);
@@ -544,6 +565,18 @@ void FerruleSetting::UpdateImages() {
   if (!g) return;
   if (m_imgSound) m_imgSound->sprite = g->SoundEnable() ? m_spSoundEnable : m_spSoundDisable;
   if (m_imgVibrate) m_imgVibrate->sprite = g->VibrateEnable() ? m_spVibrateEnable : m_spVibrateDisable;
+  if (m_imgColorMarks) m_imgColorMarks->sprite = g->ColorMarksEnable() ? m_spMarksOn : m_spMarksOff;
+  if (m_lbColorMarks) m_lbColorMarks->text = g->ColorMarksEnable() ? "色弱辅助: 开" : "色弱辅助: 关";
+}
+void FerruleSetting::Btn_ColorMarks() {
+  Click();
+  auto* g = GameData::GlobalData();
+  if (!g) return;
+  g->SetColorMarksState(!g->ColorMarksEnable());
+  g->SaveData();
+  UpdateImages();
+  // The board on screen takes the switch at once.
+  if (Game* game = Game::instance) game->UpdateColorMarks();
 }
 void FerruleSetting::Btn_Sound() {
   Click();

@@ -64,6 +64,11 @@ class InfoLayer : public engine::Component {
   void Btn_Back();
   void Btn_Pause();
   void Btn_Add();
+  // The paid hint (common/hint_service.h).
+  void Btn_Hint();
+  // The undo button pulses: for `seconds`, or until an undo or a new level.
+  void PulseUndo(float seconds = -1);
+  void StopUndoPulse();
 };
 
 class FerruleHome : public engine::Component {
@@ -142,10 +147,15 @@ class FerruleSetting : public engine::Component {
   engine::AssetRef<engine::Sprite> m_spSoundEnable, m_spSoundDisable, m_spVibrateEnable, m_spVibrateDisable;
   engine::UiImage* m_imgSound = nullptr;
   engine::UiImage* m_imgVibrate = nullptr;
+  // The colour marks switch (the global record's "global_colormarks").
+  engine::UiImage* m_imgColorMarks = nullptr;
+  engine::Text* m_lbColorMarks = nullptr;
+  engine::AssetRef<engine::Sprite> m_spMarksOn, m_spMarksOff;
   void Start() override;
   void OnDestroy() override;
   void Btn_Sound();
   void Btn_Vibrate();
+  void Btn_ColorMarks();
   void Btn_Yinsi();
   void Btn_FuwuXieyi();
   void Btn_Close();

@@ -1,6 +1,7 @@
 #include "ferrule/solver.h"
 
 #include <algorithm>
+#include <charconv>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -160,14 +161,36 @@ Trap MeasureTrap(const Grid& start, size_t stateLimit) {
   return t;
 }
 
-SolveResult Solve(const Grid& start, size_t nodeLimit) {
+SolveResult Solve(const Grid& start, size_t nodeLimit) { return SolveFrom(Playthrough(start), nodeLimit); }
+
+SolveResult SolveFrom(const Playthrough& from, size_t nodeLimit) {
   Search s{nodeLimit};
   SolveResult r;
-  r.solved = s.Dfs(Playthrough(start));
+  if (from.won) return r;  // nothing left to play
+  r.solved = s.Dfs(from);
   r.gaveUp = !r.solved && s.gaveUp;
   r.nodes = s.nodes;
   if (r.solved) r.moves = s.path;
   return r;
+}
+
+bool ParseMoves(std::string_view text, std::vector<Move>& out) {
+  out.clear();
+  while (!text.empty()) {
+    size_t comma = text.find(',');
+    std::string_view m = text.substr(0, comma);
+    size_t gt = m.find('>');
+    if (gt == std::string_view::npos) return false;
+    Move mv;
+    auto a = std::from_chars(m.data(), m.data() + gt, mv.from);
+    auto b = std::from_chars(m.data() + gt + 1, m.data() + m.size(), mv.to);
+    if (a.ec != std::errc() || a.ptr != m.data() + gt || b.ec != std::errc() || b.ptr != m.data() + m.size())
+      return false;
+    out.push_back(mv);
+    if (comma == std::string_view::npos) break;
+    text.remove_prefix(comma + 1);
+  }
+  return !out.empty();
 }
 
 bool Replay(Grid g, const std::vector<Move>& moves) {

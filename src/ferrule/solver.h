@@ -3,6 +3,7 @@
 // interchangeable, so positions are compared with their posts sorted). It
 // plays by the real rules only: no undo and no extra post.
 #include <cstddef>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,18 @@ struct SolveResult {
 };
 
 SolveResult Solve(const Grid& start, size_t nodeLimit = 2'000'000);
+// The same search from a position in play: `from` carries the posts
+// completed by moves so far and the level's colours (the game's own count).
+// Not solved and not gaveUp is a proof that no line wins from there.
+SolveResult SolveFrom(const Playthrough& from, size_t nodeLimit);
+
+// The hint's and the stuck notice's budget: nodes, chosen so that a search
+// on the largest shipped level stays within 50 ms (bench/ferrule_bench.cpp).
+inline constexpr size_t kHintNodes = 20'000;
+
+// A recorded line, "from>to" pairs of post indices separated by commas (the
+// manifest's "solution"); false on anything else.
+bool ParseMoves(std::string_view text, std::vector<Move>& out);
 
 // Plays the moves; true when each moves something and the last wins.
 bool Replay(Grid g, const std::vector<Move>& moves);

@@ -15,27 +15,6 @@
 namespace housepaint {
 namespace {
 
-constexpr const char* kManifestKey = "Assets/GameMain/HousePaint/Res/hpLevels/manifest.json";
-
-// Each real level's walls' solutions, from the generator's manifest in the
-// built-in pack.
-std::vector<std::vector<std::string>> LoadSolutions() {
-  std::vector<std::vector<std::string>> out(kMaxLevel + 1);
-  std::string err;
-  auto text = std::static_pointer_cast<engine::TextAsset>(engine::AssetResolvers::Resolve("text", kManifestKey, err));
-  std::vector<nlohmann::json> manifest;
-  if (!text || !common::ParseManifest(text->text, kMaxLevel, manifest, err)) {
-    engine::Log::Error(std::string("housepaint: ") + kManifestKey + ": " + err);
-    return out;
-  }
-  for (size_t level = 1; level < manifest.size(); ++level) {
-    const nlohmann::json& e = manifest[level];
-    if (!e.is_object() || !e.contains("walls") || !e["walls"].is_array()) continue;
-    for (const auto& w : e["walls"]) out[level].push_back(w.is_object() ? w.value("solution", "") : "");
-  }
-  return out;
-}
-
 HousePaintGame* Game() { return HousePaintGame::instance; }
 
 // The coin dialog of a coin picked before the last wall: closed, play goes on.
@@ -103,7 +82,7 @@ bool NextFromWinLayer(common::AutoplayDriver& drive, int vLevel) {
 
 engine::AutoplayResult Play(engine::Runtime& rt, engine::ScenarioRunner& runner, int from, int to) {
   common::AutoplayDriver drive(rt, runner, "housepaint");
-  const auto solutions = LoadSolutions();
+  const auto& solutions = WallSolutions();
   common::MyDataUtils::SetInt(HousePaintPsData::Pref_VirtualLevel, from);
   rt.LoadScene("HousePaintGame");
   runner.Step();

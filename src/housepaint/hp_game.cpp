@@ -6,7 +6,10 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "common/game_data.h"
+#include "common/grid_tools.h"
 #include "common/level_ui_kit.h"
 #include "common/my_android.h"
 #include "common/my_behaviour_ext.h"
@@ -15,12 +18,40 @@
 #include "common/res_load_path.h"
 #include "common/scene_navi.h"
 #include "common/toast_mgr.h"
+#include "engine/assets/assets.h"
 #include "engine/assets/resources.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "engine/template.h"
+#include "housepaint/solver.h"
 
 namespace housepaint {
+
+namespace {
+constexpr const char* kManifestKey = "Assets/GameMain/HousePaint/Res/hpLevels/manifest.json";
+
+}  // namespace
+
+const std::vector<std::vector<std::string>>& WallSolutions() {
+  static const std::vector<std::vector<std::string>> read = [] {
+    std::vector<std::vector<std::string>> out(kMaxLevel + 1);
+    std::string err;
+    auto text =
+        std::static_pointer_cast<engine::TextAsset>(engine::AssetResolvers::Resolve("text", kManifestKey, err));
+    std::vector<nlohmann::json> manifest;
+    if (!text || !common::ParseManifest(text->text, kMaxLevel, manifest, err)) {
+      engine::Log::Error(std::string("housepaint: ") + kManifestKey + ": " + err);
+      return out;
+    }
+    for (size_t level = 1; level < manifest.size(); ++level) {
+      const nlohmann::json& e = manifest[level];
+      if (!e.is_object() || !e.contains("walls") || !e["walls"].is_array()) continue;
+      for (const auto& w : e["walls"]) out[level].push_back(w.is_object() ? w.value("solution", "") : "");
+    }
+    return out;
+  }();
+  return read;
+}
 
 using engine::Vec3;
 namespace tween = engine::tween;
@@ -63,6 +94,23 @@ void HousePaintGame::OnDestroy() {
   if (instance == this) instance = nullptr;
   common::LevelGames::Clear(common::LevelGameKey::HousePaint, this);
   m_LevelCache.CleanUp();
+}
+
+void HousePaintGame::AskHint() {
+  if (!GameStarted || HasWin || m_Hint.Busy()) return;
+  m_Hint.Ask(this, [this]() -> common::HintTracker<MoveDir>::Search {
+    HpStage* s = m_Stage;
+    if (!s || !s->m_Role || s->m_CurWallIdx < 0 || s->m_CurWallIdx >= static_cast<int>(s->m_Faces.size()))
+      return [] { return common::HintSearch<MoveDir>{false, true, {}}; };
+    return [wall = s->m_Faces[static_cast<size_t>(s->m_CurWallIdx)], row = s->m_Role->m_RowIdx,
+            col = s->m_Role->m_ColIdx] { return common::AsHintSearch(SolveWallFrom(wall, row, col, kHintStates)); };
+  });
+}
+
+void HousePaintGame::Update() {
+  common::PollSwipeHint(m_Hint, !Moving && !Animing, m_HpInfoLayer ? &m_HpInfoLayer->transform() : nullptr,
+                        m_Stage && m_Stage->m_Role ? &m_Stage->m_Role->transform() : nullptr, m_LastHint,
+                        m_HintsShown);
 }
 
 void HousePaintGame::StartLevel(int vLevel, int skinIdx) {
@@ -345,6 +393,13 @@ void HpGameInput::Clear() {
   ValidDrag = false;
 }
 
+bool HpGameInput::Hint() {
+  HousePaintGame* g = HousePaintGame::instance;
+  if (!g) return false;
+  g->AskHint();
+  return true;
+}
+
 bool HpGameInput::TakesMoves() const {
   HousePaintGame* g = G();
   return g && !g->HasWin && g->GameStarted;
@@ -431,6 +486,11 @@ void HpInfoLayer::Btn_Home() {
   common::SceneNavi::NaviHome();
 }
 
+void HpInfoLayer::Btn_Hint() {
+  if (auto* s = HousePaintGame::SoundMgr()) s->BtnSound();
+  if (HousePaintGame* g = HousePaintGame::instance) g->AskHint();
+}
+
 void HpInfoLayer::Btn_Pre() {
   HousePaintGame* g = G();
   // A free way past levels: for developers only.
@@ -474,6 +534,8 @@ void HpInfoLayer::Btn_Reset() {
 
 ENGINE_REGISTER(HousePaintGame, "housepaint::HousePaintGame") {
   t.Field("HasWin", &HousePaintGame::HasWin)
+      .Field("m_LastHint", &HousePaintGame::m_LastHint)
+      .Field("m_HintsShown", &HousePaintGame::m_HintsShown)
       .Field("Moving", &HousePaintGame::Moving)
       .Field("Animing", &HousePaintGame::Animing)
       .Field("GameStarted", &HousePaintGame::GameStarted)
@@ -531,6 +593,7 @@ ENGINE_REGISTER(HpInfoLayer, "housepaint::HpInfoLayer") {
       .Field("m_ObjBtnNext", &HpInfoLayer::m_ObjBtnNext)
       .Field("m_GameInput", &HpInfoLayer::m_GameInput)
       .Handler("Btn_Home", &HpInfoLayer::Btn_Home)
+      .Handler("Btn_Hint", &HpInfoLayer::Btn_Hint)
       .Handler("Btn_Pre", &HpInfoLayer::Btn_Pre)
       .Handler("Btn_Next", &HpInfoLayer::Btn_Next)
       .Handler("Btn_Skip", &HpInfoLayer::Btn_Skip)

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/hint_service.h"
 #include "common/key_link.h"
 #include "common/base_data.h"
 #include "common/grid_types.h"
@@ -35,6 +36,10 @@
 #include "housepaint/rules.h"
 
 namespace housepaint {
+
+// Each real level's walls' recorded solutions (index = level), from the
+// generator's manifest in the built-in pack; read once.
+const std::vector<std::vector<std::string>>& WallSolutions();
 
 using common::IndexPair;
 
@@ -133,7 +138,8 @@ class HpGameInput : public engine::Component, public engine::PointerHandler {
  private:
   bool TakesMoves() const;
   void Push(MoveDir d);
-  common::KeyLink m_Keys{this, {.swipe = [this](MoveDir d) { return OfferSwipe(d); }}};
+  bool Hint();  // H: the paid hint
+  common::KeyLink m_Keys{this, {.swipe = [this](MoveDir d) { return OfferSwipe(d); }, .hint = [this] { return Hint(); }}};
 };
 
 // ------------------------------------------------------------- the stage
@@ -267,6 +273,7 @@ class HpInfoLayer : public engine::Component {
   void Init(int vLevel);
   void ShowSkipBtn();
   void Btn_Home();
+  void Btn_Hint();  // the paid hint
   void Btn_Pre();
   void Btn_Next();
   void Btn_Skip();
@@ -332,6 +339,14 @@ class HousePaintGame : public engine::Component, public common::ILevelGame {
   int CameraRotateCount = 0;
   HpStage* m_Stage = nullptr;
   int UserMoveStep = 0;
+
+  // The paid hint (common/hint_service.h): an arrow from the painter for 2 s,
+  // searched on the wall being painted.
+  common::HintTracker<MoveDir> m_Hint{"housepaint"};
+  std::string m_LastHint;  // for scripts: the direction shown, "nowin" or ""
+  int m_HintsShown = 0;
+  void AskHint();
+  void Update() override;
   int m_SkinIdx = 0;
   int m_LoadFailures = 0;  // loads that failed, for scripts
 

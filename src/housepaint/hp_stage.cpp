@@ -194,6 +194,15 @@ void HpStage::InitRoleByWalIdx(int wallIdx, std::function<void()> callback) {
   engine::Transform* cell = GetRoadTransform(wallIdx, f.m_EntryRowIdx, f.m_EntryColIdx);
   if (cell) m_Role->transform().SetPosition(cell->position() + Vec3{0, 0, -0.25f});
   m_Role->SetIndex(f.m_EntryRowIdx, f.m_EntryColIdx);
+  if (HousePaintGame* g = Game()) {
+    // A hint plays one wall: its recorded line starts at the wall's entry.
+    const auto& levels = WallSolutions();
+    int real = CalculateRealLevel(g->m_CurLevel);
+    std::vector<MoveDir> recorded;
+    if (real < static_cast<int>(levels.size()) && wallIdx < static_cast<int>(levels[real].size()))
+      common::LettersToMoves(levels[real][wallIdx], recorded);
+    g->m_Hint.NewLevel(std::move(recorded));
+  }
   m_Role->ScaleIn(wallIdx, std::move(callback));
 }
 
@@ -255,6 +264,7 @@ void HpStage::Move(MoveDir dir) {
   if (g->m_HpSoundMgr) g->m_HpSoundMgr->HpCollisionWall();
   const int row = m_Role->m_RowIdx, col = m_Role->m_ColIdx;
   g->Moving = true;
+  g->m_Hint.Played(dir);
   g->PlayPs(&m_Role->transform(), dir, n);
 
   // The stage-local axis of the swipe: horizontal ones turn with the house.

@@ -26,7 +26,10 @@ constexpr MoveDir kDirs[4] = {MoveDir::Left, MoveDir::Right, MoveDir::Up, MoveDi
 
 }  // namespace
 
-WallProof ProveWall(const HpWallFace& wall, bool explore, size_t stateLimit) {
+namespace {
+// The search from (row, col): at the entry of a fresh wall, or where the role
+// stands with the wall's painted cells (`painted`) in play.
+WallProof Prove(const HpWallFace& wall, int row, int col, bool painted, bool explore, size_t stateLimit) {
   WallProof out;
   std::vector<int> freeIdx(wall.m_Data.size(), -1);
   std::vector<int> cells;
@@ -39,8 +42,8 @@ WallProof ProveWall(const HpWallFace& wall, bool explore, size_t stateLimit) {
     out.gaveUp = true;
     return out;
   }
-  if (!wall.InGrid(wall.m_EntryRowIdx, wall.m_EntryColIdx)) return out;
-  const int entry = wall.m_EntryRowIdx * wall.m_ColumnCount + wall.m_EntryColIdx;
+  if (!wall.InGrid(row, col)) return out;
+  const int entry = row * wall.m_ColumnCount + col;
   if (freeIdx[static_cast<size_t>(entry)] < 0) return out;
 
   auto setBit = [](State& s, int i) { (i < 64 ? s.lo : s.hi) |= uint64_t{1} << (i & 63); };
@@ -76,6 +79,9 @@ WallProof ProveWall(const HpWallFace& wall, bool explore, size_t stateLimit) {
   State start;
   start.pos = entry;
   setBit(start, freeIdx[static_cast<size_t>(entry)]);
+  if (painted)
+    for (size_t k = 0; k < cells.size(); ++k)
+      if (wall.m_Data[static_cast<size_t>(cells[k])] == TileId::Filled) setBit(start, static_cast<int>(k));
   auto shortest = common::BreadthFirstSearch<MoveDir, State, StateHash>(start, expand, full, stateLimit);
   out.solved = shortest.solved;
   out.gaveUp = shortest.gaveUp;
@@ -126,6 +132,15 @@ WallProof ProveWall(const HpWallFace& wall, bool explore, size_t stateLimit) {
   for (char l : live) out.deadStates += l ? 0 : 1;
   for (int j : next[0]) out.deadEndMoves += live[static_cast<size_t>(j)] ? 0 : 1;
   return out;
+}
+}  // namespace
+
+WallProof ProveWall(const HpWallFace& wall, bool explore, size_t stateLimit) {
+  return Prove(wall, wall.m_EntryRowIdx, wall.m_EntryColIdx, false, explore, stateLimit);
+}
+
+WallProof SolveWallFrom(const HpWallFace& wall, int row, int col, size_t stateLimit) {
+  return Prove(wall, row, col, true, false, stateLimit);
 }
 
 std::string SymmetryKey(const HpWallFace& f) {

@@ -24,6 +24,13 @@ struct WallProof {
 // state count). Walls with more than 128 free cells give up at once.
 WallProof ProveWall(const HpWallFace& wall, bool explore = false, size_t stateLimit = 2'000'000);
 
+// The same search from a wall in play: its painted cells as the grid holds
+// them and the role at (row, col).
+WallProof SolveWallFrom(const HpWallFace& wall, int row, int col, size_t stateLimit);
+// The hint's budget in states, chosen so that a search on the largest
+// shipped level stays within 50 ms (bench/housepaint_bench.cpp).
+inline constexpr size_t kHintStates = 200'000;
+
 // A wall's free/blocked pattern and entry, the same for each of its
 // rotations and mirror images (two walls with one key play alike).
 std::string SymmetryKey(const HpWallFace& wall);

@@ -7,6 +7,7 @@
 
 #include "common/game_data.h"
 #include "common/my_android.h"
+#include "letspop/solver.h"
 #include "common/level_ui_kit.h"
 #include "common/my_log.h"
 #include "common/scene_navi.h"
@@ -90,6 +91,8 @@ void LetPopGame::StartLevel(int vLevel, int skinIdx) {
   UserMoveStep = 0;
   HasWin = Moving = GameStarted = false;
   if (m_GameInput) m_GameInput->m_Queue.clear();
+  m_Hint.NewLevel(common::RecordedSwipes("letsPopLevels/manifest.json", kMaxLevel, CalculateRealLevel(vLevel)));
+  m_LastHint.clear();
 
   if (skinIdx < 0) skinIdx = SkinCount() > 0 ? runtime()->random.Range(0, SkinCount()) : 0;
   m_SkinIdx = skinIdx;
@@ -277,6 +280,7 @@ void LetPopGame::Move(MoveDir dir) {
   Pos pos = BallPos();
   const int n = ApplyMove(m_LevelData, pos, dir);
   if (n <= 0) return;
+  m_Hint.Played(dir);
   m_Ball->SetIndex(pos.row, pos.col);
   Vec3 p = m_tBall->transform().position();
   const float d = 0.6f * n;
@@ -344,6 +348,18 @@ engine::Routine LetPopGame::WinRoutine() {
   ShowWinLayer();
 }
 
+void LetPopGame::AskHint() {
+  if (!GameStarted || HasWin || m_Hint.Busy()) return;
+  m_Hint.Ask(this, [this] {
+    return [grid = m_LevelData, ball = BallPos()] { return common::AsHintSearch(Solve(grid, ball, kHintStates)); };
+  });
+}
+
+void LetPopGame::Update() {
+  common::PollSwipeHint(m_Hint, !Moving, m_InfoLayer ? &m_InfoLayer->transform() : nullptr,
+                        m_tBall ? &m_tBall->transform() : nullptr, m_LastHint, m_HintsShown);
+}
+
 engine::GameObject* LetPopGame::OpenDialog(const std::string& key) {
   return common::level_kit::ShowDialog(key.c_str());
 }
@@ -388,6 +404,8 @@ ENGINE_REGISTER(LetPopGame, "letspop::LetPopGame") {
       .Field("mapY", &LetPopGame::mapY)
       .Field("m_SkinIdx", &LetPopGame::m_SkinIdx)
       .Field("UserMoveStep", &LetPopGame::UserMoveStep)
+      .Field("m_LastHint", &LetPopGame::m_LastHint)
+      .Field("m_HintsShown", &LetPopGame::m_HintsShown)
       .Property("SkinCount", [](const LetPopGame* g) { return g->SkinCount(); })
       .Property("RoadCount", [](const LetPopGame* g) { return static_cast<int>(g->m_EmptyLst.size()); })
       .Property("m_ObjWinOrFailLayer", [](const LetPopGame* g) { return g->m_ObjWinOrFailLayer.get(); })

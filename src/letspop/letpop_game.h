@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/base_data.h"
+#include "common/hint_service.h"
 #include "common/key_link.h"
 #include "common/level_kit.h"
 #include "common/sound_bank.h"
@@ -170,7 +171,9 @@ class LetPopGameInput : public engine::Component, public engine::PointerHandler 
   // A swipe that has met the distance already (a key): queued when the game
   // takes moves and CanAccept allows; false when refused.
   bool OfferSwipe(MoveDir dir);
-  common::KeyLink m_Keys{this, {.swipe = [this](MoveDir d) { return OfferSwipe(d); }}};
+  common::KeyLink m_Keys{this, {.swipe = [this](MoveDir d) { return OfferSwipe(d); }, .hint = [this] { return Hint(); }}};
+  // H: the paid hint.
+  bool Hint();
   void Update() override;
 
   bool TakesDrag() const override { return true; }
@@ -195,6 +198,7 @@ class LetPopInfoLayer : public engine::Component {
   void Btn_Pause();
   void Btn_Setting();
   void Btn_Home();
+  void Btn_Hint();  // the paid hint
   void Btn_Next();
 };
 
@@ -242,6 +246,13 @@ class LetPopGame : public engine::Component, public common::ILevelGame {
   int m_SkinIdx = 0;
   int UserMoveStep = 0;
   std::vector<Road*> m_EmptyLst;
+
+  // The paid hint (common/hint_service.h): an arrow from the ball for 2 s.
+  common::HintTracker<MoveDir> m_Hint{"letspop"};
+  std::string m_LastHint;  // for scripts: the direction shown, "nowin" or ""
+  int m_HintsShown = 0;
+  void AskHint();
+  void Update() override;
 
   // The shared level screens' view of the game.
   int CurLevel() const override { return m_CurLevel; }

@@ -211,6 +211,13 @@ bool LetPopGameInput::OfferSwipe(MoveDir dir) {
   return true;
 }
 
+bool LetPopGameInput::Hint() {
+  LetPopGame* g = LetPopGame::instance;
+  if (!g) return false;
+  g->AskHint();
+  return true;
+}
+
 void LetPopGameInput::Feed(engine::Vec2 delta) {
   if (!TakesMoves() || !ValidDrag) return;
   m_AccDelta += delta;
@@ -288,6 +295,11 @@ void LetPopInfoLayer::Btn_Setting() {
 void LetPopInfoLayer::Btn_Home() {
   if (auto* s = Sounds()) s->BtnSound();
   GoHome();
+}
+
+void LetPopInfoLayer::Btn_Hint() {
+  if (auto* s = Sounds()) s->BtnSound();
+  if (LetPopGame* g = LetPopGame::instance) g->AskHint();
 }
 
 void LetPopInfoLayer::Btn_Next() {
@@ -370,6 +382,7 @@ ENGINE_REGISTER(LetPopInfoLayer, "letspop::LetPopInfoLayer") {
       .Handler("Btn_Pause", &LetPopInfoLayer::Btn_Pause)
       .Handler("Btn_Setting", &LetPopInfoLayer::Btn_Setting)
       .Handler("Btn_Home", &LetPopInfoLayer::Btn_Home)
+      .Handler("Btn_Hint", &LetPopInfoLayer::Btn_Hint)
       .Handler("Btn_Next", &LetPopInfoLayer::Btn_Next);
 }
 

@@ -250,6 +250,7 @@ bool Player::Move(MoveDir d) {
     game->UserMoveStep += 1;
     game->Moving = true;
     game->Animing = true;
+    game->m_Hint.Played(d);
   }
   m_MoveDir = d;
   bool horizontal = d == MoveDir::Left || d == MoveDir::Right;

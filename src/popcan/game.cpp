@@ -19,6 +19,8 @@
 #include "engine/tween/tween.h"
 #include "popcan/game.h"
 
+#include "popcan/solver.h"
+
 namespace popcan {
 
 using common::GameData;
@@ -302,7 +304,9 @@ ENGINE_REGISTER(PopcanGame, "popcan::PopcanGame") {
       .Field("CurLevel", &PopcanGame::CurLevel)
       .Field("UserMoveStep", &PopcanGame::UserMoveStep)
       .Field("m_ObjWinLayer", &PopcanGame::m_ObjWinLayer)
-      .Field("m_WinLayersShown", &PopcanGame::m_WinLayersShown);
+      .Field("m_WinLayersShown", &PopcanGame::m_WinLayersShown)
+      .Field("m_LastHint", &PopcanGame::m_LastHint)
+      .Field("m_HintsShown", &PopcanGame::m_HintsShown);
 }
 
 int PopcanGame::KitLink::RecordVirtualLevel() const {
@@ -383,6 +387,8 @@ void PopcanGame::StartLevel(int vLevel, int skinIdx) {
   HasWin = Moving = GameStarted = Animing = false;
   UserMoveStep = 0;
   StopAllRoutines();
+  m_Hint.NewLevel(common::RecordedSwipes("popcanLevels/manifest.json", kMaxLevel, CalculateRealLevel(vLevel)));
+  m_LastHint.clear();
   if (skinIdx < 0 || skinIdx >= static_cast<int>(m_Skins.size()))
     skinIdx = m_Skins.empty() ? 0 : runtime()->random.Range(0, static_cast<int>(m_Skins.size()));
   m_SkinIdx = skinIdx;
@@ -405,6 +411,22 @@ void PopcanGame::StartLevel(int vLevel, int skinIdx) {
       common::MyAndroid::ShowBanner();
   });
   if (!ok) MyLog::Error("popcan: level " + std::to_string(vLevel) + " did not start");
+}
+
+void PopcanGame::AskHint() {
+  if (!GameStarted || HasWin || m_Hint.Busy()) return;
+  m_Hint.Ask(this, [this]() -> common::HintTracker<MoveDir>::Search {
+    Player* p = player();
+    if (!m_MapLayer || !m_MapLayer->m_Board || !p) return [] { return common::HintSearch<MoveDir>{}; };
+    return [grid = m_MapLayer->m_Board->m_Data, pose = p->pose()] {
+      return common::AsHintSearch(SolveFrom(grid, pose, kHintStates));
+    };
+  });
+}
+
+void PopcanGame::Update() {
+  common::PollSwipeHint(m_Hint, !Moving && !Animing, m_InfoLayer ? &m_InfoLayer->transform() : nullptr,
+                        player() ? &player()->transform() : nullptr, m_LastHint, m_HintsShown);
 }
 
 void PopcanGame::CheckWin() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/base_data.h"
+#include "common/hint_service.h"
 #include "common/key_link.h"
 #include "common/level_kit.h"
 #include "common/grid_types.h"
@@ -264,6 +265,7 @@ class InfoLayer : public engine::Component {
   void ShowBtnSkip();
   bool skipShown() const;
   void Btn_Home();
+  void Btn_Hint();  // the paid hint
   void Btn_Reset();
   void Btn_Skip();
   void Btn_Pause();
@@ -293,7 +295,9 @@ class GameInput : public engine::Component, public engine::PointerHandler {
   bool OfferSwipe(common::MoveDir d);
   void Update() override;
   int queued() const { return static_cast<int>(m_Queue.size()); }
-  common::KeyLink m_Keys{this, {.swipe = [this](common::MoveDir d) { return OfferSwipe(d); }}};
+  // H: the paid hint.
+  bool Hint();
+  common::KeyLink m_Keys{this, {.swipe = [this](common::MoveDir d) { return OfferSwipe(d); }, .hint = [this] { return Hint(); }}};
 
  private:
   bool TakesMoves() const;
@@ -348,6 +352,13 @@ class PopcanGame : public engine::Component {
   engine::Ref<engine::GameObject> m_ObjWinLayer;
   // Win layers opened in this scene (the autoplayer waits on it).
   int m_WinLayersShown = 0;
+
+  // The paid hint (common/hint_service.h): an arrow from the can for 2 s.
+  common::HintTracker<common::MoveDir> m_Hint{"popcan"};
+  std::string m_LastHint;  // for scripts: the direction shown, "nowin" or ""
+  int m_HintsShown = 0;
+  void AskHint();
+  void Update() override;
 
   MapLayer* mapLayer() const { return m_MapLayer; }
   Player* player() const { return m_MapLayer ? m_MapLayer->m_Player : nullptr; }

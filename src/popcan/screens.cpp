@@ -37,6 +37,7 @@ ENGINE_REGISTER(InfoLayer, "popcan::InfoLayer") {
       .Field("m_GameInput", &InfoLayer::m_GameInput)
       .Property("skipShown", &InfoLayer::skipShown)
       .Handler("Btn_Home", &InfoLayer::Btn_Home)
+      .Handler("Btn_Hint", &InfoLayer::Btn_Hint)
       .Handler("Btn_Reset", &InfoLayer::Btn_Reset)
       .Handler("Btn_Skip", &InfoLayer::Btn_Skip)
       .Handler("Btn_Pause", &InfoLayer::Btn_Pause)
@@ -86,6 +87,11 @@ void InfoLayer::Btn_Reset() {
 
 void InfoLayer::Btn_Home() { GoHome(); }
 
+void InfoLayer::Btn_Hint() {
+  ButtonSound();
+  if (PopcanGame* g = PopcanGame::instance) g->AskHint();
+}
+
 void InfoLayer::Btn_Setting() { ButtonSound(); }
 
 void InfoLayer::Btn_Next() {
@@ -124,6 +130,13 @@ bool GameInput::CanAccept() const {
   if (static_cast<float>(runtime()->time.time) - m_LastAcceptTime < minTime) return false;
   if (!m_Queue.empty()) return false;
   return !(g && (g->Moving || g->Animing));
+}
+
+bool GameInput::Hint() {
+  PopcanGame* g = PopcanGame::instance;
+  if (!g) return false;
+  g->AskHint();
+  return true;
 }
 
 bool GameInput::TakesMoves() const {

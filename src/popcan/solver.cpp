@@ -39,6 +39,12 @@ SolveResult Solve(const Grid& board, int startRow, int startCol, size_t stateLim
   if (board.rows * board.cols > 128 || !board.Valid(startRow, startCol)) return {};
   Grid b = board;
   Pose start = StartPose(b, startRow, startCol);
+  return SolveFrom(b, start, stateLimit);
+}
+
+SolveResult SolveFrom(const Grid& b, const Pose& start, size_t stateLimit) {
+  if (b.rows * b.cols > 128) return {};
+  const Grid& board = b;
   auto bit = [&](int r, int c) { return r * b.cols + c; };
   std::array<uint64_t, 2> goal{};
   for (int r = 0; r < b.rows; ++r)

@@ -15,6 +15,13 @@ using SolveResult = common::SearchResult<MoveDir>;
 
 // The board as loaded (the start not yet covered) and the start cell.
 SolveResult Solve(const Grid& board, int startRow, int startCol, size_t stateLimit = 4'000'000);
+// The same search from a position in play: the board with the cells covered
+// so far and the can's pose.
+SolveResult SolveFrom(const Grid& board, const Pose& pose, size_t stateLimit);
+// The hint's budget in states, chosen so that a search on the largest
+// shipped level stays within 50 ms (bench/popcan_bench.cpp).
+inline constexpr size_t kHintStates = 200'000;
+
 bool Replay(Grid board, int startRow, int startCol, const std::vector<MoveDir>& moves);
 
 }  // namespace popcan

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ferrule/skins.h"
+#include "skin_script.h"
 #include "support/app_picture.h"
 
 namespace {
@@ -46,14 +47,8 @@ std::vector<Picture> PlayEachSkin(const std::string& tab, const char* tabHandler
   for (int i = 0; i < ferrule::skins::kSkinCount; ++i) {
     fs::path png = dir / ("ferrule_" + tab + "_skin_" + std::to_string(i) + ".png");
     fs::remove(png);
-    s << "tap FerruleHome.Btn_Skin\nwait 0.3\n"
-      << "tap Skin." << tabHandler << "\n"
-      << "tap FerruleApp/UI/Skin/Items/" << i << "\n"
-      << "tap Skin.Btn_Buy\ntap Skin.Btn_Use\n"
-      << "tap Skin.Btn_Back\nwait 0.3\n"
-      << "tap FerruleHome.Btn_Play\nwait 0.4\n"
-      << "screenshot " << png.string() << "\n"
-      << "tap InfoLayer.Btn_Pause\nwait 0.4\ntap PauseDialog.Btn_Home\nwait 0.3\n";
+    s << ferrule_test::UseSkinAndPlay(tabHandler, i) << "screenshot " << png.string() << "\n"
+      << ferrule_test::kBackHome;
   }
   s.close();
   std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ") + PASTIME_BINARY_DIR +

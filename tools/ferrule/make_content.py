@@ -127,7 +127,9 @@ canvas = {"name": "Canvas", "layer": 5, "components": [{"type": "Canvas", "sorti
             node("BackBox", rect((56, 56), (50, 50)), [img(color="#F2546B", shape="Circle", ray=False)],
                  [label("Text", "3", 32, FULL)])]),
         button("Btn_Add", "button_green", rect((170, 130), (152, 0)), "Canvas", IL, "Btn_Add", "+1", 52, children=[
-            node("Video", rect((56, 56), (60, 50)), [img(sprite="icon_video", ray=False)])])]),
+            node("Video", rect((56, 56), (60, 50)), [img(sprite="icon_video", ray=False)])]),
+        button("Btn_Hint", "button_orange", rect((120, 120), (-290, 0)), "Canvas", IL, "Btn_Hint", "提示", 38, children=[
+            node("Video", rect((48, 48), (44, 46)), [img(sprite="icon_video", ray=False)])])]),
     guide]}
 game = {"name": "Game", "components": [{"type": G, "m_InfoLayer": "Canvas", "m_tCylinderBox": "CylinderBox",
    "m_tCircleBox": "CircleBox", "cover": "pf_FerruleCover",
@@ -226,9 +228,12 @@ w(T + 'pf_FerruleSetting.json', dialog("FerruleSetting", ST, "设置", [
     button("Btn_Vibrate", "icon_vibration_on", rect((140, 140), (110, 80)), "", ST, "Btn_Vibrate"),
     button("Btn_Yinsi", "button_blue", rect((240, 90), (-130, -90)), "", ST, "Btn_Yinsi", "隐私政策", 32),
     button("Btn_FuwuXieyi", "button_blue", rect((240, 90), (130, -90)), "", ST, "Btn_FuwuXieyi", "服务协议", 32),
+    button("Btn_ColorMarks", "button_grey", rect((500, 90), (0, -220)), "", ST, "Btn_ColorMarks", "色弱辅助: 关", 34),
     button("Btn_Close", "icon_close", rect((100, 100), (250, 280)), "", ST, "Btn_Close")],
     {"m_spSoundEnable": "icon_sound_on", "m_spSoundDisable": "icon_sound_off", "m_spVibrateEnable": "icon_vibration_on",
-     "m_spVibrateDisable": "icon_vibration_off", "m_imgSound": "Panel/Btn_Sound", "m_imgVibrate": "Panel/Btn_Vibrate"}))
+     "m_spVibrateDisable": "icon_vibration_off", "m_imgSound": "Panel/Btn_Sound", "m_imgVibrate": "Panel/Btn_Vibrate",
+     "m_imgColorMarks": "Panel/Btn_ColorMarks", "m_lbColorMarks": "Panel/Btn_ColorMarks/Text",
+     "m_spMarksOn": "button_green", "m_spMarksOff": "button_grey"}))
 FC = "ferrule::FreeCoinDialog"
 w(T + 'pf_FerruleFreeCoin.json', dialog("FreeCoinDialog", FC, "免费金币", [
     node("Coin", rect((160, 160), (0, 80)), [img(sprite="icon_coin", ray=False)]),
