@@ -99,7 +99,7 @@ void HousePaintGame::OnDestroy() {
 void HousePaintGame::AskHint() {
   if (!GameStarted || HasWin || m_Hint.Busy()) return;
   m_Hint.Ask(this, [this]() -> common::HintTracker<MoveDir>::Search {
-    HpStage* s = m_Stage;
+    HpStage* s = Stage();
     if (!s || !s->m_Role || s->m_CurWallIdx < 0 || s->m_CurWallIdx >= static_cast<int>(s->m_Faces.size()))
       return [] { return common::HintSearch<MoveDir>{false, true, {}}; };
     return [wall = s->m_Faces[static_cast<size_t>(s->m_CurWallIdx)], row = s->m_Role->m_RowIdx,
@@ -108,8 +108,9 @@ void HousePaintGame::AskHint() {
 }
 
 void HousePaintGame::Update() {
+  HpStage* stage = Stage();
   common::PollSwipeHint(m_Hint, !Moving && !Animing, m_HpInfoLayer ? &m_HpInfoLayer->transform() : nullptr,
-                        m_Stage && m_Stage->m_Role ? &m_Stage->m_Role->transform() : nullptr, m_LastHint,
+                        stage && stage->m_Role ? &stage->m_Role->transform() : nullptr, m_LastHint,
                         m_HintsShown);
 }
 

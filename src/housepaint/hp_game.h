@@ -337,7 +337,7 @@ class HousePaintGame : public engine::Component, public common::ILevelGame {
   std::vector<engine::Color> m_ParticeColors;
   engine::ParticleSystem* m_WinPs = nullptr;
   int CameraRotateCount = 0;
-  HpStage* m_Stage = nullptr;
+  engine::Ref<HpStage> m_Stage;  // none once the level object is gone
   int UserMoveStep = 0;
 
   // The paid hint (common/hint_service.h): an arrow from the painter for 2 s,
@@ -351,7 +351,7 @@ class HousePaintGame : public engine::Component, public common::ILevelGame {
   int m_LoadFailures = 0;  // loads that failed, for scripts
 
   engine::Color FilledColor() const;
-  HpStage* Stage() const { return m_Stage; }
+  HpStage* Stage() const { return m_Stage.get(); }
 
   // The shared level screens' view of the game.
   int CurLevel() const override { return m_CurLevel; }
