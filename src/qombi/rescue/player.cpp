@@ -113,7 +113,21 @@ ENGINE_REGISTER(SpringV2, "qombi::SpringV2") {
       .Field("m_PlayerSpeedY", &SpringV2::m_PlayerSpeedY)
       .Field("m_tPlayerPos1", &SpringV2::m_tPlayerPos1)
       .Field("m_tPlayerPos2", &SpringV2::m_tPlayerPos2)
-      .Field("m_PlayerTotalTime", &SpringV2::m_PlayerTotalTime);
+      .Field("m_PlayerTotalTime", &SpringV2::m_PlayerTotalTime)
+      .Field("m_EnemyMoveType", &SpringV2::m_EnemyMoveType)
+      .Field("m_EnemySpeedX", &SpringV2::m_EnemySpeedX)
+      .Field("m_EnemySpeedY", &SpringV2::m_EnemySpeedY)
+      .Field("m_tEnemyLeftPos1", &SpringV2::m_tEnemyLeftPos1)
+      .Field("m_tEnemyLeftPos2", &SpringV2::m_tEnemyLeftPos2)
+      .Field("m_tEnemyRightPos1", &SpringV2::m_tEnemyRightPos1)
+      .Field("m_tEnemyRightPos2", &SpringV2::m_tEnemyRightPos2)
+      .Field("m_EnemyTotalTime", &SpringV2::m_EnemyTotalTime)
+      .Field("m_AnimalMoveType", &SpringV2::m_AnimalMoveType)
+      .Field("m_AnimalSpeedX", &SpringV2::m_AnimalSpeedX)
+      .Field("m_AnimalSpeedY", &SpringV2::m_AnimalSpeedY)
+      .Field("m_tAnimalPos1", &SpringV2::m_tAnimalPos1)
+      .Field("m_tAnimalPos2", &SpringV2::m_tAnimalPos2)
+      .Field("m_AnimalTotalTime", &SpringV2::m_AnimalTotalTime);
 }
 
 void SpringV2::PlaySpringAnim() {

@@ -117,6 +117,19 @@ class SpringV2 : public engine::Component {
   engine::Transform* m_tPlayerPos1 = nullptr;
   engine::Transform* m_tPlayerPos2 = nullptr;
   float m_PlayerTotalTime = 2;
+  // How it throws enemies and animals.
+  MoveType m_EnemyMoveType = MoveType::Path;
+  float m_EnemySpeedX = 0, m_EnemySpeedY = 0;
+  engine::Transform* m_tEnemyLeftPos1 = nullptr;
+  engine::Transform* m_tEnemyLeftPos2 = nullptr;
+  engine::Transform* m_tEnemyRightPos1 = nullptr;
+  engine::Transform* m_tEnemyRightPos2 = nullptr;
+  float m_EnemyTotalTime = 2;
+  MoveType m_AnimalMoveType = MoveType::Path;
+  float m_AnimalSpeedX = 0, m_AnimalSpeedY = 0;
+  engine::Transform* m_tAnimalPos1 = nullptr;
+  engine::Transform* m_tAnimalPos2 = nullptr;
+  float m_AnimalTotalTime = 2;
   void PlaySpringAnim();
 };
 

@@ -25,19 +25,11 @@ PlayerV2* Hero(GameObject* objPlayer) {
 }
 }  // namespace
 
-// Line 1: whatever the lethal object, the hero dies. The lines that act on
-// the lethal object itself come with the cast.
-void DeadZoneWithPlayer::Process(GameObject* objDeadZone, GameObject* objPlayer, bool) {
-  if (PlayerV2* p = Hero(objPlayer)) p->OnReceiveDied();
-  (void)objDeadZone;
-}
+// DeadZoneWithPlayer and the rules of the living cast: rules_actors.cpp.
 
-void DeadZoneWithEnemy::Process(GameObject* a, GameObject* b, bool) { NotYet("DeadZoneWithEnemy", a, b); }
-void DeadZoneWithAnimal::Process(GameObject* a, GameObject* b, bool) { NotYet("DeadZoneWithAnimal", a, b); }
-void DeadZoneWithGround::Process(GameObject* a, GameObject* b, bool) { NotYet("DeadZoneWithGround", a, b); }
 void DeadZoneWithMiddle::Process(GameObject* a, GameObject* b, bool) { NotYet("DeadZoneWithMiddle", a, b); }
 
-// Line 3 (pipes); springs, blades and detonators come with the props.
+// Lines 2 (the falling knife) and 3 (pipes); springs and detonators come with the props.
 void MiddleWithPlayer::Process(GameObject* objMiddle, GameObject* objPlayer, bool isTrigger) {
   if (!isTrigger && objMiddle->CompareTag(TagNames::PipeEnter)) {
     PlayerV2* p = Hero(objPlayer);
@@ -45,11 +37,13 @@ void MiddleWithPlayer::Process(GameObject* objMiddle, GameObject* objPlayer, boo
     if (p && pipe) p->CollisionWithPipe(pipe);
     return;
   }
+  if (!isTrigger && objMiddle->CompareTag(TagNames::AutoKnife)) {
+    if (PlayerV2* p = Hero(objPlayer)) p->OnReceiveDied();
+    return;
+  }
   NotYet("MiddleWithPlayer", objMiddle, objPlayer);
 }
 
-void MiddleWithEnemy::Process(GameObject* a, GameObject* b, bool) { NotYet("MiddleWithEnemy", a, b); }
-void MiddleWithAnimal::Process(GameObject* a, GameObject* b, bool) { NotYet("MiddleWithAnimal", a, b); }
 void MiddleWithGround::Process(GameObject* a, GameObject* b, bool) { NotYet("MiddleWithGround", a, b); }
 void MiddleWithMiddle::Process(GameObject* a, GameObject* b, bool) { NotYet("MiddleWithMiddle", a, b); }
 
@@ -64,11 +58,6 @@ void PlayerWithGround::Process(GameObject* objPlayer, GameObject* objGround, boo
   if (auto* g = objGround->GetComponent<MyGround>()) p->CollisionWithGround(g);
 }
 
-void PlayerWithAnimal::Process(GameObject* a, GameObject* b, bool) { NotYet("PlayerWithAnimal", a, b); }
-void EnemyWithGround::Process(GameObject* a, GameObject* b, bool) { NotYet("EnemyWithGround", a, b); }
-void EnemyWithAnimal::Process(GameObject* a, GameObject* b, bool) { NotYet("EnemyWithAnimal", a, b); }
-void AnimalWithGround::Process(GameObject* a, GameObject* b, bool) { NotYet("AnimalWithGround", a, b); }
-void AnimalWithAnimal::Process(GameObject* a, GameObject* b, bool) { NotYet("AnimalWithAnimal", a, b); }
 void GroundWithGround::Process(GameObject* a, GameObject* b, bool) { NotYet("GroundWithGround", a, b); }
 
 void GroundWithLinkPoint::Process(GameObject*, GameObject* objLinkPoint, bool isTrigger) {

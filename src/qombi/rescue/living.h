@@ -1,0 +1,134 @@
+#pragma once
+// What the living cast (the hero's foes and allies) shows the rest of the
+// rescue game: the interfaces the pair rules call, the lure items, the few
+// operations of props that the cast's rules reach, and the small helpers
+// the animals, enemies, traps and bullets share.
+#include <string>
+
+#include "engine/anim/animator.h"
+#include "engine/math.h"
+#include "engine/object.h"
+#include "engine/physics/components.h"
+#include "engine/physics/physics.h"
+#include "engine/reflect.h"
+#include "qombi/rescue/player.h"
+
+namespace engine {
+class ParticleSystem;
+template <class T>
+struct AssetRef;
+class Template;
+}  // namespace engine
+
+namespace qombi::rescue {
+
+class MyGround;
+class SpringV2;
+
+class ILivingThing {
+ public:
+  virtual ~ILivingThing() = default;
+  virtual void OnReceiveDied() = 0;
+};
+
+enum class SeduceType { None = 0, ChickedLeg = 1, BasketBall = 2 };
+
+class IAnimal : public ILivingThing {
+ public:
+  virtual void PlayAttackAnim() = 0;
+  virtual void CollisionWithChickenLeg(engine::GameObject* objMiddle) = 0;
+  virtual void CollisionWithBasketBall(engine::GameObject* objMiddle) = 0;
+  virtual void SpringUp(SpringV2* spring) = 0;
+};
+
+class IBaseEnemy : public ILivingThing {
+ public:
+  virtual engine::Vec3 GetCenter() const = 0;
+  virtual bool Died() const = 0;
+  virtual engine::Transform* GetTransform() = 0;
+  virtual void CollisioWithMyGround(MyGround* myGround) = 0;
+  virtual void SpringUp(SpringV2* spring) = 0;
+};
+
+// A lure item: animals go for it.
+class ISeduce {
+ public:
+  virtual ~ISeduce() = default;
+  virtual engine::Vec3 GetCenter() const = 0;
+  virtual engine::Transform* GetTransform() = 0;
+};
+
+// A plain lure (a chicken leg or a ball with no rope of its own): joins the
+// level's lure list when it starts; its centre is that of its collider.
+class SeduceItem : public engine::Component, public ISeduce {
+  ENGINE_TYPE(SeduceItem)
+ public:
+  void Start() override;
+  engine::Vec3 GetCenter() const override;
+  engine::Transform* GetTransform() override { return &transform(); }
+};
+
+// Operations of props that the cast's rules call; the props implement them.
+class IRuleTrapAttack {  // the spike trip, the folding blade, the boxing glove
+ public:
+  virtual ~IRuleTrapAttack() = default;
+  virtual void PlayAttackAnim() = 0;
+};
+class IRuleBomb {  // a bomb hanging on ropes, touched
+ public:
+  virtual ~IRuleBomb() = default;
+  virtual void Explode() = 0;
+};
+class IRuleGear {  // the small gear
+ public:
+  virtual ~IRuleGear() = default;
+  virtual void Use() = 0;
+};
+class IExplodable {  // whatever a blast affects
+ public:
+  virtual ~IExplodable() = default;
+  virtual void DoExplode() = 0;
+};
+class IRuleSpringBreak {  // a spring a heavy animal lands on
+ public:
+  virtual ~IRuleSpringBreak() = default;
+  virtual void Broken() = 0;
+};
+class IRuleDeadZoneSwitch {  // a block whose lethal part can be switched off
+ public:
+  virtual ~IRuleDeadZoneSwitch() = default;
+  virtual void DisableDeadZone() = 0;
+};
+
+class IRuleDetachLinkPoint {  // the rope connector of a hanging turret
+ public:
+  virtual ~IRuleDetachLinkPoint() = default;
+  virtual void DetachLinkPoint() = 0;
+};
+
+namespace cast {
+constexpr float kStep = 0.02f;  // physics-step hooks move by the fixed step
+unsigned Mask(std::initializer_list<const char*> layers);
+bool OnLayer(const engine::GameObject* o, const char* layer);
+void SetLayer(engine::GameObject* o, const char* layer);
+engine::Vec3 BoundsCenter(const engine::Collider* c, const engine::Transform& fallback);
+// The first hit along a ray that is not on `self` (or under it).
+bool FirstHit(const engine::Vec3& from, const engine::Vec3& dir, float len, unsigned mask,
+              const engine::GameObject* self, engine::RaycastHit* out,
+              engine::TriggerInteraction triggers = engine::TriggerInteraction::Collide);
+// Whether anything of `mask` lies on the segment a–b.
+bool SegmentBlocked(const engine::Vec3& a, const engine::Vec3& b, unsigned mask);
+void Play(engine::Animator* a, const std::string& state);
+bool IsCurrent(const engine::Animator* a, const std::string& state);
+void PlayEffect(engine::ParticleSystem* ps);
+void PlayEffect(engine::GameObject* o);
+// The level's root (where spawned bullets live), else null.
+engine::Transform* StageTransform();
+// A template of the resource table, or by key when the table lacks it.
+engine::GameObject* Spawn(const engine::AssetRef<engine::Template>* ref, const char* key, const engine::Vec3& pos,
+                          engine::Transform* parent = nullptr);
+// "应该不会出现此状况" once per ground, with the level and the object path; read as NoPoint.
+void BadGroundValue(const MyGround* g, const char* field, int value);
+}  // namespace cast
+
+}  // namespace qombi::rescue
