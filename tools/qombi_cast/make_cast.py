@@ -166,7 +166,7 @@ def fixtures():
     f[10] = level("A dog under a hanging brick.", actor("pf_qombiDog", "Dog", -5, FLOOR_TOP),
                   hanging_brick("Brick", -5, FLOOR_TOP + 6), hero(6, 30))
     f[11] = level("A dog beside a resting brick.", actor("pf_qombiDog", "Dog", -5, FLOOR_TOP),
-                  block("Brick", -2.9, FLOOR_TOP + 0.8, 1.6, 1.6, tag="basic_brick", color="#B03A2E",
+                  block("Brick", -3.15, FLOOR_TOP + 0.8, 1.6, 1.6, tag="basic_brick", color="#B03A2E",
                         body={"type": "Rigidbody", "mass": 2, "constraints": K.FROZEN_2D},
                         comps=[{"type": "qombi::MyCollisionComp"}]), hero(6, 30))
     f[12] = level("A tiger meets a bear.", actor("pf_qombiTiger", "Tiger", -8, FLOOR_TOP),

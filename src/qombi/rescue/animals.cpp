@@ -480,7 +480,7 @@ ENGINE_REGISTER(Tiger, "qombi::Tiger") {
       .Property("Died", &Tiger::Died)
       .Property("State", &Tiger::StateValue)
       .Property("Target", [](const Tiger* a) { return a->TargetName(); })
-      .Property("Anim", [](const Tiger* a) { return a->mAnimator ? a->mAnimator->currentState().fullName : std::string(); });
+      .Property("Anim", [](const Tiger* a) { return cast::CurrentAnim(a->mAnimator); });
 }
 const AnimalKind& Tiger::Kind() const { return kTiger; }
 
@@ -491,7 +491,7 @@ ENGINE_REGISTER(Dog, "qombi::Dog") {
       .Property("Died", &Dog::Died)
       .Property("State", &Dog::StateValue)
       .Property("Target", [](const Dog* a) { return a->TargetName(); })
-      .Property("Anim", [](const Dog* a) { return a->mAnimator ? a->mAnimator->currentState().fullName : std::string(); });
+      .Property("Anim", [](const Dog* a) { return cast::CurrentAnim(a->mAnimator); });
 }
 const AnimalKind& Dog::Kind() const { return kDog; }
 
@@ -507,7 +507,7 @@ ENGINE_REGISTER(BearV2, "qombi::BearV2") {
       .Property("Died", &BearV2::Died)
       .Property("State", &BearV2::StateValue)
       .Property("Target", [](const BearV2* a) { return a->TargetName(); })
-      .Property("Anim", [](const BearV2* a) { return a->mAnimator ? a->mAnimator->currentState().fullName : std::string(); })
+      .Property("Anim", [](const BearV2* a) { return cast::CurrentAnim(a->mAnimator); })
       .Handler("CB_WakeUp", &BearV2::CB_WakeUp);
 }
 const AnimalKind& BearV2::Kind() const { return kBear; }

@@ -79,7 +79,8 @@ ENGINE_REGISTER(KnifeBullet, "qombi::KnifeBullet") {
   t.Field("mSpeed", &KnifeBullet::mSpeed)
       .Property("Running", &KnifeBullet::Running)
       .Property("Hits", &KnifeBullet::Hits)
-      .Property("DirY", [](const KnifeBullet* k) { return k->mDir.y; });
+      .Property("DirY", [](const KnifeBullet* k) { return k->mDir.y; })
+      .Property("RotZ", [](const KnifeBullet* k) { return cast::Degrees(k->transform().eulerAngles().z); });
 }
 
 void KnifeBullet::Shoot(const Vec3& dir) {
@@ -91,8 +92,8 @@ void KnifeBullet::Shoot(const Vec3& dir) {
 ENGINE_REGISTER(CannoBullet, "qombi::CannoBullet") {
   t.Field("m_Speed", &CannoBullet::m_Speed)
       .Property("Running", &CannoBullet::Running)
-      .Property("VelX", [](const CannoBullet* c) { return c->Dir().x * c->Speed(); })
-      .Property("VelY", [](const CannoBullet* c) { return c->Dir().y * c->Speed(); });
+      .Property("VelX", [](const CannoBullet* c) { return std::round(c->Dir().x * c->Speed() * 1000) / 1000; })
+      .Property("VelY", [](const CannoBullet* c) { return std::round(c->Dir().y * c->Speed() * 1000) / 1000; });
 }
 
 void CannoBullet::Shoot(const Vec3& direction, float speed) {
@@ -108,7 +109,9 @@ void CannoBullet::Shoot(const Vec3& direction, float speed) {
 }
 
 ENGINE_REGISTER(FlyingKnifeBullet, "qombi::FlyingKnifeBullet") {
-  t.Field("mSpeed", &FlyingKnifeBullet::mSpeed).Property("Running", &FlyingKnifeBullet::Running);
+  t.Field("mSpeed", &FlyingKnifeBullet::mSpeed)
+      .Property("Running", &FlyingKnifeBullet::Running)
+      .Property("RotY", [](const FlyingKnifeBullet* k) { return cast::Degrees(k->transform().eulerAngles().y); });
 }
 
 void FlyingKnifeBullet::Run(const Vec3& d) {

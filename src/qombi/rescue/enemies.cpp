@@ -561,6 +561,7 @@ void GrenadeEnemy::Throw() {
       .Property("State", [](const T* e) { return e->StateValue(); })                                    \
       .Property("Shots", [](const T* e) { return e->m_Shots; })                                         \
       .Property("Facing", [](const T* e) { return e->transform().forward().x; })                        \
+      .Property("Anim", [](const T* e) { return cast::CurrentAnim(e->mAnimator); })                    \
       .Handler("CB_WakeUp", &T::CB_WakeUp)
 
 ENGINE_REGISTER(EnemyV2, "qombi::EnemyV2") {

@@ -1,5 +1,6 @@
 #include "qombi/rescue/living.h"
 
+#include <cmath>
 #include <set>
 #include <tuple>
 
@@ -80,6 +81,15 @@ void Play(engine::Animator* a, const std::string& state) {
 }
 
 bool IsCurrent(const engine::Animator* a, const std::string& state) { return a && a->currentState().IsName(state); }
+
+std::string CurrentAnim(const engine::Animator* a) { return a ? a->currentState().fullName : std::string(); }
+
+float Degrees(float deg) {
+  float d = std::fmod(deg, 360.f);
+  if (d > 180) d -= 360;
+  if (d <= -180) d += 360;
+  return std::round(d * 1000) / 1000;
+}
 
 void PlayEffect(engine::ParticleSystem* ps) {
   if (!ps) return;

@@ -120,6 +120,9 @@ bool FirstHit(const engine::Vec3& from, const engine::Vec3& dir, float len, unsi
 bool SegmentBlocked(const engine::Vec3& a, const engine::Vec3& b, unsigned mask);
 void Play(engine::Animator* a, const std::string& state);
 bool IsCurrent(const engine::Animator* a, const std::string& state);
+std::string CurrentAnim(const engine::Animator* a);
+// Degrees in (−180, 180], to three decimals (for checks).
+float Degrees(float deg);
 void PlayEffect(engine::ParticleSystem* ps);
 void PlayEffect(engine::GameObject* o);
 // The level's root (where spawned bullets live), else null.
