@@ -183,6 +183,29 @@ def fixtures():
     f[17] = level("A dog on a ground whose m_ToAnimal is 7: logged once, read as NoPoint.",
                   block("Shelf", -6, 19.5, 8, 1, ground={"m_ToAnimal": 7}),
                   actor("pf_qombiDog", "Dog", -6, 20.2), hero(6, 32))
+    f[18] = level("Missing references: a turret without muzzle, a launcher without aim point, a falling knife "
+                  "without blade; each says so when the level starts and stays off.",
+                  {"name": "TurretNoMuzzle", "layer": K.GROUND, "tag": "canno", "position": [-8, 20, 0],
+                   "components": [{"type": "qombi::CannoV2"}, {"type": "BoxCollider", "size": [1.6, 1.6, 1.2]}],
+                   "children": [K.mesh("Base", (0, 0, 0), (1.6, 1.6, 1.2), "#424949")]},
+                  {"name": "LauncherNoAim", "layer": K.GROUND, "tag": "flyknife", "position": [8, 20, 0],
+                   "components": [{"type": "qombi::FlyKnife", "m_knifeTransform": "LauncherNoAim/Knife"},
+                                  {"type": "BoxCollider", "size": [1.4, 1, 1]}],
+                   "children": [{"name": "Knife", "position": [-0.9, 0, 0]}]},
+                  {"name": "KnifeNoBlade", "layer": K.MIDDLE, "tag": "autoknife", "position": [6, 34, 0],
+                   "components": [{"type": "qombi::AutoFallKnifeV2"}, {"type": "BoxCollider", "size": [1.2, 0.4, 1]}]},
+                  hero(6, 24))
+    f[19] = level("A falling knife over the hanging hero drops and kills him.",
+                  actor("pf_qombiFallingKnife", "FallingKnife", 4, 36), hero(4, 24))
+    f[20] = level("A falling knife over an empty floor stays.",
+                  actor("pf_qombiFallingKnife", "FallingKnife", -6, 36), hero(6, 24))
+    f[21] = level("A masked fighter sees the hero beside its ledge, charges and its blade kills him.",
+                  ledge("Ledge", -12, 2), actor("pf_qombiMaskedFighter", "MaskedFighter", -9, LEDGE_Y),
+                  hero(4.5, hy))
+    f[22] = level("A cannon gunman sees a dog, not the hero, and shoots it with a big bullet.",
+                  actor("pf_qombiCannonGunman", "CannonGunman", -9, FLOOR_TOP),
+                  wall("LowWall", -5, FLOOR_TOP, 1.0), actor("pf_qombiDog", "Dog", -1, FLOOR_TOP),
+                  wall("LowWallB", 2.5, FLOOR_TOP, 1.0), hero(6, 30))
     f[29] = gallery()
     return f
 

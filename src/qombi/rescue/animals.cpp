@@ -87,12 +87,8 @@ BearFSM::BearFSM(WalkingAnimal* a)
 void WalkingAnimalFSM::ChangeState(int s) {
   if (mCurStateValue == S.BeSeduce && s != S.BeSeduce && mAnimal->Kind().name == kTiger.name)
     MyLog::Info("触发断点!");
-  if (s == S.Patrol && mTargetGround) {
-    mTransform1 = mTargetGround->m_tAnimalTargetPos1;
-    mTransform2 = mTargetGround->m_tAnimalTargetPos2;
-    mPatrolTargetTransform = mTransform1;
-    bWaiting = false;
-  }
+  if (s == S.Patrol && mTargetGround)
+    EnterPatrol(mTargetGround->m_tAnimalTargetPos1, mTargetGround->m_tAnimalTargetPos2);
   mCurStateValue = s;
 }
 
@@ -251,14 +247,7 @@ void WalkingAnimalFSM::PatrolUpdate() {
     return;
   }
   if (bWaiting || !mPatrolTargetTransform) return;
-  if (!MoveTowards(mPatrolTargetTransform->position())) return;
-  mPatrolTargetTransform = mPatrolTargetTransform == mTransform1 ? mTransform2 : mTransform1;
-  cast::Play(mAnimator, mAnimal->Kind().idleAnim);
-  bWaiting = true;
-  engine::Ref<WalkingAnimal> self(mAnimal);
-  MyBehaviourExt::DelayRun(mAnimal, 1.5f, [self] {
-    if (auto* a = self.get(); a && a->mFSM) a->mFSM->bWaiting = false;
-  });
+  if (MoveTowards(mPatrolTargetTransform->position())) ArrivePatrol(mAnimal, mAnimator, mAnimal->Kind().idleAnim);
 }
 
 bool WalkingAnimalFSM::MoveTowards(const Vec3& point) {

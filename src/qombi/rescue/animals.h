@@ -71,7 +71,7 @@ struct AnimalKind {
 
 // The state machine shared by the three walking animals; each kind keeps
 // its own state numbers.
-class WalkingAnimalFSM {
+class WalkingAnimalFSM : public PatrolRoute {
  public:
   struct States {
     int Invalid, Default, Moving, Attacking, Died, BeSeduce, AttackAnim, SpringUp, Patrol;
@@ -91,10 +91,6 @@ class WalkingAnimalFSM {
   int iGroundLayer = 0;
   unsigned iGroundMask = 0, iAttackMask = 0;
   engine::Ref<MyGround> mTargetGround;
-  bool bWaiting = false;
-  engine::Transform* mTransform1 = nullptr;
-  engine::Transform* mTransform2 = nullptr;
-  engine::Transform* mPatrolTargetTransform = nullptr;
   SeduceType mSeduceType = SeduceType::None;
   engine::Ref<engine::GameObject> mTarget;
 

@@ -62,31 +62,25 @@ void WorldBullet::StopRun() {
   runtime()->Destroy(gameObject());
 }
 
+void AimedBullet::Shoot(const Vec3& dir) {
+  mDir = Unit(dir);
+  bRuning = true;
+  Launch(mDir, mSpeed, 5);
+}
+
 ENGINE_REGISTER(EnemyBullet, "qombi::EnemyBullet") {
-  t.Field("mSpeed", &EnemyBullet::mSpeed)
+  t.Field("mSpeed", static_cast<float EnemyBullet::*>(&EnemyBullet::mSpeed))
       .Property("Running", &EnemyBullet::Running)
       .Property("Hits", &EnemyBullet::Hits)
       .Property("Speed", &EnemyBullet::Speed);
 }
 
-void EnemyBullet::Shoot(const Vec3& dir) {
-  mDir = Unit(dir);
-  bRuning = true;
-  Launch(mDir, mSpeed, 5);
-}
-
 ENGINE_REGISTER(KnifeBullet, "qombi::KnifeBullet") {
-  t.Field("mSpeed", &KnifeBullet::mSpeed)
+  t.Field("mSpeed", static_cast<float KnifeBullet::*>(&KnifeBullet::mSpeed))
       .Property("Running", &KnifeBullet::Running)
       .Property("Hits", &KnifeBullet::Hits)
       .Property("DirY", [](const KnifeBullet* k) { return k->mDir.y; })
       .Property("RotZ", [](const KnifeBullet* k) { return cast::Degrees(k->transform().eulerAngles().z); });
-}
-
-void KnifeBullet::Shoot(const Vec3& dir) {
-  mDir = Unit(dir);
-  bRuning = true;
-  Launch(mDir, mSpeed, 5);
 }
 
 ENGINE_REGISTER(CannoBullet, "qombi::CannoBullet") {

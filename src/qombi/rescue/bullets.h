@@ -32,9 +32,8 @@ class WorldBullet : public engine::Component {
   std::unordered_set<uint64_t> m_Met;
 };
 
-// The gunman's shot ("bullet_1") and the cannon gunman's ("bullet_2").
-class EnemyBullet : public WorldBullet {
-  ENGINE_TYPE(EnemyBullet)
+// A shot along a unit direction at its speed, gone 5 s after Shoot.
+class AimedBullet : public WorldBullet {
  public:
   float mSpeed = 40;
   engine::Vec3 mDir{1, 0, 0};
@@ -43,14 +42,13 @@ class EnemyBullet : public WorldBullet {
   void SetSpeed(float v) { mSpeed = v; }
 };
 
-class KnifeBullet : public WorldBullet {
+// The gunman's shot ("bullet_1") and the cannon gunman's ("bullet_2").
+class EnemyBullet : public AimedBullet {
+  ENGINE_TYPE(EnemyBullet)
+};
+
+class KnifeBullet : public AimedBullet {
   ENGINE_TYPE(KnifeBullet)
- public:
-  float mSpeed = 40;
-  engine::Vec3 mDir{1, 0, 0};
-  bool bRuning = false;
-  void Shoot(const engine::Vec3& dir);
-  void SetSpeed(float v) { mSpeed = v; }
 };
 
 // The turret's ball: flies along the larger axis of the given direction

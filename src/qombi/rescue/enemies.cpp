@@ -78,12 +78,8 @@ GrenadeEnemyFSM::GrenadeEnemyFSM(BaseEnemy* e)
                        State::SpringUp, kNone}) {}
 
 void BaseEnemyFSM::ChangeState(int s) {
-  if (s == S.Patrol && mTargetGround) {
-    mTransform1 = mTargetGround->m_tEnemyTargetPos1;
-    mTransform2 = mTargetGround->m_tEnemyTargetPos2;
-    mPatrolTargetTransform = mTransform1;
-    bWaiting = false;
-  }
+  if (s == S.Patrol && mTargetGround)
+    EnterPatrol(mTargetGround->m_tEnemyTargetPos1, mTargetGround->m_tEnemyTargetPos2);
   mCurStateValue = s;
 }
 
@@ -231,14 +227,7 @@ void BaseEnemyFSM::PatrolUpdate() {
     return;
   }
   if (bWaiting || !mPatrolTargetTransform) return;
-  if (!StepTowards(mPatrolTargetTransform->position())) return;
-  mPatrolTargetTransform = mPatrolTargetTransform == mTransform1 ? mTransform2 : mTransform1;
-  cast::Play(mAnimator, EnemyAnimNames::Idle);
-  bWaiting = true;
-  engine::Ref<BaseEnemy> self(mEnemy);
-  MyBehaviourExt::DelayRun(mEnemy, 1.5f, [self] {
-    if (BaseEnemy* e = self.get()) e->m_FSM->bWaiting = false;
-  });
+  if (StepTowards(mPatrolTargetTransform->position())) ArrivePatrol(mEnemy, mAnimator, EnemyAnimNames::Idle);
 }
 
 bool BaseEnemyFSM::StepTowards(const Vec3& point) {

@@ -53,7 +53,7 @@ class BaseEnemy;
 
 // The state machine of the enemy family; each kind keeps its own numbers
 // and says what it sees.
-class BaseEnemyFSM {
+class BaseEnemyFSM : public PatrolRoute {
  public:
   struct States {
     int Invalid, Default, Moving, Attacking, Died, Patrol, Shoot, SpringUp, AttackAnim;
@@ -74,10 +74,6 @@ class BaseEnemyFSM {
   bool bJump = false;
   engine::Ref<MyGround> mTargetGround;
   engine::Animator* mAnimator = nullptr;
-  engine::Transform* mTransform1 = nullptr;
-  engine::Transform* mTransform2 = nullptr;
-  engine::Transform* mPatrolTargetTransform = nullptr;
-  bool bWaiting = false;
 
   void ChangeState(int s);
   bool HasDied() const { return mCurStateValue == S.Died; }

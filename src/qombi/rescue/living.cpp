@@ -4,6 +4,7 @@
 #include <set>
 #include <tuple>
 
+#include "common/my_behaviour_ext.h"
 #include "common/my_log.h"
 #include "common/res_load_path.h"
 #include "engine/assets/assets.h"
@@ -30,6 +31,20 @@ void SeduceItem::Start() {
 
 Vec3 SeduceItem::GetCenter() const {
   return cast::BoundsCenter(GetComponent<engine::Collider>(), transform());
+}
+
+void PatrolRoute::EnterPatrol(engine::Transform* pos1, engine::Transform* pos2) {
+  mTransform1 = pos1;
+  mTransform2 = pos2;
+  mPatrolTargetTransform = mTransform1;
+  bWaiting = false;
+}
+
+void PatrolRoute::ArrivePatrol(engine::Component* host, engine::Animator* anim, const char* idle) {
+  mPatrolTargetTransform = mPatrolTargetTransform == mTransform1 ? mTransform2 : mTransform1;
+  cast::Play(anim, idle);
+  bWaiting = true;
+  common::MyBehaviourExt::DelayRun(host, 1.5f, [this] { bWaiting = false; });
 }
 
 namespace cast {

@@ -106,6 +106,19 @@ class IRuleDetachLinkPoint {  // the rope connector of a hanging turret
   virtual void DetachLinkPoint() = 0;
 };
 
+// The two points an animal or an enemy patrols between.
+class PatrolRoute {
+ public:
+  engine::Transform* mTransform1 = nullptr;
+  engine::Transform* mTransform2 = nullptr;
+  engine::Transform* mPatrolTargetTransform = nullptr;
+  bool bWaiting = false;
+  void EnterPatrol(engine::Transform* pos1, engine::Transform* pos2);
+  // On arrival: the other point becomes the target, `idle` plays and the
+  // walker waits 1.5 s (the wait dies with host, which owns the route).
+  void ArrivePatrol(engine::Component* host, engine::Animator* anim, const char* idle);
+};
+
 namespace cast {
 constexpr float kStep = 0.02f;  // physics-step hooks move by the fixed step
 unsigned Mask(std::initializer_list<const char*> layers);
