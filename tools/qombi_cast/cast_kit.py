@@ -60,8 +60,9 @@ def animal_states(kind, idle, run_name, eat, legs_path="Model"):
              ("Model", "rotation", [[0, [0, 0, 0]], [0.15, [0, 0, 10]], [0.5, [0, 0, 0]]])]
     eatc = [("Model", "rotation", [[0, [0, 0, 0]], [0.3, [0, 0, -12]], [0.6, [0, 0, 0]]]),
             ("Model", "position", [[0, [0, 0, 0]]])]
-    fall = [("Model", "rotation", [[0, [0, 0, 0]], [0.4, [180, 0, 0]]]),
-            ("Model", "position", [[0, [0, 0, 0]], [0.4, [0, 0.4, 0]]])]
+    # rolls onto its side, towards the camera
+    fall = [("Model", "rotation", [[0, [0, 0, 0]], [0.4, [-90, 0, 0]]]),
+            ("Model", "position", [[0, [0, 0, 0]], [0.4, [0, 0.45, 0]]])]
     states = [(idle, clip(kind + "_idle", 1.6, breathe)),
               (run_name, clip(kind + "_run", 0.3, bob)),
               ("攻击", clip(kind + "_bite", 0.5, lunge, "clamp")),
@@ -298,7 +299,8 @@ def bullet(name, cls, tag, children, extra=None):
 def bullets():
     return {
         "pf_qombiBullet1": bullet("Bullet1", "EnemyBullet", "bullet_1",
-                                  [mesh("Ball", (0, 0, 0), (0.3, 0.3, 0.3), "#F7DC6F", "sphere")]),
+                                  [mesh("Ball", (0, 0, 0), (0.45, 0.45, 0.45), "#F4D03F", "sphere"),
+                                   mesh("Streak", (-0.45, 0, 0), (0.7, 0.14, 0.14), "#FDEBD0")]),
         "pf_qombiBullet2": bullet("Bullet2", "EnemyBullet", "bullet_2",
                                   [mesh("Ball", (0, 0, 0), (0.5, 0.5, 0.5), "#E67E22", "sphere")]),
         "pf_qombiBulletKnife": bullet("Knife", "KnifeBullet", "bullet_knife",
