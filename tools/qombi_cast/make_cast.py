@@ -206,6 +206,23 @@ def fixtures():
                   actor("pf_qombiCannonGunman", "CannonGunman", -9, FLOOR_TOP),
                   wall("LowWall", -5, FLOOR_TOP, 1.0), actor("pf_qombiDog", "Dog", -1, FLOOR_TOP),
                   wall("LowWallB", 2.5, FLOOR_TOP, 1.0), hero(6, 30))
+    def spring_pad(x, y, settings, children=()):
+        c = {"type": "qombi::SpringV2"}
+        c.update(settings)
+        return {"name": "Spring", "layer": K.MIDDLE, "tag": "spring_1", "position": [x, y, 0],
+                "components": [c, {"type": "BoxCollider", "size": [2.4, 0.5, 1.4], "isTrigger": True},
+                               {"type": "qombi::MyCollisionComp"}],
+                "children": [K.mesh("Pad", (0, 0, 0), (2.4, 0.3, 1.4), "#E74C3C"),
+                             K.mesh("Coil", (0, -0.2, 0), (1.6, 0.2, 1.2), "#95A5A6")] + list(children)}
+    f[23] = level("A dog dropped on a spring is thrown by velocity.",
+                  spring_pad(-6, FLOOR_TOP + 0.25, {"m_AnimalMoveType": 0, "m_AnimalSpeedX": 4, "m_AnimalSpeedY": 12}),
+                  actor("pf_qombiDog", "Dog", -6, FLOOR_TOP + 3), hero(6, 30))
+    f[24] = level("A gunman dropped on a spring is thrown along its right path and stands again.",
+                  spring_pad(-6, FLOOR_TOP + 0.25, {"m_EnemyMoveType": 1, "m_tEnemyRightPos1": "Spring/R1",
+                                                    "m_tEnemyRightPos2": "Spring/R2", "m_EnemyTotalTime": 1,
+                                                    "m_tEnemyLeftPos1": "Spring/R1", "m_tEnemyLeftPos2": "Spring/R2"},
+                             [{"name": "R1", "position": [3, 10, 0]}, {"name": "R2", "position": [6, 0.2, 0]}]),
+                  actor("pf_qombiGunman", "Gunman", -6, FLOOR_TOP + 3), hero(6, 34))
     f[29] = gallery()
     return f
 
