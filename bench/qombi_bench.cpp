@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -63,6 +65,11 @@ struct CastWorld {
   }
   engine::GameObject* Actor(const char* key, float x, float y) {
     engine::GameObject* o = engine::InstantiateByKey(rt, key, &stage->transform());
+    if (!o) {
+      std::fprintf(stderr, "cast template %s is missing under %s (build the app's resources first)\n", key,
+                   PASTIME_RES_DIR);
+      std::exit(1);
+    }
     o->transform().SetPosition({x, y, 0});
     return o;
   }
@@ -134,7 +141,7 @@ struct CastWorld {
                 shots.end());
     while (shots.size() < 40) {
       size_t i = shots.size();
-      engine::GameObject* o = engine::InstantiateByKey(rt, "pf_qombiBullet1", &stage->transform());
+      engine::GameObject* o = Actor("pf_qombiBullet1", 0, 0);
       o->transform().SetPosition({-12.f, 12.f + static_cast<float>(i % 30), 0});
       auto* b = o->GetComponent<EnemyBullet>();
       b->Shoot({1, 0, 0});

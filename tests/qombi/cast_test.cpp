@@ -12,6 +12,7 @@
 #include "qombi/rescue/animals.h"
 #include "qombi/rescue/bullets.h"
 #include "qombi/rescue/enemies.h"
+#include "qombi/rescue/enemy_traps.h"
 #include "qombi/rescue/rules.h"
 
 using namespace qombi;
@@ -175,4 +176,28 @@ TEST_F(Cast, ABadGroundValueIsSaidOnceAndReadAsNoPoint) {
   EXPECT_EQ(said, 1);
   EXPECT_FALSE(dog->mFSM->mTargetGround);
   EXPECT_FALSE(dog->Died());
+}
+
+TEST_F(Cast, TheDeadOnGrounds) {
+  // A broken turret ("Damaged") landing on "brick_1" stops and says so.
+  GameObject* turret = Tagged("turret", TagNames::Canno, LayerNames::Damaged);
+  auto* rb = turret->AddComponent<engine::Rigidbody>();
+  auto* canno = turret->AddComponent<CannoV2>();
+  int landed = 0;
+  canno->m_FallOnGroundListener.AddListener([&landed] { ++landed; });
+  GameObject* brick = Tagged("brick", TagNames::Brick_1, LayerNames::Ground);
+  GameObject* wall = Tagged("wall", TagNames::Wall, LayerNames::Ground);
+  GroundWithDamaged::Process(wall, turret, false);
+  GroundWithDamaged::Process(brick, turret, true);
+  EXPECT_EQ(landed, 0);
+  GroundWithDamaged::Process(brick, turret, false);
+  EXPECT_EQ(landed, 1);
+  EXPECT_TRUE(rb->isKinematic);
+  // A dead gunman on a spiked block turns the block into a trigger.
+  GameObject* spikes = Tagged("spikes", TagNames::Fallable_MuCi, LayerNames::Ground);
+  auto* box = spikes->AddComponent<engine::BoxCollider>();
+  GroundWithDamaged::Process(spikes, Tagged("dog", TagNames::Dog, LayerNames::Damaged), false);
+  EXPECT_FALSE(box->isTrigger());
+  GroundWithDamaged::Process(spikes, Tagged("gunman", TagNames::Enemy_1, LayerNames::Damaged), false);
+  EXPECT_TRUE(box->isTrigger());
 }

@@ -342,11 +342,7 @@ void WalkingAnimal::OnReceiveDied() {
   if (const char* l = DyingLog()) MyLog::Info(l);
   mFSM->ChangeState(mFSM->S.Died);
   cast::Play(mAnimator, Kind().fallAnim);
-  if (mRigidbody) {
-    mRigidbody->SetVelocity({0, 0, 0});
-    if (mRigidbody->isKinematic) mRigidbody->SetKinematic(false);
-  }
-  if (mCollider) mCollider->SetIsTrigger(false);
+  if (mRigidbody) mRigidbody->SetVelocity({0, 0, 0});
   cast::SetLayer(gameObject(), LayerNames::Damaged);
   ShrinkCollider();
   cast::PlayEffect(Blood());

@@ -398,10 +398,7 @@ void BaseEnemy::OnReceiveDied() {
   if (!m_FSM || Died()) return;
   m_FSM->ChangeState(m_FSM->S.Died);
   cast::Play(mAnimator, EnemyAnimNames::FallDown);
-  if (mRigidbody) {
-    if (mRigidbody->isKinematic) mRigidbody->SetKinematic(false);
-    mRigidbody->SetVelocity({0, 0, 0});
-  }
+  if (mRigidbody) mRigidbody->SetVelocity({0, 0, 0});
   if (mCollider && ShrinksOnDeath()) {
     mCollider->height = 0.8f;
     mCollider->center = {0, 0.46f, 0};

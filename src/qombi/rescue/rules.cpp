@@ -78,7 +78,6 @@ void GroundWithRopeNode::Process(GameObject*, GameObject* objRopeNode, bool isTr
     if (auto* f = parent->gameObject()->GetComponent<FallingRope>()) f->PlayFadeOutAnim(false);
 }
 
-void GroundWithDamaged::Process(GameObject* a, GameObject* b, bool) { NotYet("GroundWithDamaged", a, b); }
 void DefaultWithDefault::Process(GameObject* a, GameObject* b, bool) { NotYet("DefaultWithDefault", a, b); }
 
 }  // namespace qombi::rescue

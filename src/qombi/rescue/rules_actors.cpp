@@ -11,6 +11,7 @@
 #include "qombi/rescue/animals.h"
 #include "qombi/rescue/bullets.h"
 #include "qombi/rescue/enemies.h"
+#include "qombi/rescue/enemy_traps.h"
 #include "qombi/rescue/game.h"
 #include "qombi/rescue/player.h"
 #include "qombi/rescue/rope.h"
@@ -296,6 +297,21 @@ void AnimalWithGround::Process(GameObject* objAnimal, GameObject* objGround, boo
   }
   if (auto* tiger = objAnimal->GetComponent<Tiger>())
     if (auto* g = objGround->GetComponent<MyGround>()) tiger->CollisionWithMyGround(g);
+}
+
+// The dead (on "Damaged") on grounds: a dead gunman or bear switches a
+// spiked block off; a broken turret landing on "brick_1" lets go and lands.
+void GroundWithDamaged::Process(GameObject* objGround, GameObject* objDamaged, bool isTrigger) {
+  if (isTrigger) return;
+  if (objGround->CompareTag(TagNames::Fallable_MuCi) && TagIn(objDamaged, {TagNames::Enemy_1, TagNames::Bear})) {
+    ColliderToTrigger(objGround);
+    if (auto* d = Find<IRuleDeadZoneSwitch>(objGround)) d->DisableDeadZone();
+    return;
+  }
+  if (objDamaged->CompareTag(TagNames::Canno) && objGround->CompareTag(TagNames::Brick_1)) {
+    DismissRope(objDamaged);
+    if (auto* c = Find<CannoV2>(objDamaged)) c->FallOnGround();
+  }
 }
 
 // Finders of the pairs the rule names in either order.
