@@ -201,3 +201,27 @@ TEST_F(Cast, TheDeadOnGrounds) {
   GroundWithDamaged::Process(spikes, Tagged("gunman", TagNames::Enemy_1, LayerNames::Damaged), false);
   EXPECT_TRUE(box->isTrigger());
 }
+
+TEST_F(Cast, OnlyABreakableTurretBreaks) {
+  struct Case {
+    bool breakable;
+    bool broke;
+  } cases[] = {{false, false}, {true, true}};
+  for (const auto& c : cases) {
+    engine::Log::ClearCapture();
+    GameObject* t = Tagged("turret", TagNames::BrokenableCanno, LayerNames::Ground);
+    GameObject* muzzle = rt.CreateObject("Muzzle", &t->transform());
+    muzzle->transform().SetLocalPosition({1, 0, 0});
+    auto* canno = t->AddComponent<CannoV2>();
+    canno->objShootPoint = &muzzle->transform();
+    canno->m_bBroken = c.breakable;
+    Frames(1);
+    canno->Broken();
+    EXPECT_EQ(engine::Log::Contains("不是可破碎的炮台,不会破碎"), !c.broke);
+    EXPECT_EQ(canno->StateValue() == CannoFSM::State::Damaged, c.broke);
+    EXPECT_EQ(t->layer() == PhySetting::GetLayer(LayerNames::Damaged), c.broke);
+    Frames(90);  // hidden 1.5 s after breaking
+    EXPECT_EQ(t->activeSelf(), !c.broke);
+    rt.DestroyImmediate(t);
+  }
+}
