@@ -111,7 +111,7 @@ TEST_F(LevelCheck, TheCastFixturesPassAndTheCastSeedBinds) {
     return ss.str();
   };
   std::string dir = std::string(PASTIME_SOURCE_DIR) + "/tests/fixtures/qombi_cast/levels/cast_";
-  for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 29})
+  for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 29})
     EXPECT_EQ(CheckLevelText(rt, read(dir + std::to_string(n) + ".prefab"), "cast"), "") << n;
   std::string seed = read(std::string(PASTIME_SOURCE_DIR) + "/tests/fuzz/corpus/qombi_level/cast_fields.prefab");
   EXPECT_NE(CheckLevelText(rt, seed, "cast_fields.prefab").find("not exactly one PlayerV2"), std::string::npos);

@@ -223,6 +223,8 @@ def fixtures():
                                                     "m_tEnemyLeftPos1": "Spring/R1", "m_tEnemyLeftPos2": "Spring/R2"},
                              [{"name": "R1", "position": [3, 10, 0]}, {"name": "R2", "position": [6, 0.2, 0]}]),
                   actor("pf_qombiGunman", "Gunman", -6, FLOOR_TOP + 3), hero(6, 34))
+    f[25] = level("A knife launcher aimed left with the hero in its line fires once; the knife stops on him.",
+                  actor("pf_qombiKnifeLauncher", "Launcher", 8, 24), hero(-2, 24.2))
     f[29] = gallery()
     return f
 
