@@ -348,16 +348,8 @@ void WalkingAnimal::OnReceiveDied() {
   cast::PlayEffect(Blood());
 }
 
-void Tiger::ShrinkCollider() {
-  if (auto* c = dynamic_cast<engine::CapsuleCollider*>(mCollider)) {
-    c->center = {0, 0, 0};
-    c->radius = 0.2f;
-    c->height = 0.2f;
-    c->Refresh();
-  }
-}
-
-void BearV2::ShrinkCollider() {
+// The tiger's and the bear's capsule: radius and height 0.2 at the centre.
+void WalkingAnimal::ShrinkCollider() {
   if (auto* c = dynamic_cast<engine::CapsuleCollider*>(mCollider)) {
     c->center = {0, 0, 0};
     c->radius = 0.2f;

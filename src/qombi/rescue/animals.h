@@ -179,7 +179,7 @@ class WalkingAnimal : public engine::Component, public IAnimal {
   virtual std::unique_ptr<WalkingAnimalFSM> MakeFSM() = 0;
   virtual const char* DeadLog() const = 0;
   virtual const char* DyingLog() const { return nullptr; }
-  virtual void ShrinkCollider() = 0;
+  virtual void ShrinkCollider();
   // The leg is held for good (trigger + kinematic) except by the dog.
   virtual bool HoldsOnLeg() const { return true; }
   virtual bool BallGetsDrag() const { return true; }
@@ -199,7 +199,6 @@ class Tiger : public WalkingAnimal {
   std::unique_ptr<WalkingAnimalFSM> MakeFSM() override { return std::make_unique<TigerFSM>(this); }
   const char* DeadLog() const override { return "老虎已经死了!"; }
   const char* DyingLog() const override { return "老虎马上死了!"; }
-  void ShrinkCollider() override;
 };
 
 class Dog : public WalkingAnimal {
@@ -236,7 +235,6 @@ class BearV2 : public WalkingAnimal {
  protected:
   std::unique_ptr<WalkingAnimalFSM> MakeFSM() override { return std::make_unique<BearFSM>(this); }
   const char* DeadLog() const override { return "熊已经死了!"; }
-  void ShrinkCollider() override;
   bool BallGetsDrag() const override { return false; }
   bool BiteEndsFromDefault() const override { return false; }
 };
