@@ -4,6 +4,9 @@
 // from its text.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -17,6 +20,9 @@
 #include "engine/tween/tween.h"
 #include "qombi/collision.h"
 #include "qombi/layers.h"
+#include "qombi/rescue/animals.h"
+#include "qombi/rescue/bullets.h"
+#include "qombi/rescue/enemies.h"
 #include "qombi/rescue/game.h"
 #include "qombi/rescue/props.h"
 #include "qombi/rescue/rope.h"
@@ -36,6 +42,134 @@ void Quiet() {
   engine::RenderAssets::SetRoot(PASTIME_RES_DIR);
   engine::RenderAssets::RegisterResolvers();
 }
+
+// The cast fixture of the benchmarks: 12 actors (3 dogs, 2 tigers, 2 bears,
+// a crocodile, 4 gunmen) on their floors, 30 props (bricks and balls), 6
+// ropes of 12 nodes holding bricks and 40 shots in flight across the room,
+// with the rescue game's rules and the per-step pair set.
+struct CastWorld {
+  engine::Runtime rt;
+  engine::TweenSystem tweens{rt};
+  engine::PhysicsSystem physics{rt};
+  engine::Assets assets{rt};
+  std::vector<engine::Component*> actors;
+  std::vector<engine::Ref<EnemyBullet>> shots;
+  engine::GameObject* stage = nullptr;
+  static engine::GameObject* Floor(engine::Runtime& rt, float x, float y, float w) {
+    engine::GameObject* f = rt.CreateObject("Floor");
+    f->SetLayer(9);
+    f->transform().SetPosition({x, y, 0});
+    f->AddComponent<engine::BoxCollider>()->size = {w, 1, 2};
+    f->AddComponent<MyCollisionComp>();
+    f->AddComponent<MyGround>();
+    return f;
+  }
+  engine::GameObject* Actor(const char* key, float x, float y) {
+    engine::GameObject* o = engine::InstantiateByKey(rt, key, &stage->transform());
+    if (!o) {
+      std::fprintf(stderr, "cast template %s is missing under %s (build the app's resources first)\n", key,
+                   PASTIME_RES_DIR);
+      std::exit(1);
+    }
+    o->transform().SetPosition({x, y, 0});
+    return o;
+  }
+  CastWorld() {
+    Quiet();
+    PhySetting::ResetLayers([] {});
+    QuickCollision::instance().RegistGame1();
+    physics.SetSolverIterations(GameV2::kSolverIterations);
+    rt.CreateObject("Mgr")->AddComponent<CollisionMgr>();
+    stage = rt.CreateObject("Stage");
+    // Four floors, each shared by three actors kept apart by walls.
+    const char* kinds[4][3] = {{"pf_qombiDog", "pf_qombiTiger", "pf_qombiBear"},
+                               {"pf_qombiDog", "pf_qombiTiger", "pf_qombiBear"},
+                               {"pf_qombiDog", "pf_qombiCrocodile", "pf_qombiGunman"},
+                               {"pf_qombiGunman", "pf_qombiGunman", "pf_qombiGunman"}};
+    for (int r = 0; r < 4; ++r) {
+      float y = 10 + r * 8.f;
+      Floor(rt, 0, y - 0.5f, 26);
+      for (int c = 0; c < 3; ++c) {
+        engine::GameObject* a = Actor(kinds[r][c], -8 + c * 8.f, y);
+        for (auto& comp : a->components())
+          if (dynamic_cast<ILivingThing*>(comp.get())) actors.push_back(comp.get());
+        if (c < 2) {
+          engine::GameObject* w = Floor(rt, -4 + c * 8.f, y + 1.5f, 0.4f);
+          w->GetComponent<engine::BoxCollider>()->size = {0.4f, 3, 2};
+          w->tag = "wall";
+        }
+      }
+    }
+    // 30 props: 24 bricks resting on the floors' ends, 6 hanging on ropes.
+    for (int i = 0; i < 24; ++i) {
+      engine::GameObject* b = rt.CreateObject("Brick");
+      b->SetLayer(9);
+      b->tag = "basic_brick";
+      b->transform().SetPosition({(i % 2 ? 11.5f : -11.5f), 10.6f + (i / 2 % 4) * 8.f + (i / 8) * 1.05f, 0});
+      b->AddComponent<engine::BoxCollider>()->size = {1, 1, 1};
+      b->AddComponent<engine::Rigidbody>()->constraints = 120;
+      b->AddComponent<MyCollisionComp>();
+    }
+    for (int i = 0; i < 6; ++i) {
+      engine::GameObject* anchor = rt.CreateObject("Anchor");
+      anchor->transform().SetPosition({-10 + i * 4.f, 46, 0});
+      anchor->AddComponent<engine::Rigidbody>()->isKinematic = true;
+      anchor->AddComponent<engine::CharacterJoint>();
+      engine::GameObject* b = rt.CreateObject("HangingBrick");
+      b->transform().SetPosition({-10 + i * 4.f, 40, 0});
+      b->AddComponent<engine::Rigidbody>()->constraints = 120;
+      b->AddComponent<RopeConnector>();
+      engine::GameObject* box = rt.CreateObject("Box", &b->transform());
+      box->SetLayer(9);
+      box->transform().SetLocalPosition({0, -0.6f, 0});
+      box->AddComponent<engine::BoxCollider>()->size = {1, 1, 1};
+      engine::GameObject* ro = rt.CreateObject("Rope");
+      ro->AddComponent<RopeNodeCfg>()->mass = 0.1f;
+      auto* r = ro->AddComponent<Rope>();
+      r->m_fixTransform = &anchor->transform();
+      r->m_targetTransform = &b->transform();
+      r->m_linkedType = Rope::LinkedType::FallableObject;
+    }
+    for (int i = 0; i < 30; ++i) rt.Frame(0.02f);
+  }
+  // Keeps 40 shots in flight: each shot that is gone is fired again.
+  void Reload() {
+    shots.erase(std::remove_if(shots.begin(), shots.end(),
+                               [this](const engine::Ref<EnemyBullet>& b) {
+                                 if (b && b->transform().position().x > 12) rt.Destroy(b->gameObject());
+                                 return !b || b->transform().position().x > 12;
+                               }),
+                shots.end());
+    while (shots.size() < 40) {
+      size_t i = shots.size();
+      engine::GameObject* o = Actor("pf_qombiBullet1", 0, 0);
+      o->transform().SetPosition({-12.f, 12.f + static_cast<float>(i % 30), 0});
+      auto* b = o->GetComponent<EnemyBullet>();
+      b->Shoot({1, 0, 0});
+      shots.emplace_back(b);
+    }
+  }
+};
+
+// One physics step of the cast fixture with every hook and the dispatch.
+void BM_CastStep(benchmark::State& state) {
+  CastWorld w;
+  for (auto _ : state) {
+    state.PauseTiming();
+    w.Reload();
+    state.ResumeTiming();
+    w.rt.Frame(0.02f);
+  }
+}
+BENCHMARK(BM_CastStep)->Unit(benchmark::kMillisecond);
+
+// The twelve actors' physics-step updates alone (all their rays).
+void BM_CastActorUpdates(benchmark::State& state) {
+  CastWorld w;
+  for (auto _ : state)
+    for (auto* a : w.actors) a->FixedUpdate();
+}
+BENCHMARK(BM_CastActorUpdates)->Unit(benchmark::kMicrosecond);
 
 // One reported contact: the pair set, then Match and the rule.
 void BM_DispatchOneContact(benchmark::State& state) {

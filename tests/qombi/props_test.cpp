@@ -13,6 +13,7 @@
 #include "engine/template.h"
 #include "qombi/layers.h"
 #include "qombi/rescue/connectors.h"
+#include "qombi/rescue/enemy_traps.h"
 #include "qombi/rescue/player.h"
 #include "qombi/rescue/props.h"
 #include "qombi/rescue/rope.h"
@@ -35,14 +36,6 @@ size_t LogCount(const std::string& part) {
 }
 
 struct PropScene : QombiScene {
-  void SetUp() override {
-    QombiScene::SetUp();
-    CastHooks::Reset();
-  }
-  void TearDown() override {
-    CastHooks::Reset();
-    QombiScene::TearDown();
-  }
   GameObject* Kit(const char* key, Vec3 at) {
     GameObject* o = engine::InstantiateByKey(rt, key, nullptr);
     EXPECT_NE(o, nullptr) << key;
@@ -150,19 +143,19 @@ TEST_F(PropScene, ExplodeTypes) {
   Seconds(1.6f);
   EXPECT_EQ(Count("BrickEffetVert") + Count("BrickEffetHor"), 0) << "fragments go after 1.5 s";
 
-  GameObject* animal = rt.CreateObject("Dog");
-  animal->AddComponent<ExplodableV2>()->m_ExplodeType = ExplodableV2::ExplodeType::LivingThings;
-  GameObject* killed = nullptr;
-  CastHooks::receiveDied = [&](GameObject* o) {
-    killed = o;
-    return true;
+  struct Living : engine::Component, ILivingThing {
+    int deaths = 0;
+    void OnReceiveDied() override { ++deaths; }
   };
-  animal->GetComponent<ExplodableV2>()->DoExplode();
-  EXPECT_EQ(killed, animal);
+  GameObject* animal = rt.CreateObject("Dog");
+  auto* living = rt.CreateObject("Body", &animal->transform())->AddComponent<Living>();
+  living->gameObject()->AddComponent<ExplodableV2>()->m_ExplodeType = ExplodableV2::ExplodeType::LivingThings;
+  living->GetComponent<ExplodableV2>()->DoExplode();
+  EXPECT_EQ(living->deaths, 1);
 
   GameObject* turret = rt.CreateObject("Turret");
+  turret->AddComponent<CannoV2>()->m_bBroken = false;
   turret->AddComponent<ExplodableV2>()->m_ExplodeType = ExplodableV2::ExplodeType::BrokenableCanno;
-  CastHooks::cannoBroken = [](GameObject*) { return false; };
   turret->GetComponent<ExplodableV2>()->DoExplode();
   EXPECT_TRUE(engine::Log::Contains("不是可破碎的炮台,不会破碎"));
   EXPECT_TRUE(turret->activeSelf());
