@@ -44,8 +44,8 @@ void Quiet() {
 }
 
 // The cast fixture of the benchmarks: 12 actors (3 dogs, 2 tigers, 2 bears,
-// a crocodile, 4 gunmen) on their floors, 30 props (bricks and balls), 6
-// ropes of 12 nodes holding bricks and 40 shots in flight across the room,
+// a crocodile, 4 gunmen) on their floors, 30 props of the kit, 6 ropes
+// holding six of them and 40 shots in flight across the room,
 // with the rescue game's rules and the per-step pair set.
 struct CastWorld {
   engine::Runtime rt;
@@ -53,6 +53,7 @@ struct CastWorld {
   engine::PhysicsSystem physics{rt};
   engine::Assets assets{rt};
   std::vector<engine::Component*> actors;
+  std::vector<engine::GameObject*> props;
   std::vector<engine::Ref<EnemyBullet>> shots;
   engine::GameObject* stage = nullptr;
   static engine::GameObject* Floor(engine::Runtime& rt, float x, float y, float w) {
@@ -100,34 +101,28 @@ struct CastWorld {
         }
       }
     }
-    // 30 props: 24 bricks resting on the floors' ends, 6 hanging on ropes.
+    // 30 props of the kit: 24 bricks and boards resting on the floors' ends,
+    // 6 hanging on ropes (an iron weight, a brick, a bucket, a box, a spiked
+    // iron, a vertical board).
     for (int i = 0; i < 24; ++i) {
-      engine::GameObject* b = rt.CreateObject("Brick");
-      b->SetLayer(9);
-      b->tag = "basic_brick";
+      engine::GameObject* b = Actor(i % 2 ? "pf_qombiBrick" : "pf_qombiBoardHor", 0, 0);
       b->transform().SetPosition({(i % 2 ? 11.5f : -11.5f), 10.6f + (i / 2 % 4) * 8.f + (i / 8) * 1.05f, 0});
-      b->AddComponent<engine::BoxCollider>()->size = {1, 1, 1};
-      b->AddComponent<engine::Rigidbody>()->constraints = 120;
-      b->AddComponent<MyCollisionComp>();
+      props.push_back(b);
     }
+    const char* hanging[6] = {"pf_qombiIronWeight", "pf_qombiBrick",      "pf_qombiBucket",
+                              "pf_qombiBox",        "pf_qombiSpikedIron", "pf_qombiBoardVert"};
     for (int i = 0; i < 6; ++i) {
       engine::GameObject* anchor = rt.CreateObject("Anchor");
       anchor->transform().SetPosition({-10 + i * 4.f, 46, 0});
       anchor->AddComponent<engine::Rigidbody>()->isKinematic = true;
       anchor->AddComponent<engine::CharacterJoint>();
-      engine::GameObject* b = rt.CreateObject("HangingBrick");
-      b->transform().SetPosition({-10 + i * 4.f, 40, 0});
-      b->AddComponent<engine::Rigidbody>()->constraints = 120;
-      b->AddComponent<RopeConnector>();
-      engine::GameObject* box = rt.CreateObject("Box", &b->transform());
-      box->SetLayer(9);
-      box->transform().SetLocalPosition({0, -0.6f, 0});
-      box->AddComponent<engine::BoxCollider>()->size = {1, 1, 1};
+      engine::GameObject* b = Actor(hanging[i], -10 + i * 4.f, 40);
+      props.push_back(b);
       engine::GameObject* ro = rt.CreateObject("Rope");
       ro->AddComponent<RopeNodeCfg>()->mass = 0.1f;
       auto* r = ro->AddComponent<Rope>();
       r->m_fixTransform = &anchor->transform();
-      r->m_targetTransform = &b->transform();
+      r->m_targetTransform = b->transform().Find("LinkPoint");
       r->m_linkedType = Rope::LinkedType::FallableObject;
     }
     for (int i = 0; i < 30; ++i) rt.Frame(0.02f);
@@ -257,49 +252,14 @@ void BM_StepEightRopesAwake(benchmark::State& state) {
 }
 BENCHMARK(BM_StepEightRopesAwake)->Unit(benchmark::kMillisecond);
 
-// A blast's search (sphere query on the bomb's mask, the logs, each
-// explodable once) in a room of 30 props (explodable, some of two
-// colliders), 12 actors and 40 bullets off the mask; 11 objects in reach.
+// A blast's search (sphere query on the bombs' mask, the logs, each
+// explodable once) in the cast fixture, at a floor's end among its boards,
+// bricks and actors.
 void BM_ExplosionQuery(benchmark::State& state) {
-  Quiet();
-  engine::Runtime rt;
-  engine::PhysicsSystem physics{rt};
-  PhySetting::ResetLayers([] {});
-  const char* propLayers[] = {LayerNames::Ground, LayerNames::Default, LayerNames::Ground, LayerNames::Middle};
-  for (int i = 0; i < 30; ++i) {
-    engine::GameObject* p = rt.CreateObject("Prop" + std::to_string(i));
-    p->SetLayer(PhySetting::GetLayer(propLayers[i % 4]));
-    p->transform().SetPosition({-9.f + 3.f * static_cast<float>(i % 7), 12.f + 3.f * static_cast<float>(i / 7), 0});
-    p->AddComponent<engine::Rigidbody>()->isKinematic = true;
-    p->AddComponent<engine::BoxCollider>()->size = {1.5f, 1, 1};
-    p->AddComponent<ExplodableV2>();
-    if (i % 3 == 0) {
-      engine::GameObject* part = rt.CreateObject("Part", &p->transform());
-      part->transform().SetLocalPosition({0.5f, 0.5f, 0});
-      part->AddComponent<engine::SphereCollider>()->radius = 0.4f;
-    }
-  }
-  for (int i = 0; i < 12; ++i) {
-    engine::GameObject* a = rt.CreateObject("Actor" + std::to_string(i));
-    a->SetLayer(PhySetting::GetLayer(i % 2 ? LayerNames::Enemy : LayerNames::Animal));
-    a->transform().SetPosition({-8.f + 1.5f * static_cast<float>(i), 10.5f, 0});
-    a->AddComponent<engine::Rigidbody>()->isKinematic = true;
-    a->AddComponent<engine::CapsuleCollider>();
-    a->AddComponent<ExplodableV2>()->m_ExplodeType = ExplodableV2::ExplodeType::Invalid;
-  }
-  for (int i = 0; i < 40; ++i) {
-    engine::GameObject* b = rt.CreateObject("Bullet" + std::to_string(i));
-    b->SetLayer(PhySetting::GetLayer(LayerNames::DeadZone));
-    b->transform().SetPosition({-9.5f + 0.5f * static_cast<float>(i), 15.f + static_cast<float>(i % 5), 0});
-    b->AddComponent<engine::Rigidbody>()->isKinematic = true;
-    auto* c = b->AddComponent<engine::SphereCollider>();
-    c->radius = 0.15f;
-    c->SetIsTrigger(true);
-  }
-  for (int i = 0; i < 3; ++i) rt.Frame(0.02f);
+  CastWorld w;
   const unsigned mask = BombCheckedMask();
   size_t reached = 0;
-  for (auto _ : state) reached += FindExplodables(rt, {0, 15, 0}, 4, mask).size();
+  for (auto _ : state) reached += FindExplodables(w.rt, {-9, 11, 0}, 4, mask).size();
   state.counters["reached"] = static_cast<double>(reached) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ExplosionQuery)->Unit(benchmark::kMicrosecond);

@@ -129,8 +129,7 @@ ENGINE_REGISTER(GrenadeBullet, "qombi::GrenadeBullet") {
 }
 
 void GrenadeBullet::Start() {
-  iCheckedMask = cast::Mask(
-      {LayerNames::Default, LayerNames::PlayerModel, LayerNames::Enemy, LayerNames::Ground, LayerNames::Animal});
+  iCheckedMask = BombCheckedMask();
 }
 
 void GrenadeBullet::Shoot(int dir) {
@@ -150,27 +149,12 @@ void GrenadeBullet::SetForceAndRadius(const Vec3& force, float radius) {
   mExplodeRadius = radius;
 }
 
+// The bombs' explosion: the effect, the sound and one blast.
 void GrenadeBullet::Explode() {
   if (m_Exploded) return;  // two ground contacts in one step blast once
   m_Exploded = true;
-  if (auto* s = QOMBIApp::SoundMgr()) s->PlayBombSound();
-  Vec3 at = transform().position();
-  QOMBIRes* res = QOMBIApp::Res();
-  if (res && res->pf_boomEffect.asset) {
-    if (GameObject* fx = cast::Spawn(&res->pf_boomEffect, "pf_boomEffect", at)) {
-      cast::PlayEffect(fx);
-      // The effect outlives the grenade: its own component keeps the timer.
-      engine::Ref<GameObject> ref(fx);
-      engine::Runtime* rt = runtime();
-      auto* host = fx->GetComponentInChildren<engine::Component>(true);
-      if (host)
-        MyBehaviourExt::DelayRun(host, 2, [ref, rt] {
-          if (GameObject* g = ref.get()) rt->Destroy(g);
-        });
-    }
-  }
   if (!iCheckedMask) Start();
-  Blast(*runtime(), at, mExplodeRadius, iCheckedMask);
+  ExplodeAround(gameObject(), mExplodeRadius, iCheckedMask);
   runtime()->Destroy(gameObject());
 }
 
