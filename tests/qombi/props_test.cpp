@@ -576,3 +576,32 @@ TEST_F(PropScene, ABlastKillsTheHeroInReach) {
   EXPECT_EQ(ExplodeAround(bomb, 4, BombCheckedMask()), 1);
   EXPECT_TRUE(p->Died());
 }
+
+// The cannons of the kit: a hanging one cut loose lands on "brick_1" and
+// stops (CannoV2.FallOnGround); a breakable turret in a blast breaks (its
+// link point let go, "Damaged", hidden after 1.5 s); the hanging cannon,
+// not explodable, stays as it is.
+TEST_F(PropScene, CannonsHangLandAndBreak) {
+  GameObject* floor = Static("Floor", "brick_1", LayerNames::Ground, {0, 0, 0}, {20, 1, 2});
+  GameObject* cannon = Kit("pf_qombiHangingCannon", {-4, 6, 0});
+  Rope* r = Tie(Anchor({-4, 9, 0}), cannon->transform().Find("LinkPoint"));
+  GameObject* turret = Kit("pf_qombiBreakableTurret", {4, 6, 0});
+  Tie(Anchor({4, 9, 0}), turret->transform().Find("LinkPoint"));
+  Frames(2);
+  auto* canno = cannon->GetComponent<CannoV2>();
+  ASSERT_NE(canno, nullptr);
+  auto* landed = cannon->GetComponent<engine::Rigidbody>();
+  EXPECT_FALSE(landed->isKinematic);
+  r->SliceRope(r->GetLastRopeItem());
+  Seconds(0.5f);
+  EXPECT_LT(cannon->transform().position().y, 5.f) << "it falls once cut";
+  GroundWithGround::Process(floor, cannon, false);
+  EXPECT_TRUE(landed->isKinematic) << "landed on brick_1";
+
+  EXPECT_EQ(Blast(rt, {0, 6, 0}, 5, BombCheckedMask()), 1) << "only the breakable turret explodes";
+  EXPECT_EQ(turret->layer(), PhySetting::GetLayer(LayerNames::Damaged));
+  EXPECT_FALSE(engine::Log::Contains("不是可破碎的炮台,不会破碎"));
+  Seconds(1.6f);
+  EXPECT_FALSE(turret->activeSelf());
+  EXPECT_TRUE(cannon->activeSelf());
+}

@@ -8,17 +8,14 @@ build reads them as they are."""
 
 import json
 
+import kit_parts
+
 GROUND, ENEMY, DEADZONE, ANIMAL, MIDDLE, PLAYER = 9, 10, 12, 13, 15, 8
 FROZEN_2D = 120  # position z and every rotation
 
 
 def mesh(name, pos, scale, color, kind="cube", rot=None, shadows=True):
-    o = {"name": name, "position": list(pos), "scale": list(scale),
-         "components": [{"type": "MeshFilter", "mesh": kind},
-                        {"type": "MeshRenderer", "color": color, "castShadows": shadows}]}
-    if rot:
-        o["rotation"] = list(rot)
-    return o
+    return kit_parts.mesh(name, kind, scale, color, pos, rot, shadows)
 
 
 def clip(name, length, tracks, wrap="loop"):

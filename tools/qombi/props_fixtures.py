@@ -4,13 +4,9 @@ small rooms, each showing one behaviour of the props, laid over as levels
 import json
 import os
 
+from kit_parts import mesh
+
 GROUND, MIDDLE, DEADZONE = 9, 15, 12
-
-
-def mesh(name, shape, scale, color, pos=(0, 0, 0)):
-    return {"name": name, "position": list(pos), "scale": list(scale),
-            "components": [{"type": "MeshFilter", "mesh": shape},
-                           {"type": "MeshRenderer", "color": color, "castShadows": True}]}
 
 
 def anchor(name, x, y):
