@@ -11,9 +11,9 @@
 #include "qombi/layers.h"
 #include "qombi/rescue/animals.h"
 #include "qombi/rescue/bullets.h"
-#include "qombi/rescue/props.h"
 #include "qombi/rescue/enemies.h"
 #include "qombi/rescue/enemy_traps.h"
+#include "qombi/rescue/props.h"
 #include "qombi/rescue/rules.h"
 
 using namespace qombi;

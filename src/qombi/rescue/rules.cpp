@@ -23,7 +23,6 @@ PlayerV2* Hero(GameObject* objPlayer) {
 // The hero and the grounds, and the rope nodes. The rules of props are in
 // rules_props.cpp, those of the animals and enemies in rules_actors.cpp.
 
-
 void PlayerWithGround::Process(GameObject* objPlayer, GameObject* objGround, bool isTrigger) {
   if (isTrigger) return;
   PlayerV2* p = Hero(objPlayer);
@@ -34,7 +33,6 @@ void PlayerWithGround::Process(GameObject* objPlayer, GameObject* objGround, boo
   }
   if (auto* g = objGround->GetComponent<MyGround>()) p->CollisionWithGround(g);
 }
-
 
 void GroundWithRopeNode::Process(GameObject*, GameObject* objRopeNode, bool isTrigger) {
   if (isTrigger) return;
@@ -48,6 +46,5 @@ void GroundWithRopeNode::Process(GameObject*, GameObject* objRopeNode, bool isTr
   if (engine::Transform* parent = objRopeNode->transform().parent())
     if (auto* f = parent->gameObject()->GetComponent<FallingRope>()) f->PlayFadeOutAnim(false);
 }
-
 
 }  // namespace qombi::rescue
