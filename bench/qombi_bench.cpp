@@ -4,6 +4,9 @@
 // from its text.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -17,6 +20,9 @@
 #include "engine/tween/tween.h"
 #include "qombi/collision.h"
 #include "qombi/layers.h"
+#include "qombi/rescue/animals.h"
+#include "qombi/rescue/bullets.h"
+#include "qombi/rescue/enemies.h"
 #include "qombi/rescue/game.h"
 #include "qombi/rescue/props.h"
 #include "qombi/rescue/rope.h"
@@ -36,6 +42,129 @@ void Quiet() {
   engine::RenderAssets::SetRoot(PASTIME_RES_DIR);
   engine::RenderAssets::RegisterResolvers();
 }
+
+// The cast fixture of the benchmarks: 12 actors (3 dogs, 2 tigers, 2 bears,
+// a crocodile, 4 gunmen) on their floors, 30 props of the kit, 6 ropes
+// holding six of them and 40 shots in flight across the room,
+// with the rescue game's rules and the per-step pair set.
+struct CastWorld {
+  engine::Runtime rt;
+  engine::TweenSystem tweens{rt};
+  engine::PhysicsSystem physics{rt};
+  engine::Assets assets{rt};
+  std::vector<engine::Component*> actors;
+  std::vector<engine::GameObject*> props;
+  std::vector<engine::Ref<EnemyBullet>> shots;
+  engine::GameObject* stage = nullptr;
+  static engine::GameObject* Floor(engine::Runtime& rt, float x, float y, float w) {
+    engine::GameObject* f = rt.CreateObject("Floor");
+    f->SetLayer(9);
+    f->transform().SetPosition({x, y, 0});
+    f->AddComponent<engine::BoxCollider>()->size = {w, 1, 2};
+    f->AddComponent<MyCollisionComp>();
+    f->AddComponent<MyGround>();
+    return f;
+  }
+  engine::GameObject* Actor(const char* key, float x, float y) {
+    engine::GameObject* o = engine::InstantiateByKey(rt, key, &stage->transform());
+    if (!o) {
+      std::fprintf(stderr, "cast template %s is missing under %s (build the app's resources first)\n", key,
+                   PASTIME_RES_DIR);
+      std::exit(1);
+    }
+    o->transform().SetPosition({x, y, 0});
+    return o;
+  }
+  CastWorld() {
+    Quiet();
+    PhySetting::ResetLayers([] {});
+    QuickCollision::instance().RegistGame1();
+    physics.SetSolverIterations(GameV2::kSolverIterations);
+    rt.CreateObject("Mgr")->AddComponent<CollisionMgr>();
+    stage = rt.CreateObject("Stage");
+    // Four floors, each shared by three actors kept apart by walls.
+    const char* kinds[4][3] = {{"pf_qombiDog", "pf_qombiTiger", "pf_qombiBear"},
+                               {"pf_qombiDog", "pf_qombiTiger", "pf_qombiBear"},
+                               {"pf_qombiDog", "pf_qombiCrocodile", "pf_qombiGunman"},
+                               {"pf_qombiGunman", "pf_qombiGunman", "pf_qombiGunman"}};
+    for (int r = 0; r < 4; ++r) {
+      float y = 10 + r * 8.f;
+      Floor(rt, 0, y - 0.5f, 26);
+      for (int c = 0; c < 3; ++c) {
+        engine::GameObject* a = Actor(kinds[r][c], -8 + c * 8.f, y);
+        for (auto& comp : a->components())
+          if (dynamic_cast<ILivingThing*>(comp.get())) actors.push_back(comp.get());
+        if (c < 2) {
+          engine::GameObject* w = Floor(rt, -4 + c * 8.f, y + 1.5f, 0.4f);
+          w->GetComponent<engine::BoxCollider>()->size = {0.4f, 3, 2};
+          w->tag = "wall";
+        }
+      }
+    }
+    // 30 props of the kit: 24 bricks and boards resting on the floors' ends,
+    // 6 hanging on ropes (an iron weight, a brick, a bucket, a box, a spiked
+    // iron, a vertical board).
+    for (int i = 0; i < 24; ++i) {
+      engine::GameObject* b = Actor(i % 2 ? "pf_qombiBrick" : "pf_qombiBoardHor", 0, 0);
+      b->transform().SetPosition({(i % 2 ? 11.5f : -11.5f), 10.6f + (i / 2 % 4) * 8.f + (i / 8) * 1.05f, 0});
+      props.push_back(b);
+    }
+    const char* hanging[6] = {"pf_qombiIronWeight", "pf_qombiBrick",      "pf_qombiBucket",
+                              "pf_qombiBox",        "pf_qombiSpikedIron", "pf_qombiBoardVert"};
+    for (int i = 0; i < 6; ++i) {
+      engine::GameObject* anchor = rt.CreateObject("Anchor");
+      anchor->transform().SetPosition({-10 + i * 4.f, 46, 0});
+      anchor->AddComponent<engine::Rigidbody>()->isKinematic = true;
+      anchor->AddComponent<engine::CharacterJoint>();
+      engine::GameObject* b = Actor(hanging[i], -10 + i * 4.f, 40);
+      props.push_back(b);
+      engine::GameObject* ro = rt.CreateObject("Rope");
+      ro->AddComponent<RopeNodeCfg>()->mass = 0.1f;
+      auto* r = ro->AddComponent<Rope>();
+      r->m_fixTransform = &anchor->transform();
+      r->m_targetTransform = b->transform().Find("LinkPoint");
+      r->m_linkedType = Rope::LinkedType::FallableObject;
+    }
+    for (int i = 0; i < 30; ++i) rt.Frame(0.02f);
+  }
+  // Keeps 40 shots in flight: each shot that is gone is fired again.
+  void Reload() {
+    shots.erase(std::remove_if(shots.begin(), shots.end(),
+                               [this](const engine::Ref<EnemyBullet>& b) {
+                                 if (b && b->transform().position().x > 12) rt.Destroy(b->gameObject());
+                                 return !b || b->transform().position().x > 12;
+                               }),
+                shots.end());
+    while (shots.size() < 40) {
+      size_t i = shots.size();
+      engine::GameObject* o = Actor("pf_qombiBullet1", 0, 0);
+      o->transform().SetPosition({-12.f, 12.f + static_cast<float>(i % 30), 0});
+      auto* b = o->GetComponent<EnemyBullet>();
+      b->Shoot({1, 0, 0});
+      shots.emplace_back(b);
+    }
+  }
+};
+
+// One physics step of the cast fixture with every hook and the dispatch.
+void BM_CastStep(benchmark::State& state) {
+  CastWorld w;
+  for (auto _ : state) {
+    state.PauseTiming();
+    w.Reload();
+    state.ResumeTiming();
+    w.rt.Frame(0.02f);
+  }
+}
+BENCHMARK(BM_CastStep)->Unit(benchmark::kMillisecond);
+
+// The twelve actors' physics-step updates alone (all their rays).
+void BM_CastActorUpdates(benchmark::State& state) {
+  CastWorld w;
+  for (auto _ : state)
+    for (auto* a : w.actors) a->FixedUpdate();
+}
+BENCHMARK(BM_CastActorUpdates)->Unit(benchmark::kMicrosecond);
 
 // One reported contact: the pair set, then Match and the rule.
 void BM_DispatchOneContact(benchmark::State& state) {
@@ -123,49 +252,14 @@ void BM_StepEightRopesAwake(benchmark::State& state) {
 }
 BENCHMARK(BM_StepEightRopesAwake)->Unit(benchmark::kMillisecond);
 
-// A blast's search (sphere query on the bomb's mask, the logs, each
-// explodable once) in a room of 30 props (explodable, some of two
-// colliders), 12 actors and 40 bullets off the mask; 11 objects in reach.
+// A blast's search (sphere query on the bombs' mask, the logs, each
+// explodable once) in the cast fixture, at a floor's end among its boards,
+// bricks and actors.
 void BM_ExplosionQuery(benchmark::State& state) {
-  Quiet();
-  engine::Runtime rt;
-  engine::PhysicsSystem physics{rt};
-  PhySetting::ResetLayers([] {});
-  const char* propLayers[] = {LayerNames::Ground, LayerNames::Default, LayerNames::Ground, LayerNames::Middle};
-  for (int i = 0; i < 30; ++i) {
-    engine::GameObject* p = rt.CreateObject("Prop" + std::to_string(i));
-    p->SetLayer(PhySetting::GetLayer(propLayers[i % 4]));
-    p->transform().SetPosition({-9.f + 3.f * static_cast<float>(i % 7), 12.f + 3.f * static_cast<float>(i / 7), 0});
-    p->AddComponent<engine::Rigidbody>()->isKinematic = true;
-    p->AddComponent<engine::BoxCollider>()->size = {1.5f, 1, 1};
-    p->AddComponent<ExplodableV2>();
-    if (i % 3 == 0) {
-      engine::GameObject* part = rt.CreateObject("Part", &p->transform());
-      part->transform().SetLocalPosition({0.5f, 0.5f, 0});
-      part->AddComponent<engine::SphereCollider>()->radius = 0.4f;
-    }
-  }
-  for (int i = 0; i < 12; ++i) {
-    engine::GameObject* a = rt.CreateObject("Actor" + std::to_string(i));
-    a->SetLayer(PhySetting::GetLayer(i % 2 ? LayerNames::Enemy : LayerNames::Animal));
-    a->transform().SetPosition({-8.f + 1.5f * static_cast<float>(i), 10.5f, 0});
-    a->AddComponent<engine::Rigidbody>()->isKinematic = true;
-    a->AddComponent<engine::CapsuleCollider>();
-    a->AddComponent<ExplodableV2>()->m_ExplodeType = ExplodableV2::ExplodeType::Invalid;
-  }
-  for (int i = 0; i < 40; ++i) {
-    engine::GameObject* b = rt.CreateObject("Bullet" + std::to_string(i));
-    b->SetLayer(PhySetting::GetLayer(LayerNames::DeadZone));
-    b->transform().SetPosition({-9.5f + 0.5f * static_cast<float>(i), 15.f + static_cast<float>(i % 5), 0});
-    b->AddComponent<engine::Rigidbody>()->isKinematic = true;
-    auto* c = b->AddComponent<engine::SphereCollider>();
-    c->radius = 0.15f;
-    c->SetIsTrigger(true);
-  }
-  for (int i = 0; i < 3; ++i) rt.Frame(0.02f);
+  CastWorld w;
   const unsigned mask = BombCheckedMask();
   size_t reached = 0;
-  for (auto _ : state) reached += FindExplodables(rt, {0, 15, 0}, 4, mask).size();
+  for (auto _ : state) reached += FindExplodables(w.rt, {-9, 11, 0}, 4, mask).size();
   state.counters["reached"] = static_cast<double>(reached) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ExplosionQuery)->Unit(benchmark::kMicrosecond);

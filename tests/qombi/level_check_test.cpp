@@ -100,3 +100,20 @@ TEST_F(LevelCheck, TheShippedLevelsPass) {
     EXPECT_EQ(CheckLevelText(rt, ss.str(), path), "") << n;
   }
 }
+
+// The cast fixtures are levels like any other; the fuzz seed of the cast's
+// fields binds every field and fails only for its missing hero.
+TEST_F(LevelCheck, TheCastFixturesPassAndTheCastSeedBinds) {
+  auto read = [](const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  };
+  std::string dir = std::string(PASTIME_SOURCE_DIR) + "/tests/fixtures/qombi_cast/levels/cast_";
+  for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 29})
+    EXPECT_EQ(CheckLevelText(rt, read(dir + std::to_string(n) + ".prefab"), "cast"), "") << n;
+  std::string seed = read(std::string(PASTIME_SOURCE_DIR) + "/tests/fuzz/corpus/qombi_level/cast_fields.prefab");
+  EXPECT_NE(CheckLevelText(rt, seed, "cast_fields.prefab").find("not exactly one PlayerV2"), std::string::npos);
+  EXPECT_EQ(rt.Roots().size(), 0u);
+}

@@ -13,6 +13,7 @@
 #include "engine/template.h"
 #include "qombi/layers.h"
 #include "qombi/rescue/connectors.h"
+#include "qombi/rescue/enemy_traps.h"
 #include "qombi/rescue/player.h"
 #include "qombi/rescue/props.h"
 #include "qombi/rescue/rope.h"
@@ -35,14 +36,6 @@ size_t LogCount(const std::string& part) {
 }
 
 struct PropScene : QombiScene {
-  void SetUp() override {
-    QombiScene::SetUp();
-    CastHooks::Reset();
-  }
-  void TearDown() override {
-    CastHooks::Reset();
-    QombiScene::TearDown();
-  }
   GameObject* Kit(const char* key, Vec3 at) {
     GameObject* o = engine::InstantiateByKey(rt, key, nullptr);
     EXPECT_NE(o, nullptr) << key;
@@ -150,19 +143,19 @@ TEST_F(PropScene, ExplodeTypes) {
   Seconds(1.6f);
   EXPECT_EQ(Count("BrickEffetVert") + Count("BrickEffetHor"), 0) << "fragments go after 1.5 s";
 
-  GameObject* animal = rt.CreateObject("Dog");
-  animal->AddComponent<ExplodableV2>()->m_ExplodeType = ExplodableV2::ExplodeType::LivingThings;
-  GameObject* killed = nullptr;
-  CastHooks::receiveDied = [&](GameObject* o) {
-    killed = o;
-    return true;
+  struct Living : engine::Component, ILivingThing {
+    int deaths = 0;
+    void OnReceiveDied() override { ++deaths; }
   };
-  animal->GetComponent<ExplodableV2>()->DoExplode();
-  EXPECT_EQ(killed, animal);
+  GameObject* animal = rt.CreateObject("Dog");
+  auto* living = rt.CreateObject("Body", &animal->transform())->AddComponent<Living>();
+  living->gameObject()->AddComponent<ExplodableV2>()->m_ExplodeType = ExplodableV2::ExplodeType::LivingThings;
+  living->GetComponent<ExplodableV2>()->DoExplode();
+  EXPECT_EQ(living->deaths, 1);
 
   GameObject* turret = rt.CreateObject("Turret");
+  turret->AddComponent<CannoV2>()->m_bBroken = false;
   turret->AddComponent<ExplodableV2>()->m_ExplodeType = ExplodableV2::ExplodeType::BrokenableCanno;
-  CastHooks::cannoBroken = [](GameObject*) { return false; };
   turret->GetComponent<ExplodableV2>()->DoExplode();
   EXPECT_TRUE(engine::Log::Contains("不是可破碎的炮台,不会破碎"));
   EXPECT_TRUE(turret->activeSelf());
@@ -582,4 +575,33 @@ TEST_F(PropScene, ABlastKillsTheHeroInReach) {
   auto* p = hero->GetComponentInChildren<PlayerV2>();
   EXPECT_EQ(ExplodeAround(bomb, 4, BombCheckedMask()), 1);
   EXPECT_TRUE(p->Died());
+}
+
+// The cannons of the kit: a hanging one cut loose lands on "brick_1" and
+// stops (CannoV2.FallOnGround); a breakable turret in a blast breaks (its
+// link point let go, "Damaged", hidden after 1.5 s); the hanging cannon,
+// not explodable, stays as it is.
+TEST_F(PropScene, CannonsHangLandAndBreak) {
+  GameObject* floor = Static("Floor", "brick_1", LayerNames::Ground, {0, 0, 0}, {20, 1, 2});
+  GameObject* cannon = Kit("pf_qombiHangingCannon", {-4, 6, 0});
+  Rope* r = Tie(Anchor({-4, 9, 0}), cannon->transform().Find("LinkPoint"));
+  GameObject* turret = Kit("pf_qombiBreakableTurret", {4, 6, 0});
+  Tie(Anchor({4, 9, 0}), turret->transform().Find("LinkPoint"));
+  Frames(2);
+  auto* canno = cannon->GetComponent<CannoV2>();
+  ASSERT_NE(canno, nullptr);
+  auto* landed = cannon->GetComponent<engine::Rigidbody>();
+  EXPECT_FALSE(landed->isKinematic);
+  r->SliceRope(r->GetLastRopeItem());
+  Seconds(0.5f);
+  EXPECT_LT(cannon->transform().position().y, 5.f) << "it falls once cut";
+  GroundWithGround::Process(floor, cannon, false);
+  EXPECT_TRUE(landed->isKinematic) << "landed on brick_1";
+
+  EXPECT_EQ(Blast(rt, {0, 6, 0}, 5, BombCheckedMask()), 1) << "only the breakable turret explodes";
+  EXPECT_EQ(turret->layer(), PhySetting::GetLayer(LayerNames::Damaged));
+  EXPECT_FALSE(engine::Log::Contains("不是可破碎的炮台,不会破碎"));
+  Seconds(1.6f);
+  EXPECT_FALSE(turret->activeSelf());
+  EXPECT_TRUE(cannon->activeSelf());
 }

@@ -4,13 +4,9 @@ small rooms, each showing one behaviour of the props, laid over as levels
 import json
 import os
 
+from kit_parts import mesh
+
 GROUND, MIDDLE, DEADZONE = 9, 15, 12
-
-
-def mesh(name, shape, scale, color, pos=(0, 0, 0)):
-    return {"name": name, "position": list(pos), "scale": list(scale),
-            "components": [{"type": "MeshFilter", "mesh": shape},
-                           {"type": "MeshRenderer", "color": color, "castShadows": True}]}
 
 
 def anchor(name, x, y):
@@ -119,6 +115,24 @@ def levels():
         anchor("SawAnchor", 4, 28.6), rope("SawRope", "SawAnchor", "Saw/LinkPoint"),
         block("Ledge", "shelve_1", 4, 19, 3.5, 0.8, "#6D4C41"),
     ], (-7, 20), [(-7, 26)])
+    # 37: a grenadier throws about once a second until an iron weight cut loose above it kills it.
+    out[37] = level("A grenadier throwing about once a second under a hanging iron weight: cut loose, the weight kills it and the throws stop.", [
+        kit("pf_qombiGrenadier", "Grenadier", -6, 9),
+        kit("pf_qombiIronWeight", "Weight", -6, 20), anchor("WeightAnchor", -6, 24), rope("WeightRope", "WeightAnchor", "Weight/LinkPoint"),
+    ], (7, 30), [(7, 36)])
+    # 38: props and actors together, for a picture: animals and enemies under hanging props.
+    kids = []
+    for i, (tpl, x) in enumerate([("pf_qombiBomb", -7), ("pf_qombiIronWeight", -3.5), ("pf_qombiChickenLeg", 0),
+                                  ("pf_qombiBrick", 3.5), ("pf_qombiSpikedIron", 7)]):
+        name = tpl[len("pf_qombi"):]
+        kids += [kit(tpl, name, x, 23), anchor("Anchor%d" % i, x, 26.4), rope("Rope%d" % i, "Anchor%d" % i, name + "/LinkPoint")]
+    kids += [block("Shelf", "shelve_1", 4, 16, 8, 0.8, "#6D4C41"),
+             kit("pf_qombiGunman", "Gunman", 2, 16.4), kit("pf_qombiTurret", "Turret", 6.5, 16.4),
+             kit("pf_qombiDog", "Dog", -7, 9), kit("pf_qombiTiger", "Tiger", -3, 9), kit("pf_qombiBear", "Bear", 1, 9),
+             kit("pf_qombiSpring", "Spring", 4.5, 9.5), kit("pf_qombiGrenadier", "Grenadier", 7.5, 9)]
+    # Walls keep the animals apart: each stays idle where it stands.
+    kids += [block("Wall%d" % i, "wall", x, 11, 0.5, 4, "#8D8D8D") for i, x in enumerate([-5, -1, 3, 6])]
+    out[38] = level("Props and actors together: a dog, a tiger, a bear, a gunman, a turret and a grenadier under hanging props; a picture.", kids, (-7.5, 33), [(-7.5, 38)])
     return out
 
 

@@ -6,21 +6,15 @@ import json
 import os
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from kit_parts import mesh  # noqa: E402
+
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 TEMPLATES = os.path.join(ROOT, "content", "data", "templates")
 
 L = {"Default": 0, "RopeNode": 7, "PlayerModel": 8, "Ground": 9, "Enemy": 10, "LinkPoint": 11,
      "DeadZone": 12, "Animal": 13, "Damaged": 14, "Middle": 15}
 PLANE = 8 | 16 | 32  # freeze z position, x and y rotations
-
-
-def mesh(name, shape, scale, color, pos=(0, 0, 0), rot=None):
-    n = {"name": name, "position": list(pos), "scale": list(scale),
-         "components": [{"type": "MeshFilter", "mesh": shape},
-                        {"type": "MeshRenderer", "color": color, "castShadows": True}]}
-    if rot:
-        n["rotation"] = list(rot)
-    return n
 
 
 def body(mass=1, constraints=PLANE, **kw):
@@ -193,6 +187,22 @@ def kit():
                                           "startLifetime": 1.4, "startSpeed": 4, "startSize": 1.4, "startColor": "#616161",
                                           "gravityModifier": -0.1, "rateOverTime": 0, "bursts": [[0, 30]], "coneAngle": 180,
                                           "sizeOverLifetimeEnd": 2.5, "randomSeed": 13}]}]}
+    # Cannons on ropes: the hanging cannon lets go and lands on "brick_1"; the
+    # breakable turret breaks in a blast ("Broken"), detaches its link point,
+    # falls on "Damaged" and lands.
+    def cannon(name, breakable):
+        canno = conn("CannoV2", objShootPoint="Muzzle", m_bBroken=breakable)
+        extra = [canno]
+        if breakable:
+            extra += [{"type": "qombi::ExplodableV2", "m_ExplodeType": 4},
+                      animator("Idle", [clip_state("Idle", 1, "Base", "scale", [[0, [1.6, 1.6, 1.2]], [1, [1.6, 1.6, 1.2]]], "loop"),
+                                        clip_state("Broken", 0.5, "Base", "scale", [[0, [1.6, 1.6, 1.2]], [0.5, [2.0, 0.3, 1.2]]])])]
+        return prop(name, "canno", "Ground", box(1.6, 1.6, 1.2), conn("FallableCannoConnector", m_objLinkPoint="LinkPoint"),
+                    [mesh("Base", "cube", (1.6, 1.6, 1.2), "#7B241C" if breakable else "#424949"),
+                     mesh("Barrel", "cube", (1.2, 0.45, 0.45), "#17202A", (0.8, 0.6, 0), (0, 0, 36.87))],
+                    1.1, extra, [{"name": "Muzzle", "position": [1.6, 1.2, 0]}], 2)
+    t["pf_qombiHangingCannon"] = cannon("HangingCannon", False)
+    t["pf_qombiBreakableTurret"] = cannon("BreakableTurret", True)
     return t
 
 

@@ -10,6 +10,7 @@
 #include "engine/render/material.h"
 #include "engine/runtime.h"
 #include "qombi/layers.h"
+#include "qombi/rescue/enemy_traps.h"
 #include "qombi/rescue/game.h"
 #include "qombi/rescue/props.h"
 
@@ -260,7 +261,7 @@ ENGINE_REGISTER_DERIVED(FallableAutoKnifeConnector_2, "qombi::FallableAutoKnifeC
 
 void FallableAutoKnifeConnector_2::OnReleaseFromRope() {
   MyLog::Info("autoknife 变得无效!");
-  if (CastHooks::autoKnifeUnUsed) CastHooks::autoKnifeUnUsed(gameObject());
+  if (auto* k = gameObject()->GetComponentInParent<AutoFallKnifeV2>()) k->InvalidSelf();
   SetVelocity({0, -30, 0});
 }
 

@@ -10,6 +10,7 @@
 #include "engine/object.h"
 #include "engine/physics/components.h"
 #include "engine/reflect.h"
+#include "qombi/rescue/living.h"
 #include "qombi/rescue/rope.h"
 
 namespace engine {
@@ -110,14 +111,16 @@ class FallableBigSpringConnector : public FallableSpringConnector {
 };
 
 // A lure: joins the world's lure list when it starts; animals read its centre.
-class FallableChickenLegConnector : public PropConnector {
+// A lure on ropes: animals go for it once it is in the level's lure list.
+class FallableChickenLegConnector : public PropConnector, public ISeduce {
   ENGINE_TYPE(FallableChickenLegConnector)
  public:
   void Start() override;
   void OnReleaseFromRope() override;
   bool FadeStops() const override { return false; }
   // The centre of its sphere collider's bounds (its position without one).
-  engine::Vec3 GetCenter() const;
+  engine::Vec3 GetCenter() const override;
+  engine::Transform* GetTransform() override { return &transform(); }
 };
 
 class BasketBallConnector : public FallableChickenLegConnector {

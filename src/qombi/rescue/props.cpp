@@ -12,6 +12,7 @@
 #include "qombi/app.h"
 #include "qombi/layers.h"
 #include "qombi/rescue/connectors.h"
+#include "qombi/rescue/enemy_traps.h"
 #include "qombi/rescue/game.h"
 #include "qombi/rescue/rope.h"
 
@@ -25,31 +26,18 @@ using engine::Vec3;
 engine::GameObject* SpawnContent(engine::Runtime& rt, const engine::AssetRef<engine::Template>* ref,
                                  const char* fallbackKey, engine::Transform* parent);
 
-std::function<bool(GameObject*)> CastHooks::receiveDied;
-std::function<bool(GameObject*)> CastHooks::cannoBroken;
-std::function<bool(GameObject*)> CastHooks::cannoFallOnGround;
-std::function<bool(GameObject*)> CastHooks::autoKnifeUnUsed;
-std::function<bool(GameObject*)> CastHooks::flyKnifeStopRun;
-std::function<bool(GameObject*)> CastHooks::maskEnemyAttack;
-std::function<bool(GameObject*)> CastHooks::grenadeExplode;
-
-void CastHooks::Reset() {
-  receiveDied = nullptr;
-  cannoBroken = nullptr;
-  cannoFallOnGround = nullptr;
-  autoKnifeUnUsed = nullptr;
-  flyKnifeStopRun = nullptr;
-  maskEnemyAttack = nullptr;
-  grenadeExplode = nullptr;
-}
-
 bool KillLiving(GameObject* obj) {
   if (!obj) return false;
   if (auto* p = obj->GetComponentInParent<PlayerV2>()) {
     p->OnReceiveDied();
     return true;
   }
-  return CastHooks::receiveDied && CastHooks::receiveDied(obj);
+  for (engine::Transform* t = &obj->transform(); t; t = t->parent())
+    for (auto* l : t->gameObject()->GetComponents<ILivingThing>()) {
+      l->OnReceiveDied();
+      return true;
+    }
+  return false;
 }
 
 // ---------------- explosions ----------------
@@ -82,7 +70,10 @@ void ExplodableV2::DoExplode() {
       if (!KillLiving(gameObject())) MyLog::Info(gameObject()->name + ": no living thing to kill");
       break;
     case ExplodeType::BrokenableCanno:
-      if (!CastHooks::cannoBroken || !CastHooks::cannoBroken(gameObject())) MyLog::Warn("不是可破碎的炮台,不会破碎");
+      if (auto* canno = gameObject()->GetComponentInParent<CannoV2>())
+        canno->Broken();  // one that may not break says so itself
+      else
+        MyLog::Warn("不是可破碎的炮台,不会破碎");
       break;
     case ExplodeType::Invalid:
       break;
@@ -161,6 +152,10 @@ int ExplodeAround(GameObject* bomb, float radius, unsigned mask) {
     DestroyLater(fx, 2.f);
   }
   if (auto* s = QOMBIApp::SoundMgr()) s->PlayBombSound();
+  return Blast(rt, at, radius, mask);
+}
+
+int Blast(engine::Runtime& rt, const Vec3& at, float radius, unsigned mask) {
   std::vector<ExplodableV2*> targets = FindExplodables(rt, at, radius, mask);
   // Held weakly: an explosion may destroy what a later one would reach.
   std::vector<engine::Ref<ExplodableV2>> refs(targets.begin(), targets.end());

@@ -1,8 +1,7 @@
 #pragma once
 // What explodes and what throws: the explodable marker and its blast, the
 // bomb search shared by both bombs, the detonator set, the fragment sets, the
-// big spring, and the hooks through which props act on the animals and
-// enemies.
+// big spring.
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,30 +16,8 @@ namespace qombi::rescue {
 
 class FallableTBControlConnector;
 
-// What props do to the cast goes through these: the animals' and enemies'
-// code sets them when it registers. Each returns false when the object (or
-// its parents) holds nothing of that kind; unset hooks do nothing.
-struct CastHooks {
-  // OnReceiveDied of the living thing (animal or enemy) on the object.
-  static std::function<bool(engine::GameObject*)> receiveDied;
-  // CannoV2.Broken of the cannon on the object.
-  static std::function<bool(engine::GameObject*)> cannoBroken;
-  // CannoV2.FallOnGround of the cannon on the object.
-  static std::function<bool(engine::GameObject*)> cannoFallOnGround;
-  // The AutoFallKnifeV2 on the object becomes UnUsed.
-  static std::function<bool(engine::GameObject*)> autoKnifeUnUsed;
-  // FlyingKnifeBullet.StopRun of the flying knife.
-  static std::function<bool(engine::GameObject*)> flyKnifeStopRun;
-  // The MaskEnemy among the children of the blade's parent plays its attack.
-  static std::function<bool(engine::GameObject*)> maskEnemyAttack;
-  // GrenadeBullet.Explode of the grenade.
-  static std::function<bool(engine::GameObject*)> grenadeExplode;
-  // Clears every hook (a test's teardown).
-  static void Reset();
-};
-
-// The living thing on obj dies: the hero directly, anything else through
-// CastHooks::receiveDied. False when there is none.
+// The living thing on obj (or its parents) dies: the hero, an animal or an
+// enemy. False when there is none.
 bool KillLiving(engine::GameObject* obj);
 
 // What a lethal prop does itself when it strikes, for the rules of every
@@ -86,6 +63,10 @@ engine::GameObject* SpawnEffectAt(engine::Runtime& rt, const char* key, const en
 int ExplodeAround(engine::GameObject* bomb, float radius, unsigned mask);
 // The search of a blast: the colliders of mask within radius of at (logged:
 // their number, then each name) and the explodables they belong to, each once.
+// Every explodable within radius of `at` (on mask) explodes once, however many
+// of its colliders are in reach; returns how many did. The bombs' and the
+// grenade's blast.
+int Blast(engine::Runtime& rt, const engine::Vec3& at, float radius, unsigned mask);
 std::vector<ExplodableV2*> FindExplodables(engine::Runtime& rt, const engine::Vec3& at, float radius, unsigned mask);
 // "Default" + "PlayerModel" + "Enemy" + "Ground" + "Animal".
 unsigned BombCheckedMask();

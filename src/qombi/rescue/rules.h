@@ -53,6 +53,12 @@ struct AnimalWithGround {
 };
 struct AnimalWithAnimal {
   static void Process(engine::GameObject* first, engine::GameObject* second, bool isTrigger);
+  // The object with the first-named tag when the two match in either order.
+  static engine::GameObject* Dog_Crocodile(engine::GameObject* a, engine::GameObject* b);
+  static engine::GameObject* Bear_Crocodile(engine::GameObject* a, engine::GameObject* b);
+  static engine::GameObject* Dog_Bear(engine::GameObject* a, engine::GameObject* b);
+  // The tiger when exactly one of the two is a tiger.
+  static engine::GameObject* FindTiger(engine::GameObject* a, engine::GameObject* b);
 };
 struct GroundWithGround {
   static void Process(engine::GameObject* first, engine::GameObject* second, bool isTrigger);

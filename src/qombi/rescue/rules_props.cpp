@@ -1,10 +1,13 @@
 // The pair rules on props, grounds and the hero: springs, bombs, detonators,
 // trap strikes, landings of the fallable props and the hero's wound rope.
+// The lethal objects' rules (DeadZoneWith*) and the dead on grounds
+// (GroundWithDamaged) are in rules_actors.cpp.
 #include "common/my_log.h"
 #include "engine/physics/components.h"
 #include "engine/runtime.h"
 #include "qombi/layers.h"
 #include "qombi/rescue/connectors.h"
+#include "qombi/rescue/enemy_traps.h"
 #include "qombi/rescue/game.h"
 #include "qombi/rescue/player.h"
 #include "qombi/rescue/props.h"
@@ -41,10 +44,6 @@ void Trigger(GameObject* o) {
 template <class C>
 void Dismiss(GameObject* o) {
   if (auto* c = Of<C>(o)) c->DismissRope();
-}
-void DestroyBullet(GameObject* bullet) {
-  MyLog::Info("销毁子弹!");
-  bullet->runtime()->Destroy(bullet);
 }
 }  // namespace
 
@@ -110,54 +109,6 @@ GameObject* DefaultWithDefault::SpecialShelve(GameObject* a, GameObject* b) {
 }
 
 // ---------------- the rules ----------------
-
-void DeadZoneWithPlayer::Process(GameObject* objDeadZone, GameObject* objPlayer, bool isTrigger) {
-  if (PlayerV2* p = TheHero(objPlayer)) p->OnReceiveDied();
-  if (!isTrigger) {
-    GearUse(objDeadZone);
-    return;
-  }
-  if (Is(objDeadZone, TagNames::CannoBullet) || Is(objDeadZone, TagNames::Bullet_1)) {
-    DestroyBullet(objDeadZone);
-    return;
-  }
-  if (ExplodeBomb(objDeadZone) || TrapAttack(objDeadZone)) return;
-  if (Is(objDeadZone, TagNames::FlyKnifeBullet) && CastHooks::flyKnifeStopRun) {
-    CastHooks::flyKnifeStopRun(objDeadZone);
-  } else if (Is(objDeadZone, TagNames::Bullet_Mask) && CastHooks::maskEnemyAttack) {
-    CastHooks::maskEnemyAttack(objDeadZone);
-  }
-}
-
-void DeadZoneWithGround::Process(GameObject* objDeadZone, GameObject* objGround, bool isTrigger) {
-  const bool onBrick1 = Is(objGround, TagNames::Brick_1);
-  if (!isTrigger && Is(objDeadZone, TagNames::Bullet_Grenade)) {
-    if (CastHooks::grenadeExplode) CastHooks::grenadeExplode(objDeadZone);
-    return;
-  }
-  if (!isTrigger && Is(objGround, TagNames::Wall)) return;
-  if (Is(objDeadZone, TagNames::TieTuo)) {
-    if (auto* c = Of<FallableTieTuoRopeConnector>(objDeadZone)) {
-      c->DismissRope();
-      if (onBrick1) c->DisableCollider();
-    }
-    return;
-  }
-  if (!isTrigger && Is(objDeadZone, TagNames::TieCi)) {
-    Dismiss<FallableTieCiConnector>(objDeadZone);
-    if (onBrick1) {
-      Kinematic(objDeadZone);
-      Trigger(objDeadZone);
-    }
-    return;
-  }
-  if (Is(objDeadZone, TagNames::AutoKnife_Knife) && onBrick1) {
-    if (auto* c = objDeadZone->GetComponent<engine::Collider>()) c->SetEnabled(false);
-    Kinematic(objDeadZone);
-    return;
-  }
-  if (isTrigger) ExplodeBomb(objDeadZone);
-}
 
 void DeadZoneWithMiddle::Process(GameObject* objDeadZone, GameObject* objMiddle, bool isTrigger) {
   if (!isTrigger) return;
@@ -307,7 +258,7 @@ void GroundWithGround::Process(GameObject* a, GameObject* b, bool isTrigger) {
   }
   if (GameObject* canno = Canno_Brick1(a, b)) {
     Dismiss<FallableCannoConnector>(canno);
-    if (CastHooks::cannoFallOnGround) CastHooks::cannoFallOnGround(canno);
+    if (auto* c = Of<CannoV2>(canno)) c->FallOnGround();
   }
 }
 
@@ -317,19 +268,6 @@ void GroundWithLinkPoint::Process(GameObject*, GameObject* objLinkPoint, bool is
   if (isTrigger || !Is(objLinkPoint, TagNames::PlayerLinkPoint)) return;
   PlayerV2* p = TheHero(objLinkPoint);
   if (p && p->ReleasedFromRope()) p->DismissTiedLine();
-}
-
-void GroundWithDamaged::Process(GameObject* objGround, GameObject* objDamaged, bool isTrigger) {
-  if (isTrigger) return;
-  if (Is(objGround, TagNames::Fallable_MuCi) && (Is(objDamaged, TagNames::Enemy_1) || Is(objDamaged, TagNames::Bear))) {
-    Trigger(objGround);
-    if (auto* c = Of<FallableMuCiConnector>(objGround)) c->DisableDeadZone();
-    return;
-  }
-  if (Is(objDamaged, TagNames::Canno) && Is(objGround, TagNames::Brick_1)) {
-    Dismiss<FallableCannoConnector>(objDamaged);
-    if (CastHooks::cannoFallOnGround) CastHooks::cannoFallOnGround(objDamaged);
-  }
 }
 
 void DefaultWithDefault::Process(GameObject* a, GameObject* b, bool isTrigger) {
