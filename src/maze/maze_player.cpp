@@ -13,6 +13,7 @@
 #include "engine/render/mesh.h"
 #include "engine/runtime.h"
 #include "maze/maze_game.h"
+#include "maze/preview.h"
 
 namespace maze {
 
@@ -512,10 +513,7 @@ void MazeCameraFollow::UnlockFollow(MazeBlock* block, Vec3 lastCellPos, int coun
   m_tmpRoadItemPos = lastCellPos;
 }
 
-Vec3 MazeCameraFollow::Calculate(float t) const {
-  const float u = 1 - t;
-  return p0 * (u * u) + p1 * (2 * t * u) + p2 * (t * t);
-}
+Vec3 MazeCameraFollow::Calculate(float t) const { return QuadBezier(p0, p1, p2, t); }
 
 void MazeCameraFollow::UpdateCameraForward(engine::Transform* target, float t) {
   if (!m_tCamera || !target) return;
