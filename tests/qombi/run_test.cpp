@@ -217,9 +217,11 @@ TEST_F(RunScene, PairRulesOnLandingPropsAndBullets) {
   auto* fx = trap->AddComponent<FolderX>();
   DeadZoneWithEnemy2::Process(trap, enemy, false);
   EXPECT_FALSE(gun->Died());
+  EXPECT_FALSE(fx->bUsed);
   DeadZoneWithEnemy2::Process(trap, enemy, true);
   EXPECT_TRUE(gun->Died());
-  EXPECT_EQ(fx->m_AttackCount, 1);
+  EXPECT_TRUE(fx->bUsed);
+  EXPECT_EQ(trap->layer(), PhySetting::GetLayer(LayerNames::Damaged));
 }
 
 TEST_F(RunScene, TwoEndMarkersReachedAtOnceChooseTheFirst) {
