@@ -12,9 +12,12 @@
 #include "engine/render/texture.h"
 #include "engine/runtime.h"
 #include "engine/tween/tween.h"
+#include "qombi/app.h"
 #include "qombi/layers.h"
 #include "qombi/rescue/qombi_data.h"
+#include "qombi/run/actors.h"
 #include "qombi/run/bg.h"
+#include "qombi/run/cast.h"
 #include "qombi/run/game.h"
 #include "qombi/run/role.h"
 #include "qombi/run/rope2.h"
@@ -243,4 +246,55 @@ TEST_F(RunScene, TwoEndMarkersReachedAtOnceChooseTheFirst) {
   EXPECT_FLOAT_EQ(ep->GetFinalPoint(1).x, 14);
   runner->transform().SetPosition({0, 1.5f, 0});
   EXPECT_EQ(ep->CheckWin(), -1) << "squared distance 0.5 or more is not reached";
+}
+
+// The cannon and the gunman fire the shots of the app's real templates: each
+// is a rescue shot, launched at its speed along its line, and moves.
+TEST_F(RunScene, TheCannonAndTheGunmanFireTheRealShots) {
+  GameObject* root = rt.CreateObject("QOMBIApp");
+  auto* res = root->AddComponent<QOMBIRes>();
+  auto* app = root->AddComponent<QOMBIApp>();
+  app->m_QOMBIRes = res;
+  auto resolve = [](const char* key) {
+    std::string err;
+    engine::AssetRef<engine::Template> r;
+    r.key = key;
+    r.asset = std::static_pointer_cast<engine::Template>(engine::AssetResolvers::Resolve("template", key, err));
+    return r;
+  };
+  res->pf_CannoBullet = resolve("pf_qombiCannoBullet");
+  res->pf_bullet_1 = resolve("pf_qombiBullet1");
+  ASSERT_TRUE(res->pf_CannoBullet);
+  ASSERT_TRUE(res->pf_bullet_1);
+  ASSERT_EQ(QOMBIApp::Res(), res);
+
+  GameObject* cannon = Obj("Canno", "Middle", "canno", {0, 5, 0});
+  GameObject* muzzle = Obj("Muzzle", "Default", "Untagged", {1, 5, 0}, cannon);
+  auto* canno = cannon->AddComponent<RunGameCanno>();
+  canno->m_ObjShootPoint = &muzzle->transform();
+  canno->m_CannoDir = {1, 0.2f, 0};  // the ball keeps the larger axis only
+  canno->Shoot();
+  auto balls = rt.FindAll<CannoBullet>();
+  ASSERT_EQ(balls.size(), 1u);
+  CannoBullet* ball = balls[0];
+  EXPECT_TRUE(ball->Running());
+  EXPECT_FLOAT_EQ(ball->Speed(), 130);
+  EXPECT_EQ(ball->Dir(), Vec3(1, 0, 0));
+  EXPECT_EQ(ball->transform().position(), Vec3(1, 5, 0));
+
+  GameObject* gunman = Obj("Gunman", "Enemy", "enemy_1", {20, 0, 0});
+  auto* gun = gunman->AddComponent<RunGameEnemyGun>();
+  GameObject* target = Obj("Runner", "PlayerModel", "Player", {5, 0, 0});
+  gun->Shoot(&target->transform());
+  auto shots = rt.FindAll<EnemyBullet>();
+  ASSERT_EQ(shots.size(), 1u);
+  EnemyBullet* shot = shots[0];
+  EXPECT_TRUE(shot->Running());
+  EXPECT_EQ(shot->Dir(), Vec3(-1, 0, 0)) << "the runner is on its left";
+  const float shotX = shot->transform().position().x;
+
+  Frames(3);
+  EXPECT_GT(ball->transform().position().x, 1.f);
+  EXPECT_FLOAT_EQ(ball->transform().position().y, 5.f);
+  EXPECT_LT(shot->transform().position().x, shotX);
 }
