@@ -74,6 +74,7 @@ void QuickCollision::RegistGame2() {
   using namespace run;
   Clean();
   CacheLayers();
+  Set(deadZoneLayer, playerModelLayer, &DeadZoneWithPlayer2::Process);
   Set(deadZoneLayer, enemyLayer, &DeadZoneWithEnemy2::Process);
   Set(deadZoneLayer, animalLayer, &DeadZoneWithAnimal2::Process);
   Set(deadZoneLayer, groundLayer, &DeadZoneWithGround2::Process);

@@ -183,7 +183,8 @@ TEST_F(QombiPhysics, RegistrationsFillTheirRowsOnly) {
       for (auto r : q.items[static_cast<size_t>(l)]->actions) slots += r != nullptr;
     }
   EXPECT_EQ(rows, (std::vector<int>{9, 12, 15}));
-  EXPECT_EQ(slots, 8);
+  // The eight rules of the table and the hand-over of a shot to the runner.
+  EXPECT_EQ(slots, 9);
   // The run game has no hero row: a hero on the ground is only logged.
   GameObject* hero = On("runner", 8);
   GameObject* ground = On("road", 9);

@@ -12,9 +12,13 @@
 #include "engine/render/texture.h"
 #include "engine/runtime.h"
 #include "engine/tween/tween.h"
+#include "qombi/app.h"
+#include "qombi/collision.h"
 #include "qombi/layers.h"
 #include "qombi/rescue/qombi_data.h"
+#include "qombi/run/actors.h"
 #include "qombi/run/bg.h"
+#include "qombi/run/cast.h"
 #include "qombi/run/game.h"
 #include "qombi/run/role.h"
 #include "qombi/run/rope2.h"
@@ -101,6 +105,22 @@ struct RunScene : ::testing::Test {
     PhySetting::ResetLayers([] {});
   }
   void TearDown() override { rt.Shutdown(); }
+  // The app with the shot templates of its real table.
+  QOMBIRes* AppWithShots() {
+    GameObject* root = rt.CreateObject("QOMBIApp");
+    auto* res = root->AddComponent<QOMBIRes>();
+    root->AddComponent<QOMBIApp>()->m_QOMBIRes = res;
+    auto resolve = [](const char* key) {
+      std::string err;
+      engine::AssetRef<engine::Template> r;
+      r.key = key;
+      r.asset = std::static_pointer_cast<engine::Template>(engine::AssetResolvers::Resolve("template", key, err));
+      return r;
+    };
+    res->pf_CannoBullet = resolve("pf_qombiCannoBullet");
+    res->pf_bullet_1 = resolve("pf_qombiBullet1");
+    return res;
+  }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) rt.Frame(engine::Time::kFixedStep);
   }
@@ -217,9 +237,11 @@ TEST_F(RunScene, PairRulesOnLandingPropsAndBullets) {
   auto* fx = trap->AddComponent<FolderX>();
   DeadZoneWithEnemy2::Process(trap, enemy, false);
   EXPECT_FALSE(gun->Died());
+  EXPECT_FALSE(fx->bUsed);
   DeadZoneWithEnemy2::Process(trap, enemy, true);
   EXPECT_TRUE(gun->Died());
-  EXPECT_EQ(fx->m_AttackCount, 1);
+  EXPECT_TRUE(fx->bUsed);
+  EXPECT_EQ(trap->layer(), PhySetting::GetLayer(LayerNames::Damaged));
 }
 
 TEST_F(RunScene, TwoEndMarkersReachedAtOnceChooseTheFirst) {
@@ -241,4 +263,74 @@ TEST_F(RunScene, TwoEndMarkersReachedAtOnceChooseTheFirst) {
   EXPECT_FLOAT_EQ(ep->GetFinalPoint(1).x, 14);
   runner->transform().SetPosition({0, 1.5f, 0});
   EXPECT_EQ(ep->CheckWin(), -1) << "squared distance 0.5 or more is not reached";
+}
+
+// The cannon and the gunman fire the shots of the app's real templates: each
+// is a rescue shot, launched at its speed along its line, and moves.
+TEST_F(RunScene, TheCannonAndTheGunmanFireTheRealShots) {
+  QOMBIRes* res = AppWithShots();
+  ASSERT_TRUE(res->pf_CannoBullet);
+  ASSERT_TRUE(res->pf_bullet_1);
+  ASSERT_EQ(QOMBIApp::Res(), res);
+
+  GameObject* cannon = Obj("Canno", "Middle", "canno", {0, 5, 0});
+  GameObject* muzzle = Obj("Muzzle", "Default", "Untagged", {1, 5, 0}, cannon);
+  auto* canno = cannon->AddComponent<RunGameCanno>();
+  canno->m_ObjShootPoint = &muzzle->transform();
+  canno->m_CannoDir = {1, 0.2f, 0};  // the ball keeps the larger axis only
+  canno->Shoot();
+  auto balls = rt.FindAll<CannoBullet>();
+  ASSERT_EQ(balls.size(), 1u);
+  CannoBullet* ball = balls[0];
+  EXPECT_TRUE(ball->Running());
+  EXPECT_FLOAT_EQ(ball->Speed(), 130);
+  EXPECT_EQ(ball->Dir(), Vec3(1, 0, 0));
+  EXPECT_EQ(ball->transform().position(), Vec3(1, 5, 0));
+
+  GameObject* gunman = Obj("Gunman", "Enemy", "enemy_1", {20, 0, 0});
+  auto* gun = gunman->AddComponent<RunGameEnemyGun>();
+  GameObject* target = Obj("Runner", "PlayerModel", "Player", {5, 0, 0});
+  gun->Shoot(&target->transform());
+  auto shots = rt.FindAll<EnemyBullet>();
+  ASSERT_EQ(shots.size(), 1u);
+  EnemyBullet* shot = shots[0];
+  EXPECT_TRUE(shot->Running());
+  EXPECT_EQ(shot->Dir(), Vec3(-1, 0, 0)) << "the runner is on its left";
+  const float shotX = shot->transform().position().x;
+
+  Frames(3);
+  EXPECT_GT(ball->transform().position().x, 1.f);
+  EXPECT_FLOAT_EQ(ball->transform().position().y, 5.f);
+  EXPECT_LT(shot->transform().position().x, shotX);
+}
+
+// A cannon ball carries no collider: its sweep meets the runner, the run's
+// rules hand that contact to the runner, who dies, and the ball goes. A dead
+// zone that is not a shot is left to the runner's own trigger.
+TEST_F(RunScene, ACannonBallThatMeetsTheRunnerKillsIt) {
+  PhySetting::ResetLayers([] { QuickCollision::instance().RegistGame2(); });
+  rt.CreateObject("CollisionMgr")->AddComponent<CollisionMgr>();
+  ASSERT_TRUE(AppWithShots()->pf_CannoBullet);
+  GameObject* runner = Obj("Runner", "PlayerModel", "Player", {8, 5, 0});
+  auto* cc = runner->AddComponent<engine::CharacterController>();
+  cc->radius = 0.6f;
+  cc->height = 3;
+  auto* role = runner->AddComponent<Role>();
+  Frames(1);
+  ASSERT_FALSE(role->Died());
+
+  GameObject* crate = Obj("Crate", "DeadZone", "Untagged", {8, 5, 0});
+  DeadZoneWithPlayer2::Process(crate, runner, true);
+  EXPECT_FALSE(role->Died()) << "not a shot";
+
+  GameObject* cannon = Obj("Canno", "Middle", "canno", {0, 5, 0});
+  auto* canno = cannon->AddComponent<RunGameCanno>();
+  canno->m_CannoDir = {1, 0, 0};
+  canno->Shoot();
+  ASSERT_EQ(rt.FindAll<CannoBullet>().size(), 1u);
+  engine::Log::ClearCapture();
+  Frames(6);
+  EXPECT_TRUE(role->Died());
+  EXPECT_TRUE(engine::Log::Contains("玩家挂了................"));
+  EXPECT_TRUE(rt.FindAll<CannoBullet>().empty()) << "the ball goes at the runner";
 }

@@ -261,9 +261,15 @@ void Segment(const json& seg, int idx, float x, float len, const std::string& at
                   {"layer", kDeadZone},
                   {"tag", "bonfires"},
                   {"position", V3(ox, 0)},
-                  {"components", json::array({Box(V3(2.2f, 2.6f, 2), V3(0, 1.3f, 0), true), {{"type", "qombi::run::Bonfires"}}})},
+                  {"components", json::array({Box(V3(2.2f, 2.6f, 2), V3(0, 1.3f, 0), true), {{"type", "qombi::Bonfires"}, {"m_psFire", g + "/Fire/Flames"}}})},
                   {"children", json::array({Mesh("Logs", V3(0, 0.2f, 0), V3(2.0f, 0.35f, 0.6f), "cube", "#5D4037"),
                                             {{"name", "Flames"},
+                                             // Sparks over the flames; put out with them.
+                                             {"components", json::array({{{"type", "ParticleSystem"}, {"looping", true},
+                                                                          {"playOnAwake", false}, {"startLifetime", 0.6},
+                                                                          {"startSpeed", 2.5}, {"startSize", 0.3},
+                                                                          {"startColor", "#FFB300"}, {"rateOverTime", 12},
+                                                                          {"coneAngle", 25}, {"randomSeed", 7}}})},
                                              {"children", json::array({Mesh("Outer", V3(0, 1.1f, 0), V3(1.5f, 2.0f, 1.2f), "sphere", "#FF7043"),
                                                                        Mesh("Inner", V3(0, 0.9f, -0.3f), V3(0.9f, 1.3f, 0.8f), "sphere", "#FFCA28")})}}})}});
     prop("bucket", kMiddle,

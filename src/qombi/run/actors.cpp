@@ -540,7 +540,7 @@ void RunGameFlyKnife::Shoot() {
   if (QOMBIRes* res = QOMBIApp::Res()) {
     Vec3 at = m_knifeTransform ? m_knifeTransform->position() : transform().position();
     if (GameObject* k = SpawnAt(this, res->pf_flyingKnife, at, m_Quat, "pf_flyingKnife"))
-      if (auto* fk = k->GetComponent<FlyingKnifeBullet>()) fk->Shoot(m_Dir);
+      if (auto* fk = k->GetComponent<FlyingKnifeBullet>()) fk->Run(m_Dir);
   }
   if (m_knifeTransform) m_knifeTransform->gameObject()->SetActive(false);
   gameObject()->SetLayer(DamagedLayer());

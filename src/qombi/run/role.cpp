@@ -318,20 +318,7 @@ void Role::OnTriggerEnter(const engine::Contact& c) {
   GameObject* o = c.gameObject;
   int layer = o->layer();
   if (layer == m_DeadZoneLayer) {
-    OnReceiveDied();
-    if (o->CompareTag(TagNames::Bomb)) {
-      if (auto* b = o->GetComponent<FallableBombConnector2>()) b->Explode();
-    } else if (o->CompareTag(TagNames::CannoBullet)) {
-      runtime()->Destroy(o);
-    } else if (o->CompareTag(TagNames::Trip_2)) {
-      if (auto* t = o->GetComponentInParent<Trip2>()) t->PlayAttackAnim();
-    } else if (o->CompareTag(TagNames::Boxing)) {
-      if (auto* t = o->GetComponentInParent<Boxing>()) t->PlayAttackAnim();
-    } else if (o->CompareTag(TagNames::FlyKnifeBullet)) {
-      if (auto* k = o->GetComponent<FlyingKnifeBullet>()) k->StopRun();
-    } else if (o->CompareTag(TagNames::FolderX)) {
-      if (auto* f = o->GetComponentInParent<FolderX>()) f->PlayAttackAnim();
-    }
+    TouchDeadZone(o);
   } else if (layer == m_AnimalLayer && o->CompareTag(TagNames::Crocoidle)) {
     OnReceiveDied();
     if (auto* cr = o->GetComponentInParent<RunGameCrocodile>()) cr->Attack();
@@ -341,6 +328,23 @@ void Role::OnTriggerEnter(const engine::Contact& c) {
     MyLog::Info("玩家和 enemy 相撞!");
     if (Transform* parent = o->transform().parent())
       if (auto* gun = parent->gameObject()->GetComponentInChildren<RunGameEnemyGun>()) gun->Shoot(&transform());
+  }
+}
+
+void Role::TouchDeadZone(GameObject* o) {
+  OnReceiveDied();
+  if (o->CompareTag(TagNames::Bomb)) {
+    if (auto* b = o->GetComponent<FallableBombConnector2>()) b->Explode();
+  } else if (o->CompareTag(TagNames::CannoBullet)) {
+    runtime()->Destroy(o);
+  } else if (o->CompareTag(TagNames::Trip_2)) {
+    if (auto* t = o->GetComponentInParent<Trip2>()) t->PlayAttackAnim();
+  } else if (o->CompareTag(TagNames::Boxing)) {
+    if (auto* t = o->GetComponentInParent<Boxing>()) t->PlayAttackAnim();
+  } else if (o->CompareTag(TagNames::FlyKnifeBullet)) {
+    if (auto* k = o->GetComponent<FlyingKnifeBullet>()) k->StopRun();
+  } else if (o->CompareTag(TagNames::FolderX)) {
+    if (auto* f = o->GetComponentInParent<FolderX>()) f->PlayAttackAnim();
   }
 }
 

@@ -120,6 +120,9 @@ class Role : public engine::Component, public ILivingThing, public engine::Contr
   void CollisionWithPipe(RunGamePipe* pipe);
   void ChangeToMovingState();
   void OnTriggerEnter(const engine::Contact& c) override;
+  // The touch of a dead zone's trigger: the runner dies and the zone reacts
+  // (a bomb explodes, a shot goes, a trap strikes).
+  void TouchDeadZone(engine::GameObject* o);
   void OnControllerColliderHit(const engine::ControllerColliderHit& hit) override;
   void PlayAnim(const char* state);
 };

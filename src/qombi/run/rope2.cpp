@@ -174,28 +174,12 @@ void FallableBombConnector2::Start() {
 
 void FallableBombConnector2::OnReleaseFromRope() { Push(Body(), {0, -100, 0}, ForceMode::Impulse); }
 
-int Blast(Vec3 p, float radius, unsigned mask) {
-  auto cols = engine::Physics::OverlapSphere(p, radius, mask);
-  MyLog::Info("colliders.size:" + std::to_string(cols.size()));
-  // The objects first: a blast may deactivate what it reaches.
-  std::vector<engine::Ref<GameObject>> objs;
-  for (auto* c : cols) objs.emplace_back(c->gameObject());
-  for (auto& o : objs) {
-    if (!o) continue;
-    MyLog::Info("name:" + o->name);
-    if (auto* e = o->GetComponent<ExplodableV2>()) e->DoExplode();
-  }
-  return static_cast<int>(cols.size());
-}
-
 void FallableBombConnector2::Explode() {
   if (m_Exploded) return;
   m_Exploded = true;
   CutOwnRopes(2);
   DismissRope();
-  PlayBoomEffectAt(this, transform().position());
-  if (auto* s = QOMBIApp::SoundMgr()) s->PlayBombSound();
-  Blast(transform().position(), kExplodeRadius, iCheckedMask);
+  rescue::ExplodeAround(gameObject(), kExplodeRadius, iCheckedMask);
   gameObject()->SetActive(false);
 }
 
@@ -341,15 +325,18 @@ void TBBomb2::Start() {
       engine::Layers::GetMask({LayerNames::Default, LayerNames::Enemy, LayerNames::Ground, LayerNames::Animal});
 }
 
-void TBBomb2::PlayBoomEffect() { PlayBoomEffectAt(this, transform().position()); }
+void TBBomb2::PlayBoomEffect() {
+  if (GameObject* fx = rescue::SpawnEffectAt(*runtime(), "pf_boomEffect", transform().position(), engine::Quat{1, 0, 0, 0})) {
+    for (auto* ps : fx->GetComponentsInChildren<engine::ParticleSystem>()) ps->Play();
+    rescue::DestroyLater(fx, 2.f);
+  }
+}
 
 void TBBomb2::Explode() {
   if (m_Exploded) return;
   m_Exploded = true;
   if (auto* c = GetComponent<FallableTBControlConnector2>()) c->DismissRopeByExplode();
-  PlayBoomEffect();
-  if (auto* s = QOMBIApp::SoundMgr()) s->PlayBombSound();
-  Blast(transform().position(), kExplodeRadius, iCheckedMask);
+  rescue::ExplodeAround(gameObject(), kExplodeRadius, iCheckedMask);
   gameObject()->SetActive(false);
 }
 

@@ -150,6 +150,7 @@ class TBBomb2 : public engine::Component {
   bool m_Exploded = false;
   void Start() override;
   void Explode();
+  // The boom effect alone, at the bomb (Explode plays it with its blast).
   void PlayBoomEffect();
   void CB_WakeUp();
 };
@@ -166,9 +167,5 @@ class TBController2 : public engine::Component {
   bool ActiveTBBomb();
   void CB_FallDownAndWakeUp(float forceY);
 };
-
-// The blast of a bomb: every collider of mask within radius of p whose
-// object carries an explodable is exploded. Returns the colliders found.
-int Blast(engine::Vec3 p, float radius, unsigned mask);
 
 }  // namespace qombi::run

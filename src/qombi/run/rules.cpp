@@ -6,6 +6,7 @@
 #include "qombi/rescue/rope.h"
 #include "qombi/run/actors.h"
 #include "qombi/run/cast.h"
+#include "qombi/run/role.h"
 #include "qombi/run/rope2.h"
 
 namespace qombi::run {
@@ -44,6 +45,14 @@ void Kinematic(GameObject* o) {
   }
 }
 }  // namespace
+
+void DeadZoneWithPlayer2::Process(GameObject* dz, GameObject* player, bool isTrigger) {
+  if (!isTrigger) return;
+  bool shot = false;
+  for (auto& c : dz->components()) shot = shot || dynamic_cast<rescue::WorldBullet*>(c.get());
+  if (!shot) return;
+  if (auto* role = player->GetComponentInParent<Role>(); role && !role->Died()) role->TouchDeadZone(dz);
+}
 
 void DeadZoneWithEnemy2::Process(GameObject* dz, GameObject* enemy, bool isTrigger) {
   if (!isTrigger) return;

@@ -5,6 +5,12 @@
 
 namespace qombi::run {
 
+// Not in the table: a shot's sweep meeting the runner. The shots carry no
+// collider of their own, so the runner's trigger table cannot see them; their
+// sweep contact is handed to it here (other dead zones reach it as triggers).
+struct DeadZoneWithPlayer2 {
+  static void Process(engine::GameObject* first, engine::GameObject* second, bool isTrigger);
+};
 struct DeadZoneWithEnemy2 {
   static void Process(engine::GameObject* first, engine::GameObject* second, bool isTrigger);
 };
