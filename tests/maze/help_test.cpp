@@ -5,9 +5,7 @@
 // dead: no swipe leads to a live position).
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <map>
-#include <set>
 #include <nlohmann/json.hpp>
 
 #include "common/grid_tools.h"
@@ -78,10 +76,24 @@ TEST(MazeHint, AfterAWrongMoveTheLineReplaysToAWin) {
 // Every position reachable by settled swipes (a few thousand at most per
 // level): a "live" verdict's line wins from there, a "dead" one has no swipe
 // into a live position, and no position is called dead where a win is one
-// swipe away.
+// swipe away. Level 31 has lost positions two swipes from its start
+// (maze_stuck.scn plays into one).
 TEST(MazeStuck, VerdictsAgreeWithTheSuccessorsOnShippedLevels) {
+  // Up then left on level 31: no plate count reaches the exit any more.
+  {
+    LevelShape lv = Shape(31);
+    ASSERT_FALSE(lv.blocks.empty());
+    PlayState st = NewPlay(lv);
+    MovePlan plan;
+    ASSERT_TRUE(Swipe(lv, st, MoveDir::Up, true, plan).moved);
+    EXPECT_TRUE(SolveFrom(lv, st).solved);
+    ASSERT_TRUE(Swipe(lv, st, MoveDir::Left, true, plan).moved);
+    SolveResult r = SolveFrom(lv, st);
+    EXPECT_FALSE(r.solved);
+    EXPECT_FALSE(r.gaveUp) << r.why;
+  }
   int dead = 0, live = 0;
-  for (int n : {1, 2, 3, 5, 8}) {
+  for (int n : {1, 2, 3, 5, 8, 31}) {
     LevelShape lv = Shape(n);
     ASSERT_FALSE(lv.blocks.empty()) << n;
     std::vector<PlayState> todo{NewPlay(lv)};
@@ -121,44 +133,8 @@ TEST(MazeStuck, VerdictsAgreeWithTheSuccessorsOnShippedLevels) {
     }
   }
   EXPECT_GT(live, 0);
-  RecordProperty("dead", dead);
+  EXPECT_GT(dead, 0) << "no lost position met: the dead side of the table is untested";
 }
 
 }  // namespace
 
-namespace {
-TEST(MazeStuckProbe, DISABLED_FindDead) {
-  using namespace maze;
-  for (int n = 1; n <= 40; ++n) {
-    LevelShape lv = Shape(n);
-    struct Item { PlayState st; std::string path; };
-    std::vector<Item> frontier{{NewPlay(lv), ""}};
-    std::set<std::string> seen;
-    MovePlan plan;
-    bool found = false;
-    for (int depth = 0; depth < 6 && !found; ++depth) {
-      std::vector<Item> next;
-      for (auto& it : frontier) {
-        for (MoveDir d : {MoveDir::Up, MoveDir::Down, MoveDir::Left, MoveDir::Right}) {
-          PlayState s = it.st;
-          if (!Swipe(lv, s, d, true, plan).moved || s.fell || s.won) continue;
-          std::string key = std::to_string(s.blockIdx) + "," + std::to_string(s.layerIdx) + "," +
-                            std::to_string(s.rowIdx) + "," + std::to_string(s.colIdx) + "," + std::to_string(s.count) +
-                            "," + std::string(s.active.begin(), s.active.end());
-          if (!seen.insert(key).second) continue;
-          std::string path = it.path + common::ToString(d)[0];
-          SolveResult r = SolveFrom(lv, s);
-          if (!r.solved && !r.gaveUp) {
-            printf("level %d dead after %s\n", n, path.c_str());
-            found = true;
-            break;
-          }
-          next.push_back({s, path});
-        }
-        if (found) break;
-      }
-      frontier.swap(next);
-    }
-  }
-}
-}  // namespace
