@@ -181,8 +181,17 @@ SolveResult SolveFrom(const LevelShape& lv, const PlayState& start, size_t state
     res.why = "the position is not in play";
     return res;
   }
-  Explored ex = Explore(lv, start, stateLimit, true);
-  res.states = ex.nodes.size();
+  // Forward first (the smaller space, where the lines of the levels lie);
+  // only when it finds no win, again with moves back to earlier blocks, which
+  // may still win and without which "no line" is no proof.
+  Explored ex = Explore(lv, start, stateLimit, false);
+  size_t spent = 0;
+  if (ex.wins.empty() && !ex.forcedLoop) {
+    spent = ex.nodes.size();
+    ex = Explore(lv, start, stateLimit > spent ? stateLimit - spent : 1, true);
+    ex.gaveUp = ex.gaveUp || spent >= stateLimit;
+  }
+  res.states = spent + ex.nodes.size();
   res.fewestSwipes = ex.fewestSwipes;
   res.forcedLoop = ex.forcedLoop;
   res.why = ex.why;
