@@ -1,4 +1,5 @@
-// Maze costs: proving all 100 shipped levels, planning a move (on the
+// Maze costs: proving all 100 shipped levels, the hint's search from the
+// start of the largest level, planning a move (on the
 // largest shipped block, and a crossing that continues up the next blocks),
 // reading and validating the largest level, setting up its largest block,
 // and fetching the maze pack (download, check, unpack) from a file URL.
@@ -24,6 +25,7 @@
 #include "maze/solver.h"
 #include "maze/stage.h"
 #include "maze/maze_fixture.h"
+#include "hint_bench.h"
 
 // Counts allocations, so the move planning can show it makes none. The
 // replacement pairs malloc with free on both sides.
@@ -107,6 +109,16 @@ void BM_ProveAllLevels(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ProveAllLevels)->Arg(1)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The hint's search (and the stuck notice's proof) from the start of the
+// largest level, within kHintStates.
+void BM_HintSearch(benchmark::State& state) {
+  const int level = LargestLevel();
+  LevelShape lv = Shape(level);
+  const PlayState start = NewPlay(lv);
+  TimeHintSearch(state, level, [&] { return SolveFrom(lv, start, kHintStates); });
+}
+BENCHMARK(BM_HintSearch)->Unit(benchmark::kMillisecond);
 
 // Every direction from every cell the largest block's solution stops on.
 void BM_PlanMoveLargestBlock(benchmark::State& state) {

@@ -91,8 +91,20 @@ std::optional<engine::Vec2> WorldToWindow(engine::Vec3 world) {
   return engine::Vec2(s.x, s.y);
 }
 
+void HideHintArrow(engine::Transform* parent) {
+  if (!parent) return;
+  std::vector<engine::GameObject*> arrows;
+  for (engine::Transform* ch : parent->children())
+    if (ch->gameObject()->name == "HintArrow") arrows.push_back(ch->gameObject());
+  for (engine::GameObject* g : arrows) {
+    StopPulse(g->transform());
+    g->runtime()->Destroy(g);
+  }
+}
+
 engine::GameObject* ShowHintArrow(engine::Transform* parent, engine::Vec2 screen, MoveDir d) {
   if (!parent) return nullptr;
+  HideHintArrow(parent);  // a new hint replaces the one still shown
   auto layout = engine::ui::LayoutOf(parent->gameObject());
   auto local = engine::ui::ScreenToLocal(parent->gameObject(), screen);
   engine::Runtime* rt = parent->gameObject()->runtime();

@@ -322,7 +322,10 @@ void StopPulse(engine::Transform& t);
 // of a swipe, a little way from `screen` (a window point, e.g. the player's
 // piece) in that direction, gone after kHintSeconds. Returns it (named
 // "HintArrow"), or null when the parent is on no canvas.
+// A new arrow replaces one still shown under the same parent.
 engine::GameObject* ShowHintArrow(engine::Transform* parent, engine::Vec2 screen, MoveDir d);
+// Removes the arrows still shown under `parent` (the piece moved away from them).
+void HideHintArrow(engine::Transform* parent);
 // A swipe game's recorded line of a real level ("LRUD" letters of the
 // manifest's "solution"; empty when none).
 std::vector<MoveDir> RecordedSwipes(const std::string& manifestPath, int maxLevel, int realLevel);

@@ -4,6 +4,8 @@
 // fail layer, sounds, stored progress).
 #include "maze/maze_game.h"
 
+#include <memory>
+
 #include <cmath>
 #include <random>
 
@@ -23,6 +25,7 @@
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "engine/template.h"
+#include "maze/solver.h"
 
 namespace maze {
 
@@ -34,6 +37,20 @@ MazeGame* MazeGame::instance = nullptr;
 
 namespace {
 MazeGame* G() { return MazeGame::instance; }
+
+// The notice of a position no plate count can bring to the exit any more.
+constexpr const char* kStuckToast = "走不通了,试试重来";
+
+// The manifest's line of a real level as directions (empty when none).
+std::vector<MoveDir> RecordedLine(int realLevel) {
+  const auto& lines = common::RecordedSolutions("mazeLevels/manifest.json", kMaxLevel);
+  std::vector<SolutionMove> moves;
+  std::vector<MoveDir> dirs;
+  if (realLevel < 0 || realLevel >= static_cast<int>(lines.size()) || !SolutionFromText(lines[realLevel], moves))
+    return dirs;
+  for (const SolutionMove& m : moves) dirs.push_back(m.dir);
+  return dirs;
+}
 constexpr const char* kLoadFailToast = "资源下载失败,请重试!";
 constexpr const char* kBadLevelToast = "关卡数据有误";
 }  // namespace
@@ -146,6 +163,36 @@ void MazeGame::OnDestroy() {
 
 void MazeGame::Update() {
   if (m_MazeStage && m_MazeStage->IsValid()) Advance(m_MazeStage->MutableState(), runtime()->time.deltaTime);
+  const bool settled = !Moving && !Animing && !(m_MazeGameInput && !m_MazeGameInput->m_Queue.empty());
+  common::PollSwipeHint(m_Hint, settled, m_MazeInfoLayer ? &m_MazeInfoLayer->transform() : nullptr,
+                        m_Player ? &m_Player->transform() : nullptr, m_LastHint, m_HintsShown);
+  if (m_Stuck.Poll(common::WaitsForJobs(this))) {
+    ++m_StuckNotices;
+    if (m_MazeInfoLayer && m_MazeInfoLayer->m_tBtnReset) common::Pulse(*m_MazeInfoLayer->m_tBtnReset, -1, 1.18f);
+    common::ToastHint(kStuckToast);
+  }
+}
+
+void MazeGame::AskHint() {
+  if (!GameStarted || HasWin || !m_HelpShape || m_Hint.Busy()) return;
+  m_Hint.Ask(this, [this]() -> common::HintTracker<MoveDir>::Search {
+    if (!m_MazeStage || !m_HelpShape) return [] { return common::HintSearch<MoveDir>{false, true, {}}; };
+    return [lv = m_HelpShape, st = m_MazeStage->State()] {
+      SolveResult r = SolveFrom(*lv, st, kHintStates);
+      common::HintSearch<MoveDir> s{r.solved, r.gaveUp, {}};
+      for (const SolutionMove& m : r.moves) s.line.push_back(m.dir);
+      return s;
+    };
+  });
+}
+
+void MazeGame::CheckStuck() {
+  if (!m_MazeStage || !m_HelpShape || HasWin) return;
+  m_Stuck.Check([lv = m_HelpShape, st = m_MazeStage->State()] {
+    SolveResult r = SolveFrom(*lv, st, kHintStates);
+    if (r.solved) return common::Liveness::Live;
+    return r.gaveUp ? common::Liveness::Unknown : common::Liveness::Dead;
+  });
 }
 
 void MazeGame::Later(float seconds, std::function<void()> f) {
@@ -180,6 +227,11 @@ void MazeGame::StartLevel(int vLevel, int pSkinIdx) {
   m_MazeStage = nullptr;
   HasWin = Moving = Animing = GameStarted = false;
   UserMoveStep = 0;
+  m_HelpShape.reset();
+  m_Hint.NewLevel({});
+  m_Stuck.NewLevel();
+  m_LastHint.clear();
+  if (m_MazeInfoLayer && m_MazeInfoLayer->m_tBtnReset) common::StopPulse(*m_MazeInfoLayer->m_tBtnReset);
   m_CoinDialogShown = false;
   if (pSkinIdx < 0 || pSkinIdx >= static_cast<int>(m_Skins.size())) pSkinIdx = RandomSkinIdx();
   m_SkinIdx = pSkinIdx;
@@ -236,6 +288,8 @@ void MazeGame::CheckGameStart() {
     }
     AttachStage();
     if (!m_Player) return;
+    m_HelpShape = std::make_shared<const LevelShape>(m_MazeStage->Shape());
+    m_Hint.NewLevel(RecordedLine(m_MazeStage->m_Level));
     const int serial = m_StartSerial;
     m_Player->InitPlayer(m_MazeStage->m_Blocks[0], [this, serial] {
       if (serial == m_StartSerial) GameStarted = true;
@@ -277,6 +331,11 @@ void MazeGame::DoMoveAnim(const MovePlan& plan) {
   if (!stage || !m_Player) return;
   if (CalGetCount(stage->Shape(), stage->State(), plan.path) == 0 && m_MazeSoundMgr)
     m_MazeSoundMgr->MazeNoPanziSound();
+  // A swipe, not a move its arrows and triangles queued.
+  if (m_MazeGameInput && m_MazeGameInput->m_Forced == 0) {
+    m_Hint.Played(plan.dir);
+    common::HideHintArrow(m_MazeInfoLayer ? &m_MazeInfoLayer->transform() : nullptr);
+  }
   ++UserMoveStep;
   if (UserMoveStep > 2 && m_MazeInfoLayer) m_MazeInfoLayer->ShowSkipBtn();
   m_Player->PlaySmoke();
@@ -337,6 +396,7 @@ void MazeGame::OnEndMove(const MovePlan& plan, const MoveOutcome& out) {
       break;
   }
   Moving = false;
+  if (out.next == MoveDir::Unknow) CheckStuck();
 }
 
 void MazeGame::CheckCamera(const PathCell& cell, const PathCell& last, int count) {
@@ -443,6 +503,8 @@ void MazeGame::Revive() {
   RoadItem* cell = b ? b->GetRoadItem(r.reviveLayerIdx, r.reviveRowIdx, r.reviveColIdx) : nullptr;
   m_Player->InCurve = false;
   m_Player->SetTo(r.reviveRowIdx, r.reviveColIdx, cell);
+  m_Hint.Changed();
+  CheckStuck();
 }
 
 void MazeGame::OnPickCoin3d() {
@@ -551,6 +613,13 @@ bool MazeGameInput::CanAccept() const {
   return !(g && (g->Moving || g->Animing));
 }
 
+bool MazeGameInput::Hint() {
+  MazeGame* g = G();
+  if (!g) return false;
+  g->AskHint();
+  return true;
+}
+
 void MazeGameInput::Update() {
   MazeGame* g = G();
   if (!g || g->HasWin || g->Moving || g->Animing || m_Queue.empty()) return;
@@ -609,6 +678,11 @@ void MazeInfoLayer::Btn_Reset() {
   common::MyAndroid::Report("refresh_game");
   if (auto* gd = common::GameData::instance) gd->ShowRefreshAd();
   g->StartLevel(g->m_CurLevel, g->m_SkinIdx);
+}
+
+void MazeInfoLayer::Btn_Hint() {
+  if (auto* s = MazeGame::SoundMgr()) s->BtnSound();
+  if (MazeGame* g = G()) g->AskHint();
 }
 
 void MazeInfoLayer::Btn_Skip() {
@@ -719,6 +793,10 @@ ENGINE_REGISTER(MazeGame, "maze::MazeGame") {
       .Field("m_SkinIdx", &MazeGame::m_SkinIdx)
       .Field("m_LoadFailures", &MazeGame::m_LoadFailures)
       .Field("m_CoinDialogShown", &MazeGame::m_CoinDialogShown)
+      .Field("m_LastHint", &MazeGame::m_LastHint)
+      .Field("m_HintsShown", &MazeGame::m_HintsShown)
+      .Field("m_StuckNotices", &MazeGame::m_StuckNotices)
+      .Property("StuckBusy", [](const MazeGame* g) { return g->m_Stuck.Busy(); })
       .Property("SkinIdx", [](const MazeGame* g) { return g->m_SkinIdx; })
       .Property("SkinCount", [](const MazeGame* g) { return static_cast<int>(g->m_Skins.size()); })
       .Property("CachedLevels", [](const MazeGame* g) { return g->m_LevelCache.Count(); })
@@ -766,8 +844,10 @@ ENGINE_REGISTER(MazeInfoLayer, "maze::MazeInfoLayer") {
       .Field("m_LbTotal", &MazeInfoLayer::m_LbTotal)
       .Field("m_ImgBtnSkip", &MazeInfoLayer::m_ImgBtnSkip)
       .Field("m_ObjTestBtns", &MazeInfoLayer::m_ObjTestBtns)
+      .Field("m_tBtnReset", &MazeInfoLayer::m_tBtnReset)
       .Handler("Btn_Home", &MazeInfoLayer::Btn_Home)
       .Handler("Btn_Reset", &MazeInfoLayer::Btn_Reset)
+      .Handler("Btn_Hint", &MazeInfoLayer::Btn_Hint)
       .Handler("Btn_Skip", &MazeInfoLayer::Btn_Skip)
       .Handler("Btn_Pause", &MazeInfoLayer::Btn_Pause)
       .Handler("Btn_Add1", &MazeInfoLayer::Btn_Add1)

@@ -14,6 +14,7 @@
 
 #include "common/base_data.h"
 #include "common/grid_types.h"
+#include "common/hint_service.h"
 #include "common/key_link.h"
 #include "common/level_ui_kit.h"
 #include "common/my_cache.h"
@@ -176,7 +177,8 @@ class MazeGameInput : public engine::Component, public engine::PointerHandler {
 
  private:
   bool TakesMoves() const;
-  common::KeyLink m_Keys{this, {.swipe = [this](MoveDir d) { return OfferSwipe(d); }}};
+  bool Hint();  // H: the paid hint
+  common::KeyLink m_Keys{this, {.swipe = [this](MoveDir d) { return OfferSwipe(d); }, .hint = [this] { return Hint(); }}};
 };
 
 // ------------------------------------------------------------ the screens
@@ -189,6 +191,7 @@ class MazeInfoLayer : public engine::Component {
   engine::Text* m_LbTotal = nullptr;
   engine::UiImage* m_ImgBtnSkip = nullptr;
   engine::GameObject* m_ObjTestBtns = nullptr;  // developer mode only
+  engine::Transform* m_tBtnReset = nullptr;     // pulses while the position is lost
 
   void Start() override;
   void Init(int vLevel);
@@ -196,6 +199,7 @@ class MazeInfoLayer : public engine::Component {
   void ShowSkipBtn();
   void Btn_Home();
   void Btn_Reset();
+  void Btn_Hint();  // the paid hint
   void Btn_Skip();
   void Btn_Pause();
   void Btn_Add1();
@@ -329,6 +333,13 @@ class MazeGame : public engine::Component, public common::ILevelGame {
   int m_SkinIdx = 0;
   int m_LoadFailures = 0;
   bool m_CoinDialogShown = false;
+  // Help (docs/help.md): the paid hint and the notice of a lost position.
+  common::HintTracker<MoveDir> m_Hint{"maze"};
+  common::StuckWatch m_Stuck;
+  std::string m_LastHint;  // for scripts: the direction shown, "nowin" or ""
+  int m_HintsShown = 0;
+  int m_StuckNotices = 0;
+  void AskHint();
 
   MazePlayer* Player() const { return m_Player; }
   MazeStage* Stage() const { return m_MazeStage; }
@@ -388,9 +399,13 @@ class MazeGame : public engine::Component, public common::ILevelGame {
 
  private:
   void OnEndMove(const MovePlan& plan, const MoveOutcome& out);
+  // The position on the board settled (a move and its forced chain ended, a
+  // revive): proves in the background whether it can still be won.
+  void CheckStuck();
   void Later(float seconds, std::function<void()> f);
   int m_StartSerial = 0;
   MovePlan m_Plan;
+  std::shared_ptr<const LevelShape> m_HelpShape;  // the level's shape, shared with the searches
 };
 
 }  // namespace maze

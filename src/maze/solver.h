@@ -37,6 +37,28 @@ struct SolveResult {
 
 SolveResult Solve(const LevelShape& lv, size_t stateLimit = 600'000);
 
+// The hints' and the stuck notice's budget: states a search from a position
+// in play may store. Maze's space is large (the largest shipped level holds
+// some 87,000 states from its start), so the budget keeps the search within
+// 50 ms (docs/benchmarks.md); past it the hint falls back to the recorded
+// line and the notice stays quiet.
+inline constexpr size_t kHintStates = 3'000;
+
+// The same search from a position in play: forward first, then, when that
+// finds no win, again with moves back to earlier blocks offered too. Solved: `moves` is the shortest line from there that still
+// fills the award strip, else the shortest win of any plate count. Not
+// solved and not gaveUp: a proof that no plate count reaches the exit.
+// A search that met a raised post (whose timers it rounds and whose quick
+// swipes it restricts), a forced loop or the budget proves nothing: gaveUp.
+SolveResult SolveFrom(const LevelShape& lv, const PlayState& start, size_t stateLimit = kHintStates);
+
+// Plays swipes from a position: whether they end in a win with the last one.
+struct PlayResult {
+  bool won = false;
+  int exitCount = 0;
+};
+PlayResult PlayLine(const LevelShape& lv, PlayState st, const std::vector<SolutionMove>& moves);
+
 // Plays a solution from a new play; the state it ends in.
 struct ReplayResult {
   bool won = false;
