@@ -142,7 +142,8 @@ ENGINE_REGISTER(FakeRole, "qombi::run::FakeRole") {
 void FakeRole::Start() {
   Transform* parent = m_tSkinParent ? m_tSkinParent : &transform();
   mPlayerSkinModel.reset(rescue::PutOnChosenSkin(*runtime(), parent));
-  m_Animator = parent->gameObject()->GetComponentInParent<engine::Animator>();
+  // Its own animator: on the pivot, else beneath this object.
+  m_Animator = parent->gameObject()->GetComponent<engine::Animator>();
   if (!m_Animator) m_Animator = gameObject()->GetComponentInChildren<engine::Animator>(true);
   if (!m_Animator) {
     MyLog::Warn("FakeRole: no animator; the model stands");
