@@ -176,16 +176,6 @@ struct Frustum {
   }
 };
 
-// A caster's mesh is picked for half its diameter in shadow-map texels. The
-// map is finer than the screen (a LetsPop tile is 68 texels across), the
-// four-tap filter softens the edge, and the shadow shows only beside the
-// caster: side by side, a LetsPop level
-// whose tiles cast from their coarse mesh differs in 0.7 % of its pixels, by at
-// most 29 of 255 levels in the thin shadow lines between tiles, and its shadow
-// pass draws 29k triangles instead of 151k (the software driver's render
-// submission halves).
-constexpr float kShadowDetail = 0.5f;
-
 struct EffectRun {
   Texture* tex;
   Material::Blend blend;
@@ -562,7 +552,7 @@ void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
             c.y - it.radius > hi.y)
           continue;
         casters.push_back(it);
-        casters.back().mesh = it.mesh->ForSize(2 * it.radius / texelWorld * kShadowDetail);
+        casters.back().mesh = it.mesh->ForShadowSize(2 * it.radius / texelWorld);
       }
     std::sort(casters.begin(), casters.end(), [](const Item& a, const Item& b) {
       return a.mesh != b.mesh ? a.mesh < b.mesh : a.sub < b.sub;
