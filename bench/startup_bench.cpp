@@ -15,7 +15,9 @@
 // and --unpaced.
 //
 // With PASTIME_BASELINE naming another build's pastime (the build before a
-// change), every pastime benchmark runs for it too ("/baseline"). A build
+// change), every pastime benchmark runs for it too ("/baseline"), and
+// PairedWithBaseline interleaves the launcher's first frame of both builds
+// with the floor, run by run. A build
 // that prints no first-frame line (or knows no --unpaced) is measured by its
 // whole run only: total_ms, spawn to end.
 //
@@ -212,13 +214,70 @@ void RegisterApp(const std::string& suffix, const std::string& app, bool current
       Register(std::string("FirstWinScreen/") + game, [=](benchmark::State& s) { FirstWin(s, app, game); });
 }
 
+// The launcher's first frame of this build and of the baseline, rendered
+// and headless, interleaved with the floor with a draw run by run, so every
+// figure of a round is taken in the same seconds: on a machine whose load
+// swings from minute to minute, blocks of fifteen runs of one program apart
+// do not compare. Counters are medians of the rounds, in ms.
+void Paired(benchmark::State& state, const std::string& base) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    const char* marker;
+    std::vector<double> first, cpu;
+  };
+  std::string data = FreshDataDir();
+  auto app = [&](const std::string& exe, bool rendered) {
+    std::vector<std::string> a{exe, "--frames", "1", "--stats", "--data-dir", data};
+    a.push_back(rendered ? "--unpaced" : "--headless");
+    return a;
+  };
+  std::vector<Row> rows{{"floor_draw", {FLOOR_GL_DRAW}, kFloor, {}, {}},
+                        {"rendered_now", app(PASTIME_APP, true), kApp, {}, {}},
+                        {"rendered_before", app(base, true), kApp, {}, {}},
+                        {"headless_now", app(PASTIME_APP, false), kApp, {}, {}},
+                        {"headless_before", app(base, false), kApp, {}, {}}};
+  for (auto _ : state) {
+    for (Row& row : rows) {
+      fs::remove_all(data);
+      RunResult r = Run(row.args, row.marker);
+      if (!r.ok || !r.seen) {
+        state.SkipWithError((std::string(row.name) + ": the child failed or printed no first frame").c_str());
+        fs::remove_all(data);
+        return;
+      }
+      row.first.push_back(r.firstFrameMs);
+      row.cpu.push_back(r.cpuMs);
+    }
+    state.SetIterationTime(rows[1].first.back() / 1000);
+  }
+  fs::remove_all(data);
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  };
+  for (const Row& row : rows) {
+    state.counters[std::string(row.name) + "_ms"] = median(row.first);
+    state.counters[std::string(row.name) + "_cpu_ms"] = median(row.cpu);
+  }
+  double floor = median(rows[0].first);
+  if (floor > 0) {
+    state.counters["rendered_now_x_floor"] = median(rows[1].first) / floor;
+    state.counters["rendered_before_x_floor"] = median(rows[2].first) / floor;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Register("FloorGlClearSwap", [](benchmark::State& s) { Measure(s, {FLOOR_GL}, kFloor, false); });
   Register("FloorGlShaderDraw", [](benchmark::State& s) { Measure(s, {FLOOR_GL_DRAW}, kFloor, false); });
   RegisterApp("", PASTIME_APP, true);
-  if (const char* base = std::getenv("PASTIME_BASELINE"); base && *base) RegisterApp("/baseline", base, false);
+  if (const char* base = std::getenv("PASTIME_BASELINE"); base && *base) {
+    RegisterApp("/baseline", base, false);
+    const std::string b = base;
+    Register("PairedWithBaseline", [b](benchmark::State& s) { Paired(s, b); });
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

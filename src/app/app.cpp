@@ -73,6 +73,7 @@ struct FrameStats {
   std::vector<Sample> frames;
   std::string mode;
   int triangles = -1, drawCalls = 0, maxTriangles = 0;  // of the last frame drawn; the most in one frame
+  int shadowTriangles = 0;                               // the last frame's, into the shadow map
   std::chrono::steady_clock::time_point t0, t1;
 
   void Begin() { t0 = std::chrono::steady_clock::now(); }
@@ -82,6 +83,7 @@ struct FrameStats {
     triangles = r->stats().triangles;
     drawCalls = r->stats().drawCalls;
     maxTriangles = std::max(maxTriangles, triangles);
+    shadowTriangles = r->stats().shadowTriangles;
   }
   // Set to print a line the moment the first frame is done (start-up
   // benchmarks time its arrival), measured from the start of the run.
@@ -143,8 +145,10 @@ struct FrameStats {
     }
     std::fprintf(f, "\n");
     if (triangles >= 0)
-      std::fprintf(f, "stats: last frame %d triangles in %d draw calls; at most %d triangles a frame\n", triangles,
-                   drawCalls, maxTriangles);
+      std::fprintf(f,
+                   "stats: last frame %d triangles in %d draw calls; at most %d triangles a frame; "
+                   "%d more into the shadow map\n",
+                   triangles, drawCalls, maxTriangles, shadowTriangles);
   }
 };
 

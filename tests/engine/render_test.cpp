@@ -837,6 +837,64 @@ TEST(Renderer, CamerasSkipWhatIsOutsideTheirViewButItStillCastsShadows) {
   EXPECT_EQ(r.stats().shadowCasters, 3);
 }
 
+TEST(Renderer, RoundedBoxesCastFromTheirCoarseMeshUpToTwiceTheSizeOfRoundShapes) {
+  ASSERT_TRUE(Offscreen::ok);
+  // A lone caster fills the map: its bounding sphere is about 1.66 map sizes
+  // across in texels, so a 64-texel map makes it 106 across.
+  struct Case {
+    const char* mesh;
+    int mapSize;
+    bool low;
+  } cases[] = {{"roundedbox", 64, true}, {"roundedbox", 512, false}, {"sphere", 64, false}};
+  for (const Case& c : cases) {
+    auto mesh = Mesh::Builtin(c.mesh);
+    ASSERT_TRUE(mesh->lowDetail) << c.mesh;
+    Runtime rt;
+    Renderer r(rt, true);
+    r.shadowMapSize = c.mapSize;
+    rt.CreateObject("cam")->AddComponent<Camera>();
+    rt.CreateObject("sun")->AddComponent<Light>();
+    auto* o = rt.CreateObject("piece");
+    o->transform().SetPosition({0, 0, 2});
+    o->AddComponent<MeshFilter>()->mesh = mesh;
+    o->AddComponent<MeshRenderer>();
+    rt.Frame(1 / 60.f);
+    EXPECT_EQ(r.stats().shadowTriangles, (c.low ? mesh->lowDetail : mesh)->triangleCount())
+        << c.mesh << " in a map of " << c.mapSize;
+    EXPECT_EQ(r.stats().triangles, mesh->triangleCount()) << "the camera still draws the fine mesh up close";
+  }
+}
+
+TEST(Renderer, TheWindowShowsTheFrameAtItsPlaceWithTheBackdropAround) {
+  ASSERT_TRUE(Offscreen::ok);
+  Runtime rt;
+  Renderer r(rt, true);
+  r.SetFrameSize(8, 6);
+  r.SetPresentLayout({12, 10}, {3, 2}, Color{0, 0, 1, 1});
+  r.AddPass(0, [](const FrameInfo& f) {
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  });
+  std::vector<uint8_t> window;
+  r.presentFn = [&] {
+    // What the swap would show: the window's own framebuffer.
+    window.assign(12 * 10 * 4, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 12, 10, GL_RGBA, GL_UNSIGNED_BYTE, window.data());
+  };
+  rt.Frame(1 / 60.f);
+  r.Present();
+  ASSERT_EQ(window.size(), size_t(12 * 10 * 4));
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 12; ++x) {
+      const uint8_t* p = &window[(size_t(y) * 12 + x) * 4];
+      bool inside = x >= 3 && x < 11 && y >= 2 && y < 8;
+      EXPECT_EQ(p[0], inside ? 255 : 0) << x << "," << y;
+      EXPECT_EQ(p[2], inside ? 0 : 255) << x << "," << y;
+    }
+}
+
 // ---------------- lines, trails, particles ----------------
 
 TEST(Particles, BurstsRateLifetimeAndCap) {

@@ -677,6 +677,65 @@ TEST(UiText, TheFontSearchIsRememberedAndARememberedFontThatCannotServeIsSearche
   fs::remove_all(dir);
 }
 
+// Kerning is asked for only of faces with a 'kern' table (the only one
+// FreeType's pair query reads); whatever cannot be read as a font's table
+// directory is taken to kern, so nothing is assumed away.
+TEST(UiText, AFaceKernsWhenItsTableDirectoryHasAKernTable) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("kern_test_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  auto be32 = [](std::string& out, uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) out += char((v >> s) & 0xFF);
+  };
+  // An sfnt table directory with these tags (each record 16 bytes, tag first).
+  auto directory = [&](uint32_t magic, std::initializer_list<const char*> tags, size_t at) {
+    std::string d;
+    be32(d, magic);
+    be32(d, uint32_t(tags.size()) << 16);  // the count, then three search fields
+    be32(d, 0);
+    for (const char* t : tags) {
+      d += std::string(t, 4);
+      be32(d, 0);
+      be32(d, uint32_t(at));
+      be32(d, 0);
+    }
+    return d;
+  };
+  auto file = [&](const std::string& name, const std::string& bytes) {
+    std::string path = (dir / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  };
+  // A collection of two faces: the first kerns, the second does not.
+  std::string ttc = "ttcf";
+  be32(ttc, 0x00010000);
+  be32(ttc, 2);
+  be32(ttc, 20);
+  be32(ttc, 20 + 12 + 2 * 16);
+  ttc += directory(0x4F54544F, {"CFF ", "kern"}, 0);
+  ttc += directory(0x4F54544F, {"CFF ", "GPOS"}, 0);
+  struct Case {
+    const char* what;
+    std::string path;
+    int face;
+    bool kerns;
+  } cases[] = {
+      {"OpenType with kern", file("a.otf", directory(0x4F54544F, {"CFF ", "kern"}, 0)), 0, true},
+      {"OpenType without", file("b.otf", directory(0x4F54544F, {"CFF ", "GPOS", "cmap"}, 0)), 0, false},
+      {"TrueType with kern", file("c.ttf", directory(0x00010000, {"glyf", "kern"}, 0)), 0, true},
+      {"TrueType without", file("d.ttf", directory(0x00010000, {"glyf"}, 0)), 0, false},
+      {"collection, a face that kerns", file("e.ttc", ttc), 0, true},
+      {"collection, a face that does not", (dir / "e.ttc").string(), 1, false},
+      {"collection, no such face", (dir / "e.ttc").string(), 2, true},
+      {"a single font asked for its second face", (dir / "b.otf").string(), 1, true},
+      {"a directory cut short", file("f.otf", directory(0x4F54544F, {"CFF ", "GPOS"}, 0).substr(0, 30)), 0, true},
+      {"not a font", file("g.txt", "hello, world"), 0, true},
+      {"no file", (dir / "gone.ttf").string(), 0, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Font::HasKernTable(c.path, c.face), c.kerns) << c.what;
+  fs::remove_all(dir);
+}
+
 TEST(UiText, WrappingBreaksChineseAnywhereAndLatinAtSpacesAndAlignsLines) {
   Text t;
   t.fontSize = 30;

@@ -16,18 +16,48 @@
 
 #include "engine/assets/resources.h"
 #include "engine/dynamic_library.h"
+#include "engine/log.h"
 
 namespace engine {
 
-Sha256::Sha256() : ctx_(EVP_MD_CTX_new()) {
-  EVP_DigestInit_ex(static_cast<EVP_MD_CTX*>(ctx_), EVP_sha256(), nullptr);
+namespace {
+// libcrypto, loaded the first time something is hashed (a pack built,
+// downloaded or read from the cache): at start its thousands of symbol
+// bindings were the largest share of the loader's work, and most runs hash
+// nothing.
+#define CRYPTO_FUNCTIONS(F) F(md_ctx_new, EVP_MD_CTX_new) F(md_ctx_free, EVP_MD_CTX_free) \
+  F(digest_init, EVP_DigestInit_ex) F(digest_update, EVP_DigestUpdate) F(digest_final, EVP_DigestFinal_ex) \
+  F(sha256, EVP_sha256)
+PASTIME_DL_TABLE(LibCrypto, "libcrypto.so.3", CRYPTO_FUNCTIONS)
+
+// The table when it can be used; else null, and the reason logged once.
+const LibCrypto* Crypto() {
+  const LibCrypto& c = LibCrypto::Get();
+  if (c.error.empty()) return &c;
+  static const bool logged = (Log::Error("hashing: " + c.error + "; no pack can be checked"), true);
+  (void)logged;
+  return nullptr;
 }
-Sha256::~Sha256() { EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(ctx_)); }
-void Sha256::Update(const void* data, size_t n) { EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(ctx_), data, n); }
+}  // namespace
+
+Sha256::Sha256() : ctx_(nullptr) {
+  if (const LibCrypto* c = Crypto()) {
+    ctx_ = c->md_ctx_new();
+    if (ctx_) c->digest_init(static_cast<EVP_MD_CTX*>(ctx_), c->sha256(), nullptr);
+  }
+}
+Sha256::~Sha256() {
+  if (ctx_) Crypto()->md_ctx_free(static_cast<EVP_MD_CTX*>(ctx_));
+}
+void Sha256::Update(const void* data, size_t n) {
+  if (ctx_) Crypto()->digest_update(static_cast<EVP_MD_CTX*>(ctx_), data, n);
+}
 std::string Sha256::FinalHex() {
+  // Without libcrypto the digest is empty, which matches no recorded one.
+  if (!ctx_) return {};
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
-  EVP_DigestFinal_ex(static_cast<EVP_MD_CTX*>(ctx_), md, &len);
+  Crypto()->digest_final(static_cast<EVP_MD_CTX*>(ctx_), md, &len);
   static const char* kHex = "0123456789abcdef";
   std::string out;
   for (unsigned i = 0; i < len; ++i) {

@@ -355,6 +355,11 @@ std::shared_ptr<Mesh> Mesh::Builtin(const std::string& name) {
     else if (name == "cylinder") m->lowDetail = Cylinder(12);
     else if (name == "roundedbox") m->lowDetail = RoundedBox({1, 1, 1}, 0.15f, 1);
     else if (name == "torus") m->lowDetail = Torus(0.5f, 0.15f, 16, 8);
+    // The coarse box cuts each rounded edge with one flat face, a twentieth of
+    // the box off its outline at most; a shadow 128 texels across loses three
+    // texels at the corners under the filter's blur. Round shapes keep 64:
+    // their whole outline would show the facets.
+    if (name == "roundedbox") m->shadowLowDetailTexels = 128;
     if (m->lowDetail) m->lowDetail->name = name + " (low detail)";
     cache[name] = m;
   }

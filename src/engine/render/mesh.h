@@ -37,11 +37,13 @@ class Mesh {
   // same sub-meshes. The round built-ins come with one.
   std::shared_ptr<Mesh> lowDetail;
   float lowDetailPixels = 64;
+  // The same for the shadow map, in texels: a shape whose coarse twin
+  // differs only at its rounded edges casts from it up to a larger size.
+  float shadowLowDetailTexels = 64;
   // The mesh to draw at a size of `pixels` across.
-  Mesh* ForSize(float pixels) {
-    return lowDetail && pixels < lowDetailPixels && lowDetail->subMeshCount() == subMeshCount() ? lowDetail.get()
-                                                                                                 : this;
-  }
+  Mesh* ForSize(float pixels) { return Pick(pixels < lowDetailPixels); }
+  // The mesh to draw into a shadow map at a size of `texels` across.
+  Mesh* ForShadowSize(float texels) { return Pick(texels < shadowLowDetailTexels); }
 
   int subMeshCount() const { return static_cast<int>(subMeshes.size()); }
   void SetTriangles(std::vector<uint32_t> tris, int subMesh = 0);
@@ -74,6 +76,9 @@ class Mesh {
   void SubMeshRange(int sub, size_t& offset, int& count) const;
 
  private:
+  Mesh* Pick(bool coarse) {
+    return coarse && lowDetail && lowDetail->subMeshCount() == subMeshCount() ? lowDetail.get() : this;
+  }
   void ReleaseGpu();
   Bounds bounds_;
   uint64_t version_ = 1;

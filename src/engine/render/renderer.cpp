@@ -13,10 +13,32 @@
 
 namespace engine {
 
+// The frame reaches the window as one textured triangle drawn by our own
+// program. glBlitFramebuffer would do the same, but the software driver
+// builds its blit shaders afresh in every process (its shader cache keeps
+// ours, not those): about as much work as the whole floor program.
+const char* kPresentVS = R"(
+out vec2 vUV;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  vUV = p * 0.5 + 0.5;
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+const char* kPresentFS = R"(
+in vec2 vUV;
+uniform sampler2D uFrame;
+out vec4 fragColor;
+void main() { fragColor = texture(uFrame, vUV); }
+)";
+
 struct Renderer::Impl {
-  unsigned fbo = 0, color = 0, depth = 0;
+  unsigned fbo = 0, color = 0, depth = 0;  // color is a texture, depth a renderbuffer
   int fw = 0, fh = 0;
   unsigned generation = 0;
+  unsigned present = 0, presentVao = 0;
+  int presentFrame = -1;
+  bool presentFailed = false;
   SceneDraw scene;
 };
 
@@ -43,8 +65,10 @@ Renderer::~Renderer() {
   impl_->scene.ReleaseGpu();
   if (gl::ContextAlive() && impl_->generation == gl::Generation()) {
     if (impl_->fbo) glDeleteFramebuffers(1, &impl_->fbo);
-    if (impl_->color) glDeleteRenderbuffers(1, &impl_->color);
+    if (impl_->color) glDeleteTextures(1, &impl_->color);
     if (impl_->depth) glDeleteRenderbuffers(1, &impl_->depth);
+    if (impl_->present) glDeleteProgram(impl_->present);
+    if (impl_->presentVao) glDeleteVertexArrays(1, &impl_->presentVao);
   }
 }
 
@@ -84,18 +108,29 @@ void Renderer::EnsureTarget() {
   if (m.fbo && m.generation == gl::Generation() && m.fw == w_ && m.fh == h_) return;
   if (m.fbo && m.generation == gl::Generation()) {
     glDeleteFramebuffers(1, &m.fbo);
-    glDeleteRenderbuffers(1, &m.color);
+    glDeleteTextures(1, &m.color);
     glDeleteRenderbuffers(1, &m.depth);
+  } else if (m.generation != gl::Generation()) {
+    // Names from a context that is gone.
+    m.present = m.presentVao = 0;
+    m.presentFrame = -1;
+    m.presentFailed = false;
   }
   glGenFramebuffers(1, &m.fbo);
-  glGenRenderbuffers(1, &m.color);
+  glGenTextures(1, &m.color);
   glGenRenderbuffers(1, &m.depth);
-  glBindRenderbuffer(GL_RENDERBUFFER, m.color);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w_, h_);
+  glBindTexture(GL_TEXTURE_2D, m.color);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w_, h_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  // Drawn one texel to one pixel: nearest reads each texel as it is.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindTexture(GL_TEXTURE_2D, 0);
   glBindRenderbuffer(GL_RENDERBUFFER, m.depth);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w_, h_);
   glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m.color);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m.color, 0);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m.depth);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
     Log::Error("renderer: the frame target is incomplete");
@@ -150,9 +185,34 @@ void Renderer::Present() {
     glClearColor(backdrop_.r, backdrop_.g, backdrop_.b, 1);
     glClear(GL_COLOR_BUFFER_BIT);
   }
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->fbo);
-  glBlitFramebuffer(0, 0, impl_->fw, impl_->fh, o.x, o.y, o.x + impl_->fw, o.y + impl_->fh, GL_COLOR_BUFFER_BIT,
-                    GL_NEAREST);
+  Impl& m = *impl_;
+  if (!m.present && !m.presentFailed) {
+    m.present = gl::BuildProgram("present", kPresentVS, kPresentFS);
+    m.presentFailed = !m.present;
+    if (m.present) {
+      m.presentFrame = glGetUniformLocation(m.present, "uFrame");
+      glGenVertexArrays(1, &m.presentVao);
+    }
+  }
+  if (m.present) {
+    glViewport(o.x, o.y, m.fw, m.fh);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glUseProgram(m.present);
+    glUniform1i(m.presentFrame, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m.color);
+    glBindVertexArray(m.presentVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  } else {
+    // No program (logged once): the driver's copy still shows the frame.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.fbo);
+    glBlitFramebuffer(0, 0, m.fw, m.fh, o.x, o.y, o.x + m.fw, o.y + m.fh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (presentFn) presentFn();
 }

@@ -44,7 +44,8 @@ struct RenderStats {
   int renderers = 0;       // enabled mesh renderers with a mesh
   int culled = 0;          // sub-meshes left out by a camera (outside its view)
   int shadowCasters = 0;   // sub-meshes drawn into the shadow map
-  int triangles = 0;
+  int triangles = 0;        // drawn by the cameras and the 2D batch
+  int shadowTriangles = 0;  // drawn into the shadow map
 };
 
 // An RGBA8 image, top row first (as written to PNG).

@@ -552,7 +552,7 @@ void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
             c.y - it.radius > hi.y)
           continue;
         casters.push_back(it);
-        casters.back().mesh = it.mesh->ForSize(2 * it.radius / texelWorld);
+        casters.back().mesh = it.mesh->ForShadowSize(2 * it.radius / texelWorld);
       }
     std::sort(casters.begin(), casters.end(), [](const Item& a, const Item& b) {
       return a.mesh != b.mesh ? a.mesh < b.mesh : a.sub < b.sub;
@@ -562,6 +562,7 @@ void SceneDraw::Draw(Runtime& rt, const Settings& s, RenderStats& stats) {
     for (Item& it : casters) it.mat = Material::Default().get();
     int tris = 0;
     stats.shadowDrawCalls += DrawRuns(g, casters, false, scratch, tris);
+    stats.shadowTriangles += tris;
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, prevFbo);
   }

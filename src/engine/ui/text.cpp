@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 #include "engine/log.h"
 
@@ -117,6 +118,25 @@ int FaceNamed(const std::string& path, const char* family) {
   return -1;
 }
 
+constexpr const char* kFamily = "Noto Sans CJK SC";
+
+// The fonts-noto-cjk package's collection: Japanese, Korean, then Simplified Chinese.
+constexpr std::pair<const char*, int> kKnownFaces[] = {
+    {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 2},
+};
+
+// Notes where the font was found, for the next start.
+void RememberSearch(const std::string& path, int face) {
+  if (g_searchCache.empty()) return;
+  // Written whole or not at all: a torn file would name a wrong path.
+  std::string tmp = g_searchCache + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::trunc);
+    out << path << "\n" << face << "\n";
+  }
+  if (std::rename(tmp.c_str(), g_searchCache.c_str()) != 0) std::remove(tmp.c_str());
+}
+
 }  // namespace
 
 Font::~Font() {
@@ -138,6 +158,7 @@ std::unique_ptr<Font> Font::Open(const std::string& path, int faceIndex, std::st
   font->face_ = faceIndex;
   if (const char* fam = TTF_FontFaceFamilyName(f)) font->family_ = fam;
   TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+  font->kerns_ = HasKernTable(path, faceIndex);
   font->ttf_ = f;
   font->px_ = 32;
   font->opens_ = 1;
@@ -151,7 +172,7 @@ bool Font::FindDefault(std::string& path, int& faceIndex, std::string* tried) {
   if (!EnsureTtf()) return false;
   // fontconfig always answers with something; keep it only if it has Chinese.
   if (FcInit()) {
-    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>("Noto Sans CJK SC"));
+    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(kFamily));
     FcConfigSubstitute(nullptr, pat, FcMatchPattern);
     FcDefaultSubstitute(pat);
     FcResult res;
@@ -188,7 +209,7 @@ bool Font::FindDefault(std::string& path, int& faceIndex, std::string* tried) {
   for (const char* p : kPaths) {
     note(p);
     if (!FileExists(p)) continue;
-    int face = FaceNamed(p, "Noto Sans CJK SC");
+    int face = FaceNamed(p, kFamily);
     path = p;
     faceIndex = face < 0 ? 0 : face;
     return true;
@@ -231,6 +252,18 @@ Font* Font::Default() {
       if (f && TTF_GlyphIsProvided32(f->ttf_, kProbe)) return g_default = Keep(std::move(f));
     }
   }
+  // Where the distribution puts the font, with the face its collection has
+  // for Simplified Chinese: taken when the face says so, which spares a
+  // first start fontconfig's whole configuration (a fifth of the work before
+  // the first headless frame).
+  for (const auto& [known, knownFace] : kKnownFaces) {
+    if (!FileExists(known)) continue;
+    auto f = Open(known, knownFace, err);
+    if (f && f->family_ == kFamily && TTF_GlyphIsProvided32(f->ttf_, kProbe)) {
+      RememberSearch(known, knownFace);
+      return g_default = Keep(std::move(f));
+    }
+  }
   std::string path, tried;
   int face = 0;
   if (!FindDefault(path, face, &tried)) {
@@ -243,15 +276,7 @@ Font* Font::Default() {
     Log::Error("text: " + err + "; texts draw as boxes");
     return nullptr;
   }
-  if (!g_searchCache.empty()) {
-    // Written whole or not at all: a torn file would name a wrong path.
-    std::string tmp = g_searchCache + ".tmp";
-    {
-      std::ofstream out(tmp, std::ios::trunc);
-      out << path << "\n" << face << "\n";
-    }
-    if (std::rename(tmp.c_str(), g_searchCache.c_str()) != 0) std::remove(tmp.c_str());
-  }
+  RememberSearch(path, face);
   return g_default = Keep(std::move(f));
 }
 
@@ -278,7 +303,39 @@ Font::Metrics Font::MetricsAt(int px) {
   return metrics_.emplace(px, m).first->second;
 }
 
+bool Font::HasKernTable(const std::string& path, int faceIndex) {
+  std::ifstream in(path, std::ios::binary);
+  auto u32 = [&](uint32_t& v) {
+    unsigned char b[4];
+    if (!in.read(reinterpret_cast<char*>(b), 4)) return false;
+    v = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+    return true;
+  };
+  uint32_t tag = 0, offset = 0, v = 0;
+  if (!u32(tag)) return true;
+  if (tag == 0x74746366) {  // 'ttcf': a collection, a table directory per face
+    uint32_t count = 0;
+    if (!u32(v) || !u32(count) || faceIndex < 0 || uint32_t(faceIndex) >= count) return true;
+    in.seekg(12 + 4 * std::streamoff(faceIndex));
+    if (!u32(offset)) return true;
+    in.seekg(offset);
+    if (!u32(tag)) return true;
+  } else if (faceIndex != 0) {
+    return true;
+  }
+  if (tag != 0x00010000 && tag != 0x4F54544F && tag != 0x74727565) return true;  // TrueType, 'OTTO', 'true'
+  if (!u32(v)) return true;
+  const uint32_t tables = v >> 16;
+  for (uint32_t i = 0; i < tables; ++i) {
+    in.seekg(offset + 12 + 16 * std::streamoff(i));
+    if (!u32(tag)) return true;
+    if (tag == 0x6B65726E) return true;  // 'kern'
+  }
+  return false;
+}
+
 float Font::Kerning(uint32_t a, uint32_t b, int px) {
+  if (!kerns_) return 0.f;
   TTF_Font* f = At(px);
   return f ? static_cast<float>(TTF_GetFontKerningSizeGlyphs32(f, a, b)) : 0.f;
 }

@@ -81,6 +81,10 @@ class Font {
   static void SetOverridePath(const std::string& path, bool fallback = true);
   // Where the search finds a Chinese font; false when nowhere.
   static bool FindDefault(std::string& path, int& faceIndex, std::string* tried = nullptr);
+  // Whether face faceIndex of the font file at path has a 'kern' table (the
+  // only kerning FreeType's pair query reads); true when the file cannot be
+  // read as an sfnt font or collection, so nothing is assumed away.
+  static bool HasKernTable(const std::string& path, int faceIndex);
   // A file that remembers where the search found the font, so later runs
   // skip fontconfig (milliseconds at every start): read by Default() and
   // written after a search. A remembered font that is gone or no longer has
@@ -107,6 +111,9 @@ class Font {
   TTF_Font* ttf_ = nullptr;
   int px_ = 0;  // the size ttf_ is set to
   int opens_ = 0;
+  // False when the face has no kerning table, so every pair's kerning is
+  // zero: asking SDL_ttf would only reload both glyphs' metrics.
+  bool kerns_ = true;
   std::unordered_map<int, Metrics> metrics_;
   std::unordered_map<uint64_t, Glyph> glyphs_;
   std::vector<uint8_t> scratch_;
