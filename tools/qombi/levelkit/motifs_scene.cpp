@@ -253,6 +253,45 @@ void BuildSpring(Builder& b, const Params& p, Place& at) {
   b.HazardCut({rope, kAnyNode, -1});
 }
 
+// Hazard "gate": a spiked gate across the way, a switch (a "special_shelve"
+// board on "Default") on the floor before it and a trip board hanging over
+// the switch. Dropped first, the board falls through the grounds onto the
+// switch, whose event turns the gate harmless (InvalidSelf: onto
+// "Damaged"); released first, he walks into the spikes.
+void BuildGate(Builder& b, const Params& p, Place& at) {
+  const Slot& s = *at.slot;
+  int d = s.dir;
+  double gx = s.from + s.dir * (3.0 + p["at"] * (s.Length() - 3.5));
+  double sw = gx - d * 2.2;
+  std::string gate = b.Unique("Gate"), sws = gate + "Switch", trip = gate + "Board", rope = trip + "Rope";
+  double hang = s.floor + 3.6, link = hang + 0.5, ay = std::min(link + p["drop"], s.ceiling - 0.5);
+  if (ay - link < 1.5)
+    throw BuildError{"params.drop", "no room for the board's rope under the ceiling at y " + Fmt(s.ceiling)};
+  json spikes = json::array({Mesh("Post", V3(0, 0, 0), V3(0.5, 3, 0.9), "cube", "#5D4037")});
+  for (int i = 0; i < 5; ++i)
+    for (int side : {-1, 1})
+      spikes.push_back(Mesh("S" + std::to_string(i) + (side < 0 ? "L" : "R"), V3(side * 0.32, -1.2 + 0.6 * i, 0),
+                            V3(0.3, 0.3, 0.3), "cube", "#B0BEC5", V3(0, 0, 45)));
+  b.Add({{"name", gate},
+         {"layer", layer::DeadZone},
+         {"tag", "trip_2"},
+         {"position", V3(gx, s.floor + 1.5)},
+         {"components", json::array({BoxCollider(V3(0.6, 3, 1.2)), {{"type", "qombi::InvalidSelf"}}})},
+         {"children", spikes}});
+  b.Add({{"name", sws},
+         {"layer", layer::Default},
+         {"tag", "special_shelve"},
+         {"position", V3(sw, s.floor + 0.3)},
+         {"components", json::array({BoxCollider(V3(3, 0.6, 1.2)),
+                                     {{"type", "qombi::SpecialShelve"},
+                                      {"m_specialEvent", json::array({Listener(gate, "qombi::InvalidSelf", "Invalid")})}}})},
+         {"children", json::array({Mesh("Plate", V3(0, 0, 0), V3(3, 0.6, 1.2), "cube", "#F9A825"),
+                                   Mesh("Button", V3(0, 0.35, 0), V3(0.6, 0.15, 0.6), "cylinder", "#D32F2F")})}});
+  b.Add(Prop("pf_qombiTrip1", trip, sw, hang));
+  b.AddRope(rope, sw, ay, trip + "/LinkPoint", sw, link);
+  b.HazardCut({rope, kAnyNode, 2.0});
+}
+
 const bool registered = [] {
   auto& r = Registry::Get();
   r.Add({"ropes", Role::Rig,
@@ -290,6 +329,11 @@ const bool registered = [] {
           {"drop", 1.5, 4, false, 2.5}},
          1, false, BuildSpring, "spikes across his way and a spring to drop before them: it throws him over",
          false, 6});
+  r.Add({"gate", Role::Hazard,
+         {{"tier", 0, 2, true, 0}, {"at", 0, 1, false, 0.5}, {"drop", 1.5, 4, false, 2.5}},
+         1, false, BuildGate,
+         "a spiked gate across his way and a board to drop on its switch first (SpecialShelve, InvalidSelf)", false,
+         4});
   return true;
 }();
 
