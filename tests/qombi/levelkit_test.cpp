@@ -99,7 +99,7 @@ TEST(LevelKitDescription, FaultsAreNamedWithTheirPath) {
        "$.levels[0].motifs[2].params.drop", "the tier's top 25.5 is less than 5 below the tier above (30)"},
       {One(R"({"level": 1, "motifs": [{"kind": "ropes", "params": {"y": 20, "x": -4}}, {"kind": "shelf"},
             {"kind": "shelf"}]})"),
-       "$.levels[0].motifs[1].params.drop", "the tier's top 18 is less than 4 below the hero (20)"},
+       "$.levels[0].motifs[1].params.drop", "the tier's top 19 is less than 4 below the hero (20)"},
       {One(R"({"level": 1, "motifs": [)" + kRig + R"(, {"kind": "saw"}, {"kind": "saw"}]})"),
        "$.levels[0].motifs[2]", "no floor has the 3 units of walk saw needs (left: 0.5)"},
   };
