@@ -100,6 +100,9 @@ TEST(LevelKitDescription, FaultsAreNamedWithTheirPath) {
       {One(R"({"level": 1, "motifs": [{"kind": "ropes", "params": {"y": 20, "x": -4}}, {"kind": "shelf"},
             {"kind": "shelf"}]})"),
        "$.levels[0].motifs[1].params.drop", "the tier's top 19 is less than 4 below the hero (20)"},
+      {One(R"({"level": 1, "motifs": [{"kind": "swing", "params": {"x": -5, "y": 24}}, {"kind": "shelf"},
+            {"kind": "pipe"}]})"),
+       "$.levels[0].motifs[1].params.drop", "the rig's pieces leave the first tier no room (its top 19 would be above 16.8)"},
       {One(R"({"level": 1, "motifs": [)" + kRig + R"(, {"kind": "saw"}, {"kind": "saw"}]})"),
        "$.levels[0].motifs[2]", "no floor has the 3 units of walk saw needs (left: 0.5)"},
   };

@@ -231,6 +231,9 @@ Expanded ExpandLevel(const json& lv, const std::string& at) {
     double high = above - u.params["drop"];
     if (i == 0) high = std::min(high, b.firstTierTop());
     t.top = R(std::max(high, lowest));
+    if (i == 0 && t.top > b.firstTierTop() + 1e-9)
+      Fail(u.at + ".params.drop", "the rig's pieces leave the first tier no room (its top " + Num(t.top) +
+                                      " would be above " + Num(b.firstTierTop()) + ")");
     double gap = i == 0 ? kHeroAboveTier : kTierGap;
     if (above - t.top < gap - 1e-9)
       Fail(u.at + ".params.drop", "the tier's top " + Num(t.top) + " is less than " + Num(gap) + " below " +
