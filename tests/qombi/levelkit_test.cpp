@@ -6,12 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/assets/assets.h"
-#include "engine/assets/resources.h"
-#include "engine/physics/physics.h"
-#include "engine/render/texture.h"
-#include "engine/runtime.h"
 #include "levelkit/expand.h"
+#include "qombi/qombi_scene.h"
 #include "qombi/rescue/game.h"
 
 using namespace qombi::levelkit;
@@ -150,16 +146,7 @@ TEST(LevelKitDescription, TheTutorialLevelsKeepTheirRopesAndPlans) {
   EXPECT_EQ(levels[3].manifest["timeout"], 14);
 }
 
-struct LevelKitCheck : ::testing::Test {
-  engine::Runtime rt;
-  engine::PhysicsSystem physics{rt};
-  engine::Assets assets{rt};
-  void SetUp() override {
-    engine::Resources::SetRoot(PASTIME_RES_DIR);
-    engine::RenderAssets::SetRoot(PASTIME_RES_DIR);
-    engine::RenderAssets::RegisterResolvers();
-  }
-  void TearDown() override { rt.Shutdown(); }
+struct LevelKitCheck : QombiScene {
   // Expanded, the template passes the game's level check and every plan
   // rope is one of its root's ropes.
   void ExpectPlayable(const Expanded& e, const std::string& what) {
