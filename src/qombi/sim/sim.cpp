@@ -55,12 +55,12 @@ bool ParsePlans(const std::string& text, std::vector<Plan>& out, std::string& er
 
 std::vector<Plan> ShippedPlans(std::string& err) {
   std::vector<Plan> plans;
-  auto text = engine::Resources::ReadText("qombi/plans.json");
+  auto text = engine::Resources::ReadText("qombi/manifest.json");
   if (!text) {
-    err = "qombi/plans.json is missing";
+    err = "qombi/manifest.json is missing";
     return plans;
   }
-  if (!ParsePlans(*text, plans, err)) err = "qombi/plans.json: " + err;
+  if (!ParsePlans(*text, plans, err)) err = "qombi/manifest.json: " + err;
   return plans;
 }
 
@@ -138,7 +138,10 @@ Result Simulator::Play(const Plan& plan, bool viaNext) {
   driver_.Wait(plan.idle);
   for (const Step& s : plan.steps) {
     if (done()) break;
-    std::string path = "QOMBIApp/Game/Level/" + s.rope + "/RopeNode[" + std::to_string(s.node) + "]";
+    // The rope lies directly under the level root (named after the level).
+    rescue::GameV2* game = rescue::GameV2::instance;
+    std::string root = game && game->mObjLevel ? engine::PathOf(game->mObjLevel.get()) : "QOMBIApp/Game/Level";
+    std::string path = root + "/" + s.rope + "/RopeNode[" + std::to_string(s.node) + "]";
     if (!runner_.RunLine("drag-across " + path, err)) {
       r.note = "cut " + s.rope + "[" + std::to_string(s.node) + "]: " + err;
       break;

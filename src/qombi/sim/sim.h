@@ -28,7 +28,7 @@ struct Plan {
 
 // Parses the plans manifest ({"levels": [...]}); false with err on bad text.
 bool ParsePlans(const std::string& text, std::vector<Plan>& out, std::string& err);
-// The shipped plans (qombi/plans.json in the resources).
+// The shipped plans (qombi/manifest.json in the resources).
 std::vector<Plan> ShippedPlans(std::string& err);
 
 enum class Outcome { Won, Lost, Timeout, LoadFailed };
