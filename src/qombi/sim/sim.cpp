@@ -259,7 +259,8 @@ std::string CheckCut(const std::vector<RopeMark>& before, rescue::Rope* named, c
     bool cut = m.rope->lstRopeItemTransform.size() < m.nodes;
     if (m.rope == named && !cut) why += (why.empty() ? "" : "; ") + name + " not cut";
     if (m.rope != named && cut)
-      why += (why.empty() ? "" : "; ") + std::string("also cut ") + m.rope->gameObject()->name;
+      why += (why.empty() ? "" : "; ") + std::string("also cut ") + m.rope->gameObject()->name + "[" +
+             std::to_string(m.rope->lstRopeItemTransform.size()) + "]";
   }
   return why;
 }
@@ -317,7 +318,7 @@ Result Simulator::PlayLoaded(const Plan& plan, const Variation& var) {
     auto marks = MarkRopes(level);
     r.cutAt[static_cast<size_t>(i)] = SincePlaced();
     std::string err, path = root + s.rope + "/RopeNode[" + std::to_string(s.node) + "]";
-    if (!runner_.RunLine("drag-across " + path, err)) {
+    if (!runner_.RunLine("drag-across " + path + " " + std::to_string(kDragPx) + " " + std::to_string(kDragSeconds), err)) {
       r.note = "cut " + s.rope + "[" + std::to_string(s.node) + "]: " + err;
       r.outcome = Outcome::Lost;
       r.seconds = Now() - start;
