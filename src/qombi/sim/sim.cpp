@@ -108,14 +108,12 @@ bool ParsePlans(const std::string& text, std::vector<Plan>& out, std::string& er
 
 std::vector<Plan> ShippedPlans(std::string& err) {
   std::vector<Plan> plans;
-  // Until the generated manifest ships, the hand-written plans serve.
-  const char* path = engine::Resources::Exists("qombi/manifest.json") ? "qombi/manifest.json" : "qombi/plans.json";
-  auto text = engine::Resources::ReadText(path);
+  auto text = engine::Resources::ReadText("qombi/manifest.json");
   if (!text) {
     err = "qombi/manifest.json is missing";
     return plans;
   }
-  if (!ParsePlans(*text, plans, err)) err = std::string(path) + ": " + err;
+  if (!ParsePlans(*text, plans, err)) err = "qombi/manifest.json: " + err;
   return plans;
 }
 
@@ -288,7 +286,8 @@ Result Simulator::PlayLoaded(const Plan& plan, const Variation& var) {
   if (order.empty())
     for (size_t i = 0; i < plan.steps.size(); ++i) order.push_back(static_cast<int>(i));
   const double dt = FrameTime();
-  const std::string root = "QOMBIApp/Game/" + level->name + "/";
+  // The ropes lie directly under the level root (named after the level).
+  const std::string root = engine::PathOf(level) + "/";
   driver_.Wait(var.idle.value_or(plan.idle));
   r.cutAt.assign(plan.steps.size(), -1);
   for (size_t k = 0; k < order.size(); ++k) {
@@ -298,7 +297,7 @@ Result Simulator::PlayLoaded(const Plan& plan, const Variation& var) {
     if (i == var.shiftStep && var.shiftFrames < 0 && static_cast<size_t>(i) < var.nominal.size()) {
       // Earlier than its moment: the play so far is the nominal one.
       double until = var.nominal[static_cast<size_t>(i)] + var.shiftFrames * dt;
-      StepUntil(done, until - SincePlaced());
+      StepUntil(done, until - SincePlaced() - 0.5 * dt);
     } else {
       if (s.Timed()) {
         float phase = i == var.phaseStep ? var.phase : s.phase;
