@@ -256,9 +256,10 @@ std::string CheckCut(const std::vector<RopeMark>& before, rescue::Rope* named, c
   for (const auto& m : before) {
     bool cut = m.rope->lstRopeItemTransform.size() < m.nodes;
     if (m.rope == named && !cut) why += (why.empty() ? "" : "; ") + name + " not cut";
+    // The node cut, as a plan names it (its child index, from the target).
     if (m.rope != named && cut)
       why += (why.empty() ? "" : "; ") + std::string("also cut ") + m.rope->gameObject()->name + "[" +
-             std::to_string(m.rope->lstRopeItemTransform.size()) + "]";
+             std::to_string(m.nodes - 1 - m.rope->lstRopeItemTransform.size()) + "]";
   }
   return why;
 }
@@ -306,20 +307,20 @@ Result Simulator::PlayLoaded(const Plan& plan, const Variation& var) {
     if (done()) break;
     engine::Transform* ropeT = level->transform().Find(s.rope);
     rescue::Rope* rope = ropeT ? ropeT->gameObject()->GetComponent<rescue::Rope>() : nullptr;
-    // Node i counts from the anchor (the rope's own order; its children run
-    // the other way, from the target).
-    const auto& nodes = rope ? rope->lstRopeItemTransform : std::vector<engine::Transform*>{};
-    if (!rope || static_cast<size_t>(s.node) >= nodes.size()) {
+    // Node i is the rope's child RopeNode[i] (the children are made from
+    // the target up: RopeNode[0] is next to the target).
+    engine::Transform* node = rope ? ropeT->Find("RopeNode[" + std::to_string(s.node) + "]") : nullptr;
+    if (!node) {
       r.note = !rope ? "no rope " + s.rope + " under " + level->name
-                     : s.rope + " has no node " + std::to_string(s.node) + " (" + std::to_string(nodes.size()) +
-                           " left)";
+                     : s.rope + " has no node " + std::to_string(s.node) + " (" +
+                           std::to_string(rope->lstRopeItemTransform.size()) + " left)";
       r.outcome = Outcome::Lost;
       r.seconds = Now() - start;
       return r;
     }
     auto marks = MarkRopes(level);
     r.cutAt[static_cast<size_t>(i)] = SincePlaced();
-    std::string err, path = engine::PathOf(nodes[static_cast<size_t>(s.node)]->gameObject());
+    std::string err, path = engine::PathOf(node->gameObject());
     if (!runner_.RunLine("drag-across " + path + " " + std::to_string(kDragPx) + " " + std::to_string(kDragSeconds), err)) {
       r.note = "cut " + s.rope + "[" + std::to_string(s.node) + "]: " + err;
       r.outcome = Outcome::Lost;
