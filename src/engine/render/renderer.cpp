@@ -140,6 +140,7 @@ void Renderer::EnsureTarget() {
 }
 
 void Renderer::Render() {
+  if (!drawFrames) return;
   stats_ = {};
   bool drawing = gl_ && gl::ContextAlive();
   if (drawing) {
