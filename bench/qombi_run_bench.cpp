@@ -51,7 +51,8 @@ std::shared_ptr<engine::Template> RunLevel(int n) {
   return engine::Template::Parse(ss.str(), "run_level_" + std::to_string(n) + ".prefab", &err);
 }
 
-// The heaviest level (five cuts), running: one frame of 0.02 s with its
+// The heaviest level (ten cuts, with a grenadier, a gunman, cannons, a fly
+// knife, a pipe and a plunger), running: one frame of 0.02 s with its
 // physics step, the runner's move and every actor's update.
 void BM_RunLevelStep(benchmark::State& state) {
   RunWorld w;
