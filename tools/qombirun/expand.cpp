@@ -26,7 +26,7 @@ using nlohmann::json;
 
 namespace {
 
-constexpr int kDefault = 0, kEnemy = 10, kGround = 9, kDeadZone = 12, kAnimal = 13, kMiddle = 15;
+constexpr int kEnemy = 10, kGround = 9, kDeadZone = 12, kAnimal = 13, kMiddle = 15;
 constexpr float kStartX = -44;    // the floor's left end
 constexpr float kRunnerX = -40;   // where the runner stands
 constexpr float kRunnerY = 1.52f; // its height standing on the floor
@@ -151,10 +151,16 @@ float Num(const json& seg, const char* key, float def, float lo, float hi, const
 
 // The floor of a segment from x of len units with a pit [a, a + w] whose
 // bottom's top is at `bottom`, spikes on it.
-void SpikePit(json& ch, float x, float len, float a, float w, float bottom) {
+// The floor of a segment from x of len units around an opening [a, b] with
+// a bottom piece (its top at `bottom`).
+void FloorsAround(json& ch, float x, float len, float a, float b, const char* bottomName, float bottom, float thick) {
   ch.push_back(Floor("FloorA", x, a));
-  ch.push_back(Floor("FloorB", a + w, x + len));
-  ch.push_back(Floor("PitBottom", a, a + w, bottom, 2));
+  ch.push_back(Floor("FloorB", b, x + len));
+  ch.push_back(Floor(bottomName, a, b, bottom, thick));
+}
+
+void SpikePit(json& ch, float x, float len, float a, float w, float bottom) {
+  FloorsAround(ch, x, len, a, a + w, "PitBottom", bottom, 2);
   ch.push_back({{"name", "Spikes"},
                 {"layer", kDeadZone},
                 {"position", V3(a + w / 2, bottom + 0.5f)},
@@ -182,6 +188,30 @@ json Animal(const std::string& kind, float x) {
                                          "#212121"),
                                     Mesh("LegF", V3(-0.7f * s, 0.3f * s, 0), V3(0.35f, 0.7f * s, 0.35f), "cube", color),
                                     Mesh("LegB", V3(0.7f * s, 0.3f * s, 0), V3(0.35f, 0.7f * s, 0.35f), "cube", color)})}};
+}
+
+// A plank bw wide dropped fast by its last rope; on a brick_1 floor it stops.
+json PlankComps(float bw) {
+  return json::array({Box(V3(bw, 0.5f, 2), V3(0, -0.25f, 0)), Body(),
+                      {{"type", "qombi::run::FallableBaseBrickConnector2"}}, {{"type", "qombi::MyCollisionComp"}}});
+}
+json PlankMeshes(float bw, const char* color, const char* strip, const char* stripColor) {
+  return json::array({Mesh("Mesh", V3(0, -0.25f, 0), V3(bw, 0.5f, 2), "cube", color),
+                      Mesh(strip, V3(0, -0.05f, -1.01f), V3(bw - 0.4f, 0.08f, 0.02f), "cube", stripColor)});
+}
+
+// A spring on its rope: what it throws flies from where it is through the
+// segment's P1 to P2 in `seconds`.
+json SpringComps(const std::string& g, double seconds) {
+  return json::array({Box(V3(1.6f, 1.2f, 2), V3(0, -0.6f, 0)), Body(), {{"type", "qombi::run::FallableSpringConnector2"}},
+                      {{"type", "qombi::run::RunGameSpring"}, {"m_tPos1", g + "/P1"}, {"m_tPos2", g + "/P2"},
+                       {"m_TotalTime", seconds}},
+                      {{"type", "qombi::MyCollisionComp"}}});
+}
+json SpringMeshes(float coil, const char* coilColor, const char* padColor) {
+  return json::array({Mesh("Base", V3(0, -1.05f, 0), V3(1.6f, 0.3f, 1.6f), "cube", "#546E7A"),
+                      Mesh("Coil", V3(0, -0.6f, 0), V3(coil, 0.6f, coil), "cylinder", coilColor),
+                      Mesh("Pad", V3(0, -0.2f, 0), V3(1.5f, 0.25f, 1.5f), "cube", padColor)});
 }
 
 // A standing enemy at (x, y): a trigger capsule (the runner runs through a
@@ -287,12 +317,7 @@ void Segment(const json& seg, int idx, float x, float len, const std::string& at
     // A plank wider than the pit, thin enough to step onto: it lands on
     // both edges and bridges the pit.
     float bw = w + 2.4f;
-    prop("basic_brick", kGround,
-         json::array({Box(V3(bw, 0.5f, 2), V3(0, -0.25f, 0)), Body(),
-                      {{"type", "qombi::run::FallableBaseBrickConnector2"}}, {{"type", "qombi::MyCollisionComp"}}}),
-         json::array({Mesh("Mesh", V3(0, -0.25f, 0), V3(bw, 0.5f, 2), "cube", "#C0703A"),
-                      Mesh("Nails", V3(0, -0.05f, -1.01f), V3(bw - 0.4f, 0.08f, 0.02f), "cube", "#5D4037")}),
-         ox + lead);
+    prop("basic_brick", kGround, PlankComps(bw), PlankMeshes(bw, "#C0703A", "Nails", "#5D4037"), ox + lead);
     latest = a - 3;
   } else if (kind == "dog" || kind == "bear" || kind == "tiger") {
     ch.push_back(Floor("Floor", x, x + len));
@@ -339,16 +364,7 @@ void Segment(const json& seg, int idx, float x, float len, const std::string& at
     float px = a - Num(seg, "before", 3, 2.5f, 5, at);
     ch.push_back({{"name", "P1"}, {"position", V3(ox, 10)}});
     ch.push_back({{"name", "P2"}, {"position", V3(a + w + 3, kRunnerY)}});
-    prop("spring_1", kMiddle,
-         json::array({Box(V3(1.6f, 1.2f, 2), V3(0, -0.6f, 0)), Body(),
-                      {{"type", "qombi::run::FallableSpringConnector2"}},
-                      {{"type", "qombi::run::RunGameSpring"}, {"m_tPos1", g + "/P1"}, {"m_tPos2", g + "/P2"},
-                       {"m_TotalTime", 1.2}},
-                      {{"type", "qombi::MyCollisionComp"}}}),
-         json::array({Mesh("Base", V3(0, -1.05f, 0), V3(1.6f, 0.3f, 1.6f), "cube", "#546E7A"),
-                      Mesh("Coil", V3(0, -0.6f, 0), V3(0.9f, 0.6f, 0.9f), "cylinder", "#B0BEC5"),
-                      Mesh("Pad", V3(0, -0.2f, 0), V3(1.5f, 0.25f, 1.5f), "cube", "#E53935")}),
-         px);
+    prop("spring_1", kMiddle, SpringComps(g, 1.2), SpringMeshes(0.9f, "#B0BEC5", "#E53935"), px);
     latest = px - 4.5f;
   } else if (kind == "fire") {
     ch.push_back(Floor("Floor", x, x + len));
@@ -380,16 +396,7 @@ void Segment(const json& seg, int idx, float x, float len, const std::string& at
     ch.push_back(Animal("dog", ox));
     ch.push_back({{"name", "P1"}, {"position", V3(ox + 4, 16)}});
     ch.push_back({{"name", "P2"}, {"position", V3(ox + 9, 36)}});
-    prop("big_spring", kMiddle,
-         json::array({Box(V3(1.6f, 1.2f, 2), V3(0, -0.6f, 0)), Body(),
-                      {{"type", "qombi::run::FallableSpringConnector2"}},
-                      {{"type", "qombi::run::RunGameSpring"}, {"m_tPos1", g + "/P1"}, {"m_tPos2", g + "/P2"},
-                       {"m_TotalTime", 1.0}},
-                      {{"type", "qombi::MyCollisionComp"}}}),
-         json::array({Mesh("Base", V3(0, -1.05f, 0), V3(1.6f, 0.3f, 1.6f), "cube", "#546E7A"),
-                      Mesh("Coil", V3(0, -0.6f, 0), V3(1.0f, 0.6f, 1.0f), "cylinder", "#FFD54F"),
-                      Mesh("Pad", V3(0, -0.2f, 0), V3(1.5f, 0.25f, 1.5f), "cube", "#8E24AA")}),
-         ox + lead);
+    prop("big_spring", kMiddle, SpringComps(g, 1.0), SpringMeshes(1.0f, "#FFD54F", "#8E24AA"), ox + lead);
     latest = ox - 8;
   } else if (kind == "bomb") {
     // A bomb dropped on an animal: its blast kills it.
@@ -508,10 +515,7 @@ void Segment(const json& seg, int idx, float x, float len, const std::string& at
     } else if (mode == "block") {
       // A cannon in a slot under a grate fires up at the runner over it; a
       // plank dropped on the slot's edges hides the runner from it.
-      float a = ox - 0.8f, b = ox + 0.8f;
-      ch.push_back(Floor("FloorA", x, a));
-      ch.push_back(Floor("FloorB", b, x + len));
-      ch.push_back(Floor("SlotBottom", a, b, -4, 1));
+      FloorsAround(ch, x, len, ox - 0.8f, ox + 0.8f, "SlotBottom", -4, 1);
       ch.push_back({{"name", "Grate"},
                     {"layer", kMiddle},
                     {"position", V3(ox, -0.15f)},
@@ -529,12 +533,7 @@ void Segment(const json& seg, int idx, float x, float len, const std::string& at
       // Wide on the slot's edges: a plank resting on a thin overlap falls
       // through them at its speed.
       float bw = 4.4f;
-      prop("basic_brick", kGround,
-           json::array({Box(V3(bw, 0.5f, 2), V3(0, -0.25f, 0)), Body(),
-                        {{"type", "qombi::run::FallableBaseBrickConnector2"}}, {{"type", "qombi::MyCollisionComp"}}}),
-           json::array({Mesh("Mesh", V3(0, -0.25f, 0), V3(bw, 0.5f, 2), "cube", "#78909C"),
-                        Mesh("Rivets", V3(0, -0.05f, -1.01f), V3(bw - 0.4f, 0.08f, 0.02f), "cube", "#37474F")}),
-           ox + lead);
+      prop("basic_brick", kGround, PlankComps(bw), PlankMeshes(bw, "#78909C", "Rivets", "#37474F"), ox + lead);
       // The plank must be down before the runner is under it.
       latest = ox - bw / 2 - 0.6f - 3.5f;
     } else {
@@ -543,10 +542,7 @@ void Segment(const json& seg, int idx, float x, float len, const std::string& at
   } else if (kind == "knife") {
     // A knife hidden in a slot of the floor flies up at the first living
     // thing over it; a dummy dropped through its line spends it.
-    float a = ox - 0.4f, b = ox + 0.4f;
-    ch.push_back(Floor("FloorA", x, a));
-    ch.push_back(Floor("FloorB", b, x + len));
-    ch.push_back(Floor("SlotBottom", a, b, -3, 1));
+    FloorsAround(ch, x, len, ox - 0.4f, ox + 0.4f, "SlotBottom", -3, 1);
     ch.push_back({{"name", "Knife"},
                   {"position", V3(ox, -0.7f)},
                   {"components", json::array({{{"type", "qombi::run::RunGameFlyKnife"}, {"m_knifeTransform", g + "/Knife/Blade"},
