@@ -504,4 +504,57 @@ TEST_F(RunScene, TheFakeRunnerWearsTheChosenSkinRunning) {
   EXPECT_NEAR(v[1] * 1280, 640 + 255 - 120, 0.5f);
   EXPECT_NEAR(v[2] * 720, 220, 0.5f);
   EXPECT_NEAR(v[3] * 1280, 240, 0.5f);
+// A blast reaches the run actors through their explodable: an animal or an
+// enemy within the bomb's reach dies, one beyond it lives (the run animals
+// are living things of the one interface both modes share).
+TEST_F(RunScene, ABlastKillsTheRunActorsWithinReach) {
+  AppWithShots();
+  auto living = [&](const char* name, Vec3 p) {
+    GameObject* o = Obj(name, "Animal", "bear", p);
+    auto* c = o->AddComponent<engine::CapsuleCollider>();
+    c->radius = 0.8f;
+    c->height = 2.2f;
+    c->Refresh();
+    o->AddComponent<ExplodableV2>()->m_ExplodeType = ExplodableV2::ExplodeType::LivingThings;
+    return o;
+  };
+  GameObject* nearBear = living("NearBear", {3, 0, 0});
+  auto* bear = nearBear->AddComponent<RunGameBear>();
+  GameObject* farBear = living("FarBear", {9, 0, 0});
+  auto* far = farBear->AddComponent<RunGameBear>();
+  GameObject* gunman = Obj("Gunman", "Enemy", "enemy_1", {-3, 0, 0});
+  auto* gc = gunman->AddComponent<engine::CapsuleCollider>();
+  gc->radius = 0.5f;
+  gc->Refresh();
+  gunman->AddComponent<ExplodableV2>()->m_ExplodeType = ExplodableV2::ExplodeType::LivingThings;
+  auto* gun = gunman->AddComponent<RunGameEnemyGun>();
+  GameObject* bombObj = Obj("Bomb", "Middle", "tb_bomb", {0, 0.5f, 0});
+  auto* bomb = bombObj->AddComponent<TBBomb2>();
+  Frames(1);
+  bomb->Explode();
+  EXPECT_TRUE(bear->Died());
+  EXPECT_EQ(nearBear->layer(), PhySetting::GetLayer(LayerNames::Damaged));
+  EXPECT_TRUE(gun->Died());
+  EXPECT_FALSE(far->Died()) << "beyond the remote bomb's 4 units";
+  EXPECT_FALSE(bombObj->activeSelf());
+}
+
+// A shot goes with the level it was fired in: it is made under the level's
+// stage, so a bullet still flying when the level is replaced cannot meet the
+// next level's runner.
+TEST_F(RunScene, ShotsAreMadeUnderTheirLevelAndGoWithIt) {
+  ASSERT_TRUE(AppWithShots()->pf_bullet_1);
+  GameObject* level = rt.CreateObject("Level");
+  level->AddComponent<RunStage>();
+  GameObject* gunman = Obj("Gunman", "Enemy", "enemy_1", {20, 0, 0}, level);
+  auto* gun = gunman->AddComponent<RunGameEnemyGun>();
+  GameObject* target = Obj("Runner", "PlayerModel", "Player", {5, 0, 0});
+  Frames(1);
+  gun->Shoot(&target->transform());
+  auto shots = rt.FindAll<EnemyBullet>();
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(shots[0]->transform().parent(), &level->transform());
+  rt.Destroy(level);
+  Frames(1);
+  EXPECT_TRUE(rt.FindAll<EnemyBullet>().empty());
 }

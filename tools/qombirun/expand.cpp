@@ -26,7 +26,7 @@ using nlohmann::json;
 
 namespace {
 
-constexpr int kGround = 9, kDeadZone = 12, kAnimal = 13, kMiddle = 15;
+constexpr int kEnemy = 10, kGround = 9, kDeadZone = 12, kAnimal = 13, kMiddle = 15;
 constexpr float kStartX = -44;    // the floor's left end
 constexpr float kRunnerX = -40;   // where the runner stands
 constexpr float kRunnerY = 1.52f; // its height standing on the floor
@@ -80,10 +80,28 @@ json Floor(const std::string& name, float x0, float x1, float top = 0, float thi
                                          "#6DBE45")})}};
 }
 
-// The rope from an anchor kRopeRise above the prop's link point, cut node 4.
-json RopeFor(const std::string& target, float x, float linkY, const std::string& color = "#B07A3C") {
+constexpr float kNodeSpacing = 0.5f;  // the rope's node spacing (rescue::Rope::kDistance)
+
+// The node a plan cuts on a rope from the prop's link point to its anchor,
+// kAnchorRise above and dx aside, and the x it hangs at. The nodes are laid
+// from the prop at the rope's spacing, RopeNode[k] (k + 1) spacings from it:
+// a plumb rope is cut at node 4, a slanting one near its anchor, so that
+// the cut is on the screen well before the prop is over the runner.
+int CutNode(float dx) {
+  if (dx == 0) return 4;
+  float len = std::sqrt(dx * dx + kAnchorRise * kAnchorRise);
+  return static_cast<int>(std::floor(len / kNodeSpacing + 1e-4f)) - 3;
+}
+float CutNodeX(float x, float dx) {
+  float len = std::sqrt(dx * dx + kAnchorRise * kAnchorRise);
+  return x + dx * kNodeSpacing * static_cast<float>(CutNode(dx) + 1) / len;
+}
+
+// The rope from an anchor kAnchorRise above the prop's link point (and dx
+// aside), cut at node kCutNode.
+json RopeFor(const std::string& target, float x, float linkY, float dx = 0, const std::string& color = "#B07A3C") {
   json anchor = {{"name", "Anchor"},
-                 {"position", V3(x, linkY + kAnchorRise)},
+                 {"position", V3(x + dx, linkY + kAnchorRise)},
                  {"components",
                   json::array({{{"type", "Rigidbody"}, {"isKinematic", true}, {"useGravity", false}},
                                {{"type", "CharacterJoint"},
@@ -130,6 +148,138 @@ float Num(const json& seg, const char* key, float def, float lo, float hi, const
   return v;
 }
 
+
+// The floor of a segment from x of len units with a pit [a, a + w] whose
+// bottom's top is at `bottom`, spikes on it.
+// The floor of a segment from x of len units around an opening [a, b] with
+// a bottom piece (its top at `bottom`).
+void FloorsAround(json& ch, float x, float len, float a, float b, const char* bottomName, float bottom, float thick) {
+  ch.push_back(Floor("FloorA", x, a));
+  ch.push_back(Floor("FloorB", b, x + len));
+  ch.push_back(Floor(bottomName, a, b, bottom, thick));
+}
+
+void SpikePit(json& ch, float x, float len, float a, float w, float bottom) {
+  FloorsAround(ch, x, len, a, a + w, "PitBottom", bottom, 2);
+  ch.push_back({{"name", "Spikes"},
+                {"layer", kDeadZone},
+                {"position", V3(a + w / 2, bottom + 0.5f)},
+                {"components", json::array({Box(V3(w, 1, 2), V3(0, 0, 0), true)})},
+                {"children", json::array({Mesh("Mesh", V3(0, 0, 0), V3(w, 0.8f, 1.5f), "cube", "#9E9E9E")})}});
+}
+
+// A dog, bear or tiger standing on the floor at x (solid: the runner dies on
+// touching it).
+json Animal(const std::string& kind, float x) {
+  std::string type = kind == "dog" ? "qombi::run::RunGameDog" : kind == "bear" ? "qombi::run::RunGameBear"
+                                                                              : "qombi::run::RunGameTiger";
+  std::string color = kind == "dog" ? "#A1887F" : kind == "bear" ? "#5D4037" : "#FF9800";
+  float s = kind == "bear" ? 1.25f : 1.f;
+  return {{"name", "Animal"},
+          {"layer", kAnimal},
+          {"tag", kind},
+          {"position", V3(x, 0)},
+          {"components", json::array({{{"type", "CapsuleCollider"}, {"radius", 0.8 * s}, {"height", 2.2 * s},
+                                       {"center", V3(0, 1.1f * s, 0)}},
+                                      {{"type", type}}})},
+          {"children", json::array({Mesh("Body", V3(0, 1.0f * s, 0), V3(2.2f * s, 1.2f * s, 1.1f * s), "roundedbox", color),
+                                    Mesh("Head", V3(-1.2f * s, 1.7f * s, 0), V3(0.9f * s, 0.9f * s, 0.9f * s), "sphere", color),
+                                    Mesh("Eye", V3(-1.55f * s, 1.85f * s, -0.3f * s), V3(0.18f, 0.18f, 0.18f), "sphere",
+                                         "#212121"),
+                                    Mesh("LegF", V3(-0.7f * s, 0.3f * s, 0), V3(0.35f, 0.7f * s, 0.35f), "cube", color),
+                                    Mesh("LegB", V3(0.7f * s, 0.3f * s, 0), V3(0.35f, 0.7f * s, 0.35f), "cube", color)})}};
+}
+
+// A plank bw wide dropped fast by its last rope; on a brick_1 floor it stops.
+json PlankComps(float bw) {
+  return json::array({Box(V3(bw, 0.5f, 2), V3(0, -0.25f, 0)), Body(),
+                      {{"type", "qombi::run::FallableBaseBrickConnector2"}}, {{"type", "qombi::MyCollisionComp"}}});
+}
+json PlankMeshes(float bw, const char* color, const char* strip, const char* stripColor) {
+  return json::array({Mesh("Mesh", V3(0, -0.25f, 0), V3(bw, 0.5f, 2), "cube", color),
+                      Mesh(strip, V3(0, -0.05f, -1.01f), V3(bw - 0.4f, 0.08f, 0.02f), "cube", stripColor)});
+}
+
+// A spring on its rope: what it throws flies from where it is through the
+// segment's P1 to P2 in `seconds`.
+json SpringComps(const std::string& g, double seconds) {
+  return json::array({Box(V3(1.6f, 1.2f, 2), V3(0, -0.6f, 0)), Body(), {{"type", "qombi::run::FallableSpringConnector2"}},
+                      {{"type", "qombi::run::RunGameSpring"}, {"m_tPos1", g + "/P1"}, {"m_tPos2", g + "/P2"},
+                       {"m_TotalTime", seconds}},
+                      {{"type", "qombi::MyCollisionComp"}}});
+}
+json SpringMeshes(float coil, const char* coilColor, const char* padColor) {
+  return json::array({Mesh("Base", V3(0, -1.05f, 0), V3(1.6f, 0.3f, 1.6f), "cube", "#546E7A"),
+                      Mesh("Coil", V3(0, -0.6f, 0), V3(coil, 0.6f, coil), "cylinder", coilColor),
+                      Mesh("Pad", V3(0, -0.2f, 0), V3(1.5f, 0.25f, 1.5f), "cube", padColor)});
+}
+
+// A standing enemy at (x, y): a trigger capsule (the runner runs through a
+// live one; a dropped prop's dead zone kills it), its figure and the hit
+// effect shown when it dies.
+json EnemyFigure(const std::string& name, const std::string& path, float x, float y, json comp,
+                 const std::string& coat, json extra = json::array()) {
+  comp["m_LeftPs"] = path + "/Hit";
+  json children = json::array({Mesh("Legs", V3(0, 0.45f, 0), V3(0.7f, 0.9f, 0.5f), "cube", "#37474F"),
+                               Mesh("Body", V3(0, 1.35f, 0), V3(0.95f, 1.0f, 0.6f), "roundedbox", coat),
+                               Mesh("Head", V3(0, 2.15f, 0), V3(0.6f, 0.6f, 0.6f), "sphere", "#F2C9A0"),
+                               Mesh("Cap", V3(0, 2.42f, 0), V3(0.66f, 0.22f, 0.66f), "cylinder", coat),
+                               Mesh("Eye", V3(-0.22f, 2.2f, -0.25f), V3(0.1f, 0.1f, 0.1f), "sphere", "#212121"),
+                               {{"name", "Hit"},
+                                {"position", V3(0, 1.4f, -0.4f)},
+                                {"components", json::array({{{"type", "ParticleSystem"}, {"looping", false},
+                                                             {"playOnAwake", false}, {"startLifetime", 0.5},
+                                                             {"startSpeed", 3}, {"startSize", 0.25},
+                                                             {"startColor", "#C62828"}, {"rateOverTime", 40},
+                                                             {"coneAngle", 60}, {"randomSeed", 3}}})}}});
+  for (auto& e : extra) children.push_back(e);
+  return {{"name", name},
+          {"layer", kEnemy},
+          {"tag", "enemy_1"},
+          {"position", V3(x, y)},
+          {"components", json::array({{{"type", "CapsuleCollider"}, {"radius", 0.55}, {"height", 2.5},
+                                       {"center", V3(0, 1.25f, 0)}, {"isTrigger", true}},
+                                      {{"type", "Rigidbody"}, {"isKinematic", true}, {"useGravity", false}},
+                                      comp, {{"type", "qombi::MyCollisionComp"}}})},
+          {"children", children}};
+}
+
+// A board wall standing on the floor at x: it stops the runner until a
+// blast within reach breaks it.
+json BoardWall(float x, float height) {
+  return {{"name", "Wall"},
+          {"layer", kGround},
+          {"tag", "wall"},
+          {"position", V3(x, height / 2)},
+          {"components", json::array({Box(V3(0.8f, height, 3)), {{"type", "qombi::ExplodableV2"}, {"m_ExplodeType", 1}}})},
+          {"children", json::array({Mesh("Boards", V3(0, 0, 0), V3(0.8f, height, 3), "cube", "#A1662F"),
+                                    Mesh("Band1", V3(0, height * 0.3f, -1.52f), V3(0.85f, 0.25f, 0.04f), "cube", "#5D4037"),
+                                    Mesh("Band2", V3(0, -height * 0.3f, -1.52f), V3(0.85f, 0.25f, 0.04f), "cube", "#5D4037"),
+                                    {{"name", "破碎"}, {"position", V3(0, 0, 0)}}})}};
+}
+
+// The weights and spikes dropped on an enemy: an iron weight stops and loses
+// its collider on a brick_1 floor; a spike block stays there as a trigger.
+json WeightComps() {
+  return json::array({Box(V3(1.8f, 1.8f, 1.8f), V3(0, -0.9f, 0)), Body(),
+                      {{"type", "qombi::run::FallableTieTuoRopeConnector2"}}, {{"type", "qombi::MyCollisionComp"}}});
+}
+json WeightMeshes() {
+  return json::array({Mesh("Mesh", V3(0, -0.9f, 0), V3(1.8f, 1.8f, 1.8f), "cube", "#37474F"),
+                      Mesh("Ring", V3(0, 0, 0), V3(0.6f, 0.3f, 0.6f), "cylinder", "#78909C")});
+}
+
+// A hanging bomb: its trigger sets it off on an animal or a floor.
+json BombComps() {
+  return json::array({{{"type", "SphereCollider"}, {"radius", 0.7}, {"center", V3(0, -0.8f, 0)}, {"isTrigger", true}},
+                      Body(), {{"type", "qombi::run::FallableBombConnector2"}}, {{"type", "qombi::MyCollisionComp"}}});
+}
+json BombMeshes() {
+  return json::array({Mesh("Shell", V3(0, -0.8f, 0), V3(1.4f, 1.4f, 1.4f), "sphere", "#263238"),
+                      Mesh("Cap", V3(0, -0.05f, 0), V3(0.4f, 0.25f, 0.4f), "cylinder", "#90A4AE"),
+                      Mesh("Fuse", V3(0.25f, 0.2f, 0), V3(0.08f, 0.35f, 0.08f), "cube", "#FFB300")});
+}
+
 // One segment from x (its left end) of `len` units; floor pieces, the
 // obstacle, its prop and rope, and the cut that clears it.
 void Segment(const json& seg, int idx, float x, float len, const std::string& at, Built& out) {
@@ -140,68 +290,38 @@ void Segment(const json& seg, int idx, float x, float len, const std::string& at
   // The obstacle's x, the x the runner must not pass before the prop is down.
   float ox = x + Num(seg, "at", len / 2, 4, len - 4, at);
   float lead = Num(seg, "lead", 0, -3, 6, at);  // where the prop hangs relative to the obstacle
-  float latest = 0, hangX = ox;
+  float latest = 0, cutX = ox;
+  int cutNode = 4;
   std::string propPath = g + "/Prop";
-  auto prop = [&](const std::string& layerTag, int layer, json comps, json meshes, float px) {
+  // The prop hanging with its link point at (px, py), its rope's anchor dx
+  // aside; cutX is where the cut node hangs.
+  auto prop = [&](const std::string& layerTag, int layer, json comps, json meshes, float px, float py = kPropY,
+                  float dx = 0) {
     json p = {{"name", "Prop"},
               {"layer", layer},
               {"tag", layerTag},
-              {"position", V3(px, kPropY)},
+              {"position", V3(px, py)},
               {"components", comps},
               {"children", meshes}};
     ch.push_back(p);
-    hangX = px;
-    for (auto& r : RopeFor(propPath, px, kPropY)) {
-      if (r["name"] == "Anchor") r["name"] = "Anchor";
-      ch.push_back(r);
-    }
+    cutX = CutNodeX(px, dx);
+    cutNode = CutNode(dx);
+    for (auto& r : RopeFor(propPath, px, py, dx)) ch.push_back(r);
   };
   if (kind == "run") {
     ch.push_back(Floor("Floor", x, x + len));
   } else if (kind == "gap") {
     float w = Num(seg, "width", 6, 4, 8, at);
     float a = ox - w / 2;
-    ch.push_back(Floor("FloorA", x, a));
-    ch.push_back(Floor("FloorB", a + w, x + len));
-    ch.push_back(Floor("PitBottom", a, a + w, -4, 2));
-    ch.push_back({{"name", "Spikes"},
-                  {"layer", kDeadZone},
-                  {"position", V3(ox, -3.5f)},
-                  {"components", json::array({Box(V3(w, 1, 2), V3(0, 0, 0), true)})},
-                  {"children", json::array({Mesh("Mesh", V3(0, 0, 0), V3(w, 0.8f, 1.5f), "cube", "#9E9E9E")})}});
+    SpikePit(ch, x, len, a, w, -4);
     // A plank wider than the pit, thin enough to step onto: it lands on
     // both edges and bridges the pit.
     float bw = w + 2.4f;
-    prop("basic_brick", kGround,
-         json::array({Box(V3(bw, 0.5f, 2), V3(0, -0.25f, 0)), Body(),
-                      {{"type", "qombi::run::FallableBaseBrickConnector2"}}, {{"type", "qombi::MyCollisionComp"}}}),
-         json::array({Mesh("Mesh", V3(0, -0.25f, 0), V3(bw, 0.5f, 2), "cube", "#C0703A"),
-                      Mesh("Nails", V3(0, -0.05f, -1.01f), V3(bw - 0.4f, 0.08f, 0.02f), "cube", "#5D4037")}),
-         ox + lead);
+    prop("basic_brick", kGround, PlankComps(bw), PlankMeshes(bw, "#C0703A", "Nails", "#5D4037"), ox + lead);
     latest = a - 3;
   } else if (kind == "dog" || kind == "bear" || kind == "tiger") {
     ch.push_back(Floor("Floor", x, x + len));
-    std::string type = kind == "dog" ? "qombi::run::RunGameDog" : kind == "bear" ? "qombi::run::RunGameBear"
-                                                                                : "qombi::run::RunGameTiger";
-    std::string color = kind == "dog" ? "#A1887F" : kind == "bear" ? "#5D4037" : "#FF9800";
-    float s = kind == "bear" ? 1.25f : 1.f;
-    ch.push_back({{"name", "Animal"},
-                  {"layer", kAnimal},
-                  {"tag", kind},
-                  {"position", V3(ox, 0)},
-                  {"components", json::array({{{"type", "CapsuleCollider"}, {"radius", 0.8 * s}, {"height", 2.2 * s},
-                                               {"center", V3(0, 1.1f * s, 0)}},
-                                              {{"type", type}}})},
-                  {"children", json::array({Mesh("Body", V3(0, 1.0f * s, 0), V3(2.2f * s, 1.2f * s, 1.1f * s),
-                                                 "roundedbox", color),
-                                            Mesh("Head", V3(-1.2f * s, 1.7f * s, 0), V3(0.9f * s, 0.9f * s, 0.9f * s),
-                                                 "sphere", color),
-                                            Mesh("Eye", V3(-1.55f * s, 1.85f * s, -0.3f * s), V3(0.18f, 0.18f, 0.18f),
-                                                 "sphere", "#212121"),
-                                            Mesh("LegF", V3(-0.7f * s, 0.3f * s, 0), V3(0.35f, 0.7f * s, 0.35f),
-                                                 "cube", color),
-                                            Mesh("LegB", V3(0.7f * s, 0.3f * s, 0), V3(0.35f, 0.7f * s, 0.35f),
-                                                 "cube", color)})}});
+    ch.push_back(Animal(kind, ox));
     if (kind == "tiger") {
       // A chicken leg dropped before it lures it; once lured it lets the
       // runner through.
@@ -244,16 +364,7 @@ void Segment(const json& seg, int idx, float x, float len, const std::string& at
     float px = a - Num(seg, "before", 3, 2.5f, 5, at);
     ch.push_back({{"name", "P1"}, {"position", V3(ox, 10)}});
     ch.push_back({{"name", "P2"}, {"position", V3(a + w + 3, kRunnerY)}});
-    prop("spring_1", kMiddle,
-         json::array({Box(V3(1.6f, 1.2f, 2), V3(0, -0.6f, 0)), Body(),
-                      {{"type", "qombi::run::FallableSpringConnector2"}},
-                      {{"type", "qombi::run::RunGameSpring"}, {"m_tPos1", g + "/P1"}, {"m_tPos2", g + "/P2"},
-                       {"m_TotalTime", 1.2}},
-                      {{"type", "qombi::MyCollisionComp"}}}),
-         json::array({Mesh("Base", V3(0, -1.05f, 0), V3(1.6f, 0.3f, 1.6f), "cube", "#546E7A"),
-                      Mesh("Coil", V3(0, -0.6f, 0), V3(0.9f, 0.6f, 0.9f), "cylinder", "#B0BEC5"),
-                      Mesh("Pad", V3(0, -0.2f, 0), V3(1.5f, 0.25f, 1.5f), "cube", "#E53935")}),
-         px);
+    prop("spring_1", kMiddle, SpringComps(g, 1.2), SpringMeshes(0.9f, "#B0BEC5", "#E53935"), px);
     latest = px - 4.5f;
   } else if (kind == "fire") {
     ch.push_back(Floor("Floor", x, x + len));
@@ -279,15 +390,231 @@ void Segment(const json& seg, int idx, float x, float len, const std::string& at
                       Mesh("Water", V3(0, -0.05f, 0), V3(1.1f, 0.1f, 1.1f), "cylinder", "#81D4FA")}),
          ox + lead);
     latest = ox - 7;
+  } else if (kind == "bigspring") {
+    // A big spring dropped on a dog throws it off the way (and breaks).
+    ch.push_back(Floor("Floor", x, x + len));
+    ch.push_back(Animal("dog", ox));
+    ch.push_back({{"name", "P1"}, {"position", V3(ox + 4, 16)}});
+    ch.push_back({{"name", "P2"}, {"position", V3(ox + 9, 36)}});
+    prop("big_spring", kMiddle, SpringComps(g, 1.0), SpringMeshes(1.0f, "#FFD54F", "#8E24AA"), ox + lead);
+    latest = ox - 8;
+  } else if (kind == "bomb") {
+    // A bomb dropped on an animal: its blast kills it.
+    std::string animal = seg.value("animal", "bear");
+    if (animal != "dog" && animal != "bear" && animal != "tiger")
+      throw Fail{at + ".animal: \"" + animal + "\" is not an animal (dog, bear, tiger)"};
+    ch.push_back(Floor("Floor", x, x + len));
+    json a = Animal(animal, ox);
+    a["components"].push_back({{"type", "qombi::ExplodableV2"}, {"m_ExplodeType", 3}});
+    ch.push_back(a);
+    prop("bomb", kDeadZone, BombComps(), BombMeshes(), ox + lead);
+    latest = ox - 7;
+  } else if (kind == "wall") {
+    // A board wall with a bomb hanging behind it: dropped, it goes off on
+    // the floor and breaks the wall. Uncut, the runner stands at the wall.
+    float h = Num(seg, "height", 6, 4, 8, at);
+    ch.push_back(Floor("Floor", x, x + len));
+    ch.push_back(BoardWall(ox, h));
+    prop("bomb", kDeadZone, BombComps(), BombMeshes(), ox + 1.6f + std::max(lead, 0.f), h + 3.5f);
+    latest = ox - 3;
+  } else if (kind == "plunger") {
+    // A plunger on the floor before a board wall: the runner's bump sets off
+    // the remote bomb 1.5 s later, which breaks the wall when it has been
+    // dropped behind it (hanging, it is out of reach).
+    float h = Num(seg, "height", 5, 4, 6, at);
+    float before = Num(seg, "before", 8, 5, 11, at);
+    float px = ox - before;
+    if (px < x + 1) throw Fail{at + ".before: the plunger is outside the segment"};
+    ch.push_back(Floor("Floor", x, x + len));
+    ch.push_back(BoardWall(ox, h));
+    ch.push_back({{"name", "Plunger"},
+                  {"layer", kMiddle},
+                  {"tag", "tb_controller"},
+                  {"position", V3(px, 0)},
+                  {"components", json::array({Box(V3(1.0f, 0.5f, 1.4f), V3(0, 0.25f, 0)),
+                                              {{"type", "qombi::run::TBController2"}},
+                                              {{"type", "qombi::DT_Anim"}, {"m_objPack", g + "/Plunger/Lamp"}}})},
+                  {"children", json::array({Mesh("Box", V3(0, 0.25f, 0), V3(1.0f, 0.5f, 1.4f), "cube", "#C62828"),
+                                            Mesh("Rod", V3(0, 0.8f, 0), V3(0.12f, 0.6f, 0.12f), "cylinder", "#455A64"),
+                                            Mesh("Handle", V3(0, 1.1f, 0), V3(0.8f, 0.12f, 0.12f), "cube", "#212121"),
+                                            Mesh("Lamp", V3(0, 0.55f, -0.72f), V3(0.3f, 0.3f, 0.05f), "sphere", "#FFEB3B")})}});
+    prop("tb_bomb", kMiddle,
+         json::array({Box(V3(1.2f, 1.0f, 1.2f), V3(0, -0.5f, 0)), Body(),
+                      {{"type", "qombi::run::FallableTBControlConnector2"}}, {{"type", "qombi::run::TBBomb2"}},
+                      {{"type", "qombi::MyCollisionComp"}}}),
+         json::array({Mesh("Crate", V3(0, -0.5f, 0), V3(1.2f, 1.0f, 1.2f), "cube", "#B71C1C"),
+                      Mesh("Sign", V3(0, -0.5f, -0.62f), V3(0.7f, 0.3f, 0.02f), "cube", "#FFF59D"),
+                      Mesh("Wire", V3(0, 0.1f, 0), V3(0.08f, 0.2f, 0.08f), "cube", "#212121")}),
+         ox + 1.8f, h + 7);
+    latest = ox - 3;
+  } else if (kind == "gunman") {
+    // A gunman who shoots when the runner enters his reach; an iron weight
+    // dropped on him first.
+    float reach = Num(seg, "reach", 7, 5, 9, at);
+    ch.push_back(Floor("Floor", x, x + len));
+    ch.push_back(EnemyFigure("Gunman", g + "/Gunman", ox, 0, {{"type", "qombi::run::RunGameEnemyGun"}}, "#546E7A",
+                             json::array({Mesh("Gun", V3(-0.6f, 1.45f, -0.1f), V3(0.8f, 0.18f, 0.18f), "cube", "#212121")})));
+    ch.push_back({{"name", "Outter"},
+                  {"layer", kMiddle},
+                  {"tag", "rg_outter"},
+                  {"position", V3(ox - 0.6f - reach / 2, 1.5f)},
+                  {"components", json::array({Box(V3(reach, 3, 2), V3(0, 0, 0), true)})}});
+    // The rope slants back to its anchor so that the cut comes into sight
+    // early enough for a long reach.
+    prop("tietuo", kDeadZone, WeightComps(), WeightMeshes(), ox + lead, kPropY + 1, -4);
+    latest = ox - 0.6f - reach - 0.6f - 3.5f;
+  } else if (kind == "grenadier" || kind == "spike") {
+    // A grenadier on a ledge over the way, lobbing grenades onto it ahead
+    // from the level's start; an iron weight (grenadier) or a spike block
+    // (spike) dropped on him. Either stays on the ledge.
+    float ly = Num(seg, "ledge", 5, 4.5f, 7, at);
+    if (ox + 12 > x + len) throw Fail{at + ".at: the grenades land past the segment; the grenadier must stand 12 units before its end"};
+    ch.push_back(Floor("Floor", x, x + len));
+    json ledge = Floor("Ledge", ox - 1.3f, ox + 1.3f, ly, 0.8f);
+    ch.push_back(ledge);
+    ch.push_back(EnemyFigure("Grenadier", g + "/Grenadier", ox, ly,
+                             {{"type", "qombi::run::RunGameEnemyGrenade"}, {"m_tThrowPoint", g + "/Grenadier/ThrowPoint"},
+                              {"m_Override", true}, {"m_newForce", V3(5, 2, 0)}, {"m_newExplodeRadius", 2}},
+                             "#6D4C41",
+                             json::array({{{"name", "ThrowPoint"}, {"position", V3(1.7f, 2.0f, 0)}},
+                                          Mesh("Pouch", V3(0.45f, 1.1f, -0.2f), V3(0.3f, 0.3f, 0.3f), "sphere", "#33691E")})));
+    float py = ly + 2.5f + 4.5f;
+    if (kind == "grenadier") {
+      prop("tietuo", kDeadZone, WeightComps(), WeightMeshes(), ox + lead, py);
+    } else {
+      prop("tie_ci", kDeadZone,
+           json::array({Box(V3(1.8f, 1.4f, 1.8f), V3(0, -0.7f, 0)), Body(), {{"type", "qombi::run::FallableTieCiConnector2"}},
+                        {{"type", "qombi::MyCollisionComp"}}}),
+           json::array({Mesh("Block", V3(0, -0.6f, 0), V3(1.8f, 1.2f, 1.8f), "cube", "#616161"),
+                        Mesh("Spike1", V3(-0.55f, -1.3f, 0), V3(0.35f, 0.45f, 0.35f), "sphere", "#E0E0E0"),
+                        Mesh("Spike2", V3(0, -1.3f, 0), V3(0.35f, 0.45f, 0.35f), "sphere", "#E0E0E0"),
+                        Mesh("Spike3", V3(0.55f, -1.3f, 0), V3(0.35f, 0.45f, 0.35f), "sphere", "#E0E0E0")}),
+           ox + lead, py);
+    }
+    // A grenade thrown as he dies lands 1.1-1.4 s later 7-9 units on; the
+    // runner must be short of where that reaches it.
+    latest = ox - 10.5f;
+  } else if (kind == "cannon") {
+    std::string mode = seg.value("mode", "break");
+    if (mode == "break") {
+      // A cannon hanging muzzle down fires on the runner below it; dropped,
+      // it breaks on the floor.
+      ch.push_back(Floor("Floor", x, x + len));
+      prop("canno", kMiddle,
+           json::array({Box(V3(1.4f, 2.2f, 1.4f), V3(0, -1.1f, 0), true), Body(),
+                        {{"type", "qombi::run::FallableCannoConnector2"}, {"m_objLinkPoint", propPath + "/Mount"}},
+                        {{"type", "qombi::run::RunGameCanno"}, {"m_Broken", true}, {"m_ObjShootPoint", propPath + "/Muzzle"},
+                         {"m_ObjBrick", propPath + "/Mount"}},
+                        {{"type", "qombi::MyCollisionComp"}}}),
+           json::array({Mesh("Mount", V3(0, -0.15f, 0), V3(1.4f, 0.3f, 1.4f), "cube", "#795548"),
+                        Mesh("Barrel", V3(0, -1.2f, 0), V3(1.0f, 1.8f, 1.0f), "cylinder", "#37474F"),
+                        Mesh("Rim", V3(0, -2.05f, 0), V3(1.2f, 0.2f, 1.2f), "cylinder", "#212121"),
+                        {{"name", "Muzzle"}, {"position", V3(0, -2.3f, 0)}}}),
+           ox + lead);
+      latest = ox + lead - 5;
+    } else if (mode == "block") {
+      // A cannon in a slot under a grate fires up at the runner over it; a
+      // plank dropped on the slot's edges hides the runner from it.
+      FloorsAround(ch, x, len, ox - 0.8f, ox + 0.8f, "SlotBottom", -4, 1);
+      ch.push_back({{"name", "Grate"},
+                    {"layer", kMiddle},
+                    {"position", V3(ox, -0.15f)},
+                    {"components", json::array({Box(V3(1.6f, 0.2f, 3))})},
+                    {"children", json::array({Mesh("Bars", V3(0, 0, 0), V3(1.6f, 0.2f, 3), "cube", "#90A4AE")})}});
+      ch.push_back({{"name", "Canno"},
+                    {"layer", kMiddle},
+                    {"tag", "canno"},
+                    {"position", V3(ox, -2.6f)},
+                    {"components", json::array({{{"type", "qombi::run::RunGameCanno"}, {"m_ObjShootPoint", g + "/Canno/Muzzle"},
+                                                 {"m_ObjBrick", g + "/Canno/Base"}}})},
+                    {"children", json::array({Mesh("Base", V3(0, -0.6f, 0), V3(1.5f, 0.6f, 1.5f), "cube", "#795548"),
+                                              Mesh("Barrel", V3(0, 0.6f, 0), V3(0.9f, 1.8f, 0.9f), "cylinder", "#37474F"),
+                                              {{"name", "Muzzle"}, {"position", V3(0, 1.6f, 0)}}})}});
+      // Wide on the slot's edges: a plank resting on a thin overlap falls
+      // through them at its speed.
+      float bw = 4.4f;
+      prop("basic_brick", kGround, PlankComps(bw), PlankMeshes(bw, "#78909C", "Rivets", "#37474F"), ox + lead);
+      // The plank must be down before the runner is under it.
+      latest = ox - bw / 2 - 0.6f - 3.5f;
+    } else {
+      throw Fail{at + ".mode: \"" + mode + "\" is not a cannon mode (break, block)"};
+    }
+  } else if (kind == "knife") {
+    // A knife hidden in a slot of the floor flies up at the first living
+    // thing over it; a dummy dropped through its line spends it.
+    FloorsAround(ch, x, len, ox - 0.4f, ox + 0.4f, "SlotBottom", -3, 1);
+    ch.push_back({{"name", "Knife"},
+                  {"position", V3(ox, -0.7f)},
+                  {"components", json::array({{{"type", "qombi::run::RunGameFlyKnife"}, {"m_knifeTransform", g + "/Knife/Blade"},
+                                               {"m_targetTransform", g + "/Knife/Aim"}}})},
+                  // The blade's tip shows over the slot's dark rim.
+                  {"children", json::array({Mesh("Blade", V3(0, 0.45f, 0), V3(0.14f, 0.9f, 0.6f), "cube", "#ECEFF1"),
+                                            {{"name", "Aim"}, {"position", V3(0, 2, 0)}}})}});
+    ch.push_back(Mesh("SlotRim", V3(ox, -0.02f, -1.0f), V3(1.2f, 0.06f, 0.1f), "cube", "#263238"));
+    // The dummy hangs above the knife's 15-unit line.
+    prop("Untagged", kEnemy,
+         json::array({Box(V3(0.7f, 1.8f, 0.7f), V3(0, -0.9f, 0)), Body(), {{"type", "qombi::run::RBConnector2"}}}),
+         json::array({Mesh("Sack", V3(0, -0.95f, 0), V3(0.7f, 1.7f, 0.7f), "roundedbox", "#8D6E63"),
+                      Mesh("Target", V3(0, -0.6f, -0.36f), V3(0.45f, 0.45f, 0.02f), "cylinder", "#C62828",
+                           V3(90, 0, 0)),
+                      Mesh("Bull", V3(0, -0.6f, -0.38f), V3(0.18f, 0.18f, 0.02f), "cylinder", "#FFF59D", V3(90, 0, 0))}),
+         ox, 16.9f);
+    // It falls into the line 0.4 s after the cut and the knife flies.
+    latest = ox - 0.6f - 5 - 3;
+  } else if (kind == "pipe") {
+    // A pit before a tall wall; a pipe dropped into it takes the runner
+    // under the wall to the floor beyond.
+    float w = Num(seg, "width", 4, 3.5f, 5, at);
+    float a = ox - w / 2;
+    float wallEnd = a + w + 3, exitX = wallEnd + 2;
+    if (exitX + 2 > x + len) throw Fail{at + ".at: the pipe's way out is past the segment; move the pit left"};
+    // Deep enough that the runner inside the landed pipe's mouth is well
+    // clear of the spikes.
+    SpikePit(ch, x, len, a, w, -5);
+    ch.push_back({{"name", "TallWall"},
+                  {"layer", kGround},
+                  {"tag", "brick_1"},
+                  {"position", V3(a + w + 1.5f, 4.5f)},
+                  {"components", json::array({Box(V3(3, 9, 4))})},
+                  {"children", json::array({Mesh("Mesh", V3(0, 0, 0), V3(3, 9, 4), "cube", "#8D6E4F"),
+                                            Mesh("Top", V3(0, 4.45f, 0), V3(3, 0.25f, 4.1f), "cube", "#6DBE45")})}});
+    ch.push_back({{"name", "Out3"}, {"position", V3(exitX, -2.5f)}});
+    ch.push_back({{"name", "Out4"}, {"position", V3(exitX, kRunnerY + 0.05f)}});
+    ch.push_back(Mesh("ExitPipe", V3(exitX, 0.3f, 0.9f), V3(1.8f, 0.6f, 1.8f), "cylinder", "#2E7D32"));
+    ch.push_back({{"name", "ExitPlate"},
+                  {"layer", kGround},
+                  {"tag", "brick_1"},
+                  {"position", V3(exitX, 0.05f)},
+                  {"components", json::array({Box(V3(2, 0.1f, 2))})},
+                  {"children", json::array({Mesh("Mesh", V3(0, 0, 0), V3(2, 0.1f, 2), "cube", "#1B5E20")})}});
+    float pw = w - 0.4f, ph = 3;
+    prop("basic_brick", kGround,
+         json::array({Box(V3(pw, ph, 2), V3(0, -ph / 2, 0)), Body(), {{"type", "qombi::run::FallableBaseBrickConnector2"}},
+                      {{"type", "qombi::run::RunGamePipe"}, {"m_tPos2", propPath + "/In"}, {"m_tPos3", g + "/Out3"},
+                       {"m_tPos4", g + "/Out4"}, {"m_objVirtualGround", g + "/ExitPlate"}},
+                      {{"type", "qombi::MyCollisionComp"}}}),
+         json::array({Mesh("Tube", V3(0, -ph / 2 - 0.1f, 0), V3(pw - 0.4f, ph - 0.2f, 1.8f), "cylinder", "#43A047"),
+                      Mesh("Lip", V3(0, -0.2f, 0), V3(pw, 0.4f, 2), "cylinder", "#2E7D32"),
+                      // Just inside the mouth: deeper down the runner would touch the spikes.
+                      {{"name", "In"}, {"position", V3(0, 0.5f, 0)}},
+                      {{"name", "Mouth"},
+                       {"layer", kMiddle},
+                       {"tag", "pipe_enter"},
+                       {"position", V3(0, 0.3f, 0)},
+                       {"components", json::array({Box(V3(pw - 0.4f, 0.6f, 2), V3(0, 0, 0), true)})}}}),
+         ox);
+    latest = a - 3;
   } else {
-    throw Fail{at + ".kind: \"" + kind + "\" is not a segment kind (run, gap, dog, bear, tiger, croc, fire)"};
+    throw Fail{at + ".kind: \"" + kind + "\" is not a segment kind (run, gap, dog, bear, tiger, croc, fire, bigspring, bomb, "
+                                          "wall, plunger, gunman, grenadier, spike, cannon, knife, pipe)"};
   }
   if (kind != "run") {
     Cut c;
     c.rope = g + "/Rope";
+    c.node = cutNode;
     // The rope's node must be on the screen: the camera runs 3.5 ahead of
     // the runner and sees about 14.6 each side at the level's depth.
-    c.from = std::max(kRunnerX + 0.5f, hangX - kSeeAhead);
+    c.from = std::max(kRunnerX + 0.5f, cutX - kSeeAhead);
     c.to = latest;
     if (c.to - c.from < 3) throw Fail{at + ": the cut's window is shorter than 3 units; move the obstacle right"};
     c.trigger = std::round(std::min(c.to - 1.5f, c.from + (c.to - c.from) * 0.6f) * 10) / 10;

@@ -45,8 +45,11 @@ void PlayPs(engine::ParticleSystem* ps) {
   ps->Play();
 }
 
-// A template of the resource table instantiated at p (under the run game's
-// object when there is one).
+// A template of the resource table instantiated at p, under the stage of
+// the level the host belongs to: a shot goes with the level it was fired in (under the run game's
+// object it would outlive it, and a bullet or grenade still flying would
+// meet the runner of the next level). Under the run game's object when the
+// host is in no level.
 GameObject* SpawnAt(engine::Component* host, const engine::AssetRef<engine::Template>& t, Vec3 p, engine::Quat q,
                     const char* what) {
   if (!t) {
@@ -54,7 +57,10 @@ GameObject* SpawnAt(engine::Component* host, const engine::AssetRef<engine::Temp
     return nullptr;
   }
   Transform* parent = nullptr;
-  if (RunGame* g = RunGame::instance()) parent = &g->transform();
+  if (auto* stage = host->gameObject()->GetComponentInParent<RunStage>())
+    parent = &stage->transform();
+  else if (RunGame* g = RunGame::instance())
+    parent = &g->transform();
   GameObject* o = t->Instantiate(*host->runtime(), parent, nullptr);
   if (!o) return nullptr;
   o->transform().SetPosition(p);

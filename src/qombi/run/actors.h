@@ -6,6 +6,7 @@
 #include "engine/object.h"
 #include "engine/physics/components.h"
 #include "engine/reflect.h"
+#include "qombi/rescue/living.h"
 #include "qombi/rescue/player.h"
 
 namespace engine {
@@ -16,12 +17,9 @@ namespace qombi::run {
 
 class RunGameSpring;
 
-// What can be killed.
-class ILivingThing {
- public:
-  virtual ~ILivingThing() = default;
-  virtual void OnReceiveDied() = 0;
-};
+// What can be killed: the one interface of both modes, so that a blast's
+// explodable (rescue::KillLiving) and the run rules reach the same actors.
+using ILivingThing = rescue::ILivingThing;
 
 // Centre of a collider's world bounds.
 engine::Vec3 ColliderCenter(const engine::Collider* c);

@@ -185,7 +185,10 @@ class RunSim {
       }
       return r->Died() ? Out::Failed : Out::Won;
     }
-    if (r && r->Died()) return Out::Died;
+    if (r && r->Died()) {
+      if (note.empty()) note = "at x " + std::to_string(r->transform().position().x);
+      return Out::Died;
+    }
     return Out::Timeout;
   }
   double seconds_ = 0;
@@ -300,7 +303,8 @@ engine::AutoplayResult Prove(engine::Runtime& rt, engine::ScenarioRunner& runner
         RunPlan one = *plan;
         one.cuts[i].trigger = at;
         Out o = sim.Play(one, 0.2f, true, 0, false, note);
-        if (o != Out::Won) why = c.rope + " cut at x " + std::to_string(at) + ": " + Name(o);
+        if (o != Out::Won)
+          why = c.rope + " cut at x " + std::to_string(at) + ": " + Name(o) + (note.empty() ? "" : " (" + note + ")");
       }
     }
     run("no cut", 0.2f, 0, true, Out::Died);
