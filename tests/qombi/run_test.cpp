@@ -504,6 +504,8 @@ TEST_F(RunScene, TheFakeRunnerWearsTheChosenSkinRunning) {
   EXPECT_NEAR(v[1] * 1280, 640 + 255 - 120, 0.5f);
   EXPECT_NEAR(v[2] * 720, 220, 0.5f);
   EXPECT_NEAR(v[3] * 1280, 240, 0.5f);
+}
+
 // A blast reaches the run actors through their explodable: an animal or an
 // enemy within the bomb's reach dies, one beyond it lives (the run animals
 // are living things of the one interface both modes share).
