@@ -144,14 +144,13 @@ TEST_F(LevelKitCast, EveryVariantIsAPlayableLevelWithItsCutFirst) {
 }
 
 // On a slanted rope only the top nodes lie near the plane the drag cuts
-// in: the plan cuts the second child from the anchor (children run from
-// the target up).
+// in: the plan cuts the second node from the anchor.
 TEST(LevelKitCastRopes, SlantedRopesAreCutNextToTheirAnchor) {
   for (int n : {5, 6, 7, 8}) {
     json hazard = {{"kind", "drop"}, {"params", {{"rope", n}}}};
     Expanded e = ExpandLevel(Level(hazard, false));
     EXPECT_EQ(e.plan[0].rope, "WeightRope");
-    EXPECT_EQ(e.plan[0].node, n - 2) << n;
+    EXPECT_EQ(e.plan[0].node, 1) << n;
     // The rope's anchor lies n / 2 + 0.05 above the link point, so the
     // slant gives it as many nodes in depth as in the plane.
     const json* a = Child(e.templ, "WeightAnchor");

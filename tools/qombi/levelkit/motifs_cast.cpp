@@ -232,10 +232,10 @@ const RopeInfo& PinnedProp(Builder& b, Pinned w, const std::string& name, double
                    json::array({Listener(name, "qombi::GiveForceComp", handler)}), name + "Anchor");
 }
 
-// The node a plan cuts: on a rope slanting back, the one below the node
-// next to the anchor (the children are made from the target up, and the
-// plan counts them so); on a rope in the walk's plane, any clear one.
-int CutNode(const RopeInfo& r, double z) { return z != 0 ? std::max(0, r.nodes - 2) : kAnyNode; }
+// The node a plan cuts (counted from the anchor): on a rope slanting
+// forward, the one below the node next to the anchor; on a rope in the
+// walk's plane, any clear one.
+int CutNode(const RopeInfo& r, double z) { return z != 0 ? std::min(1, r.nodes - 1) : kAnyNode; }
 
 double FallTime(double h) { return std::sqrt(2 * std::max(0.0, h) / kGravity); }
 
