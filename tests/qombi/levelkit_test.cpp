@@ -6,12 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/assets/assets.h"
-#include "engine/assets/resources.h"
-#include "engine/physics/physics.h"
-#include "engine/render/texture.h"
-#include "engine/runtime.h"
 #include "levelkit/expand.h"
+#include "qombi/qombi_scene.h"
 #include "qombi/rescue/game.h"
 
 using namespace qombi::levelkit;
@@ -90,17 +86,21 @@ TEST(LevelKitDescription, FaultsAreNamedWithTheirPath) {
       {One(R"({"level": 1, "motifs": [)" + kRig + R"(], "colour": 2})"), "$.levels[0].colour", "not a level field"},
       {R"({"levels": [{"level": 7, "motifs": [)" + kRig + R"(]}, {"level": 7, "motifs": [)" + kRig + "]}]}",
        "$.levels[1].level", "7 is described twice (also $.levels[0])"},
-      {One(R"({"level": 1, "motifs": [{"kind": "ropes", "params": {"x": 8, "count": 2, "spread": 6}}]})"),
-       "$.levels[0].motifs[0]", "AnchorB at (14, 32) is outside the safe frame"},
+      {One(R"({"level": 1, "motifs": [{"kind": "ropes", "params": {"x": -8, "count": 2, "spread": 6}}]})"),
+       "$.levels[0].motifs[0]", "AnchorA at (-14, 32) is outside the safe frame"},
       {One(R"({"level": 1, "motifs": [)" + kRig + R"(, {"kind": "shelf", "params": {"drop": 2}}]})"),
        "$.levels[0].motifs[1].params.drop", "is outside 4 … 14"},
       {One(R"({"level": 1, "motifs": [{"kind": "ropes", "params": {"y": 36, "x": -4}}, {"kind": "shelf", "params": {"drop": 6}},
             {"kind": "shelf", "params": {"drop": 4.5}}]})"),
-       "$.levels[0].motifs[2].params.drop", "4.5 is less than 5 below the tier above (30)"},
-      {One(R"({"level": 1, "motifs": [)" + kRig + R"(, {"kind": "shelf", "params": {"drop": 13}}]})"),
-       "$.levels[0].motifs[1].params.drop", "the tier comes down to y 12, no room above the room floor"},
-      {One(R"({"level": 1, "motifs": [)" + kRig + R"(, {"kind": "saw"}, {"kind": "saw"}, {"kind": "saw"}]})"),
-       "$.levels[0].motifs[3]", "no room on floor 0 for 3 hazards"},
+       "$.levels[0].motifs[2].params.drop", "the tier's top 25.5 is less than 5 below the tier above (30)"},
+      {One(R"({"level": 1, "motifs": [{"kind": "ropes", "params": {"y": 20, "x": -4}}, {"kind": "shelf"},
+            {"kind": "shelf"}]})"),
+       "$.levels[0].motifs[1].params.drop", "the tier's top 19 is less than 4 below the hero (20)"},
+      {One(R"({"level": 1, "motifs": [{"kind": "swing", "params": {"x": -5, "y": 24}}, {"kind": "shelf"},
+            {"kind": "pipe"}]})"),
+       "$.levels[0].motifs[1].params.drop", "the rig's pieces leave the first tier no room (its top 19 would be above 16.8)"},
+      {One(R"({"level": 1, "motifs": [)" + kRig + R"(, {"kind": "saw"}, {"kind": "saw"}]})"),
+       "$.levels[0].motifs[2]", "no floor has the 3 units of walk saw needs (left: 0.5)"},
   };
   for (const Case& c : cases) {
     json doc = json::parse(c.text);
@@ -146,16 +146,7 @@ TEST(LevelKitDescription, TheTutorialLevelsKeepTheirRopesAndPlans) {
   EXPECT_EQ(levels[3].manifest["timeout"], 14);
 }
 
-struct LevelKitCheck : ::testing::Test {
-  engine::Runtime rt;
-  engine::PhysicsSystem physics{rt};
-  engine::Assets assets{rt};
-  void SetUp() override {
-    engine::Resources::SetRoot(PASTIME_RES_DIR);
-    engine::RenderAssets::SetRoot(PASTIME_RES_DIR);
-    engine::RenderAssets::RegisterResolvers();
-  }
-  void TearDown() override { rt.Shutdown(); }
+struct LevelKitCheck : QombiScene {
   // Expanded, the template passes the game's level check and every plan
   // rope is one of its root's ropes.
   void ExpectPlayable(const Expanded& e, const std::string& what) {

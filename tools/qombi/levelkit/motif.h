@@ -20,6 +20,7 @@ struct ParamDef {
   double min = 0, max = 1;
   bool integer = false;
   double def = 0;  // used when a description leaves the parameter out
+  bool drawn = true;  // false: Draw gives the default (set by hand only, as the tutorial hand)
 };
 
 // Parameter values by name, every one of the motif's present.
@@ -45,6 +46,7 @@ struct Place {
   // ground below.
   Tier* tier = nullptr;
   double belowTop = kFloorTop;
+  bool lastTier = false;  // the room floor comes next
   // Hazards: the stretch of walk given to it.
   const Slot* slot = nullptr;
 };
@@ -61,6 +63,8 @@ struct MotifDef {
   std::string about;   // one line for --motifs and the docs
   // Rigs that drop the hero straight onto the room floor take no tiers.
   bool floorOnly = false;
+  // Hazards: the length of walk they need.
+  double room = 2.5;
 };
 
 class Registry {
