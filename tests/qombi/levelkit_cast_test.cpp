@@ -9,12 +9,8 @@
 
 #include <set>
 
-#include "engine/assets/assets.h"
-#include "engine/assets/resources.h"
-#include "engine/physics/physics.h"
-#include "engine/render/texture.h"
-#include "engine/runtime.h"
 #include "levelkit/expand.h"
+#include "qombi/qombi_scene.h"
 #include "qombi/rescue/game.h"
 
 using namespace qombi::levelkit;
@@ -72,17 +68,7 @@ const Variant kVariants[] = {
     {"blast", R"({"board": 1, "beast": 1, "space": 1, "at": 0})", "pf_qombiBear", "Bomb", "CB_Lv30", false},
 };
 
-struct LevelKitCast : ::testing::Test {
-  engine::Runtime rt;
-  engine::PhysicsSystem physics{rt};
-  engine::Assets assets{rt};
-  void SetUp() override {
-    engine::Resources::SetRoot(PASTIME_RES_DIR);
-    engine::RenderAssets::SetRoot(PASTIME_RES_DIR);
-    engine::RenderAssets::RegisterResolvers();
-  }
-  void TearDown() override { rt.Shutdown(); }
-};
+struct LevelKitCast : QombiScene {};
 
 TEST_F(LevelKitCast, EveryVariantIsAPlayableLevelWithItsCutFirst) {
   for (const Variant& v : kVariants) {
