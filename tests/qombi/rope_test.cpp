@@ -125,6 +125,31 @@ TEST_F(RopeScene, CutAtTheTopDropsTheWholeChainWithTheTarget) {
   EXPECT_TRUE(engine::Log::Contains("这是个啥情况....."));
 }
 
+// A prop that breaks and goes while a rope still holds it (a bucket in a
+// fire): the rope draws no more, and a later cut drops only its nodes.
+TEST_F(RopeScene, ATargetGoneWhileTiedLeavesTheRopeWithoutIt) {
+  CountingConnector* conn = nullptr;
+  GameObject* prop = Prop({0, 0, 0}, &conn);
+  Rope* r = MakeRope(Anchor("Anchor", {0, 3.2f, 0}), prop);
+  Frames(2);
+  ASSERT_EQ(r->lstRopeItemTransform.size(), 6u);
+  rt.Destroy(prop->transform().parent()->gameObject());
+  Frames(2);
+  EXPECT_EQ(r->Target(), nullptr);
+  EXPECT_TRUE(r->lstPoint.empty());
+  r->SliceRope(r->lstRopeItemTransform[3]);
+  EXPECT_TRUE(r->bSliced);
+  EXPECT_EQ(r->lstRopeItemTransform.size(), 3u);
+  Frames(2);
+  bool piece = false;
+  for (auto* f : rt.FindAll<FallingRope>()) {
+    piece = true;
+    EXPECT_FALSE(f->bHasTarget);
+    EXPECT_EQ(f->lst.size(), 3u) << "the three nodes below the cut, no target";
+  }
+  EXPECT_TRUE(piece);
+}
+
 TEST_F(RopeScene, MiddleCutThenASecondCutAbove) {
   CountingConnector* conn = nullptr;
   GameObject* prop = Prop({0, 0, 0}, &conn);

@@ -256,6 +256,7 @@ void Rope::Start() {
   if (m_linkedType == LinkedType::Player)
     if (auto* rb = m_targetTransform->gameObject()->GetComponent<Rigidbody>()) rb->SetMass(ropeNodeCfg->playerLinkPointMass);
   connector->AddRope(this);
+  WatchTarget();
   built_ = true;
 }
 
@@ -291,9 +292,25 @@ void Rope::MakeRope() {
   std::reverse(lstRopeItemTransform.begin(), lstRopeItemTransform.end());
 }
 
+void Rope::WatchTarget() {
+  targetRef_.reset(m_targetTransform ? m_targetTransform->gameObject() : nullptr);
+  connectorRef_.reset(connector);
+  watched_ = true;
+}
+
+engine::Transform* Rope::Target() const {
+  if (!m_targetTransform) return nullptr;
+  return !watched_ || targetRef_.get() ? m_targetTransform : nullptr;
+}
+
+RopeConnector* Rope::Holder() const {
+  if (!connector) return nullptr;
+  return !watched_ || connectorRef_.get() ? connector : nullptr;
+}
+
 void Rope::LateUpdate() {
   lstPoint.clear();
-  if (m_fixTransform && m_targetTransform) {
+  if (m_fixTransform && Target()) {
     bool anchorJoint = m_fixTransform->gameObject()->GetComponent<engine::CharacterJoint>() != nullptr;
     if (!bSliced) {
       lstPoint.push_back(m_fixTransform->position());
@@ -308,10 +325,10 @@ void Rope::LateUpdate() {
 }
 
 void Rope::OnDestroy() {
-  if (connector && !bSliced && !connector->destroyed())
-    connector->lst.erase(std::remove_if(connector->lst.begin(), connector->lst.end(),
-                                        [&](const engine::Ref<Rope>& r) { return !r || r.get() == this; }),
-                         connector->lst.end());
+  if (RopeConnector* c = Holder(); c && !bSliced)
+    c->lst.erase(std::remove_if(c->lst.begin(), c->lst.end(),
+                                [&](const engine::Ref<Rope>& r) { return !r || r.get() == this; }),
+                 c->lst.end());
 }
 
 int Rope::IndexOf(Transform* node) const {
@@ -342,14 +359,14 @@ void Rope::SliceRope(Transform* ropeItemTransform) {
     part.push_back(o);
   }
   if (!part.empty()) {
-    if (whole) part.push_back(m_targetTransform->gameObject());
+    if (whole && Target()) part.push_back(m_targetTransform->gameObject());
     Transform* under = FallingPieceParent();
     QOMBIRes* res = QOMBIApp::Res();
     if (GameObject* fo = SpawnContent(*runtime(), res ? &res->pf_fallingRope : nullptr, "pf_fallingRope", under)) {
       auto* falling = fo->GetComponent<FallingRope>();
       if (!falling) falling = fo->AddComponent<FallingRope>();
-      falling->InitWithRopeItems(part, whole);
-      if (whole && connector) connector->AddFallRopeItem(falling);
+      falling->InitWithRopeItems(part, whole && Target());
+      if (whole && Holder()) Holder()->AddFallRopeItem(falling);
     }
   }
   Transform* above = index == 0 ? m_fixTransform : lstRopeItemTransform[static_cast<size_t>(index - 1)];
@@ -362,7 +379,7 @@ void Rope::SliceRope(Transform* ropeItemTransform) {
   lstRopeItemTransform.erase(lstRopeItemTransform.begin() + index, lstRopeItemTransform.end());
   if (whole) {
     bSliced = true;
-    if (connector) connector->RemoveRope(this);
+    if (RopeConnector* c = Holder()) c->RemoveRope(this);
     m_ropeSliceListener.Invoke();
   }
 }

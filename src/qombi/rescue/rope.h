@@ -93,6 +93,9 @@ class Rope : public engine::Component {
 
   engine::Transform* m_fixTransform = nullptr;
   engine::Transform* m_targetTransform = nullptr;
+  // The target while its object lives (a prop that breaks and goes while a
+  // rope still holds it leaves the rope with no target), else null.
+  engine::Transform* Target() const;
   LinkedType m_linkedType = LinkedType::Player;
   RopeNodeCfg* ropeNodeCfg = nullptr;
   engine::Event m_ropeSliceListener;
@@ -122,6 +125,16 @@ class Rope : public engine::Component {
   virtual engine::Transform* FallingPieceParent();
   bool built_ = false;
   RopeNodeCfg defaults_;
+  // Keeps weak references to the target and the connector once built, so
+  // that a prop which breaks and goes while still tied is seen as gone.
+  void WatchTarget();
+
+ private:
+  // The connector while it lives (it goes with a prop that breaks).
+  RopeConnector* Holder() const;
+  bool watched_ = false;
+  engine::Ref<engine::GameObject> targetRef_;
+  engine::Ref<RopeConnector> connectorRef_;
 };
 
 // The rope wound around the hero.

@@ -66,6 +66,7 @@ void Rope2::Start() {
   }
   MakeRope();
   connector->AddRope(this);
+  WatchTarget();
   built_ = true;
 }
 
