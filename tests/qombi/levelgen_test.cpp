@@ -170,7 +170,7 @@ Kit FakeKit() {
   k.rng = [](uint64_t seed) { return std::make_unique<CountDraws>(seed); };
   k.drawParams = [](const std::string&, Draws& d) { return json{{"x", d.Int(-5, 5)}}; };
   k.expand = [](const json& level) {
-    if (level.at("seed") == 11000) throw std::runtime_error("no room");
+    if (level.at("seed") == 1100000) throw std::runtime_error("no room");
     Expanded x;
     x.templ = {{"name", "Level_" + std::to_string(level.at("level").get<int>())}};
     x.manifest = {{"idle", 1.0},
@@ -331,8 +331,8 @@ std::string ReadFile(const fs::path& p) {
   return ss.str();
 }
 
-// The fake game proves what it is given, except: seed 8000 loses on the
-// 1/30 clock, seed 10000 measures no losing order (below the median), and it
+// The fake game proves what it is given, except: seed 800000 loses on the
+// 1/30 clock, seed 1000000 measures no losing order (below the median), and it
 // records each run's seed and clock.
 const char* kFakeGame = R"(#!/bin/sh
 res=""; lv=""; dt=""
@@ -348,11 +348,11 @@ seed=$(grep -o '"seed": *[0-9]*' "$res/qombi/manifest.json" | grep -o '[0-9]*$')
 test -f "$res/packs/catalog.json" || { echo "no pack"; exit 3; }
 echo "$seed $dt" >> "$(dirname "$0")/runs.txt"
 echo "[info] loading level $lv"
-if [ "$seed" = 8000 ] && [ "$dt" = 0.0333333 ]; then
+if [ "$seed" = 800000 ] && [ "$dt" = 0.0333333 ]; then
   echo "[warn] qombiproof: level $lv FAIL idle 2.3: lost losing_share=0.5 window=none"
   echo "qombiproof: 0 won, 1 failed"; exit 1
 fi
-ls=0.5; [ "$seed" = 10000 ] && ls=0
+ls=0.5; [ "$seed" = 1000000 ] && ls=0
 echo "[info] qombiproof: level $lv ok losing_share=$ls window=none"
 echo "qombiproof: 1 won, 0 failed"
 )";
@@ -424,15 +424,15 @@ TEST_F(LevelgenSearch, KeepsTheFirstFittingCandidateWhateverTheJobs) {
     EXPECT_EQ(e.begin().key(), "level");  // the file's own order of fields
   }
   // Level 8's first candidate lost on one clock, level 10's first measured
-  // below the running median, level 11's first did not expand.
-  EXPECT_EQ(byLevel[8]["seed"], 8001);
-  EXPECT_EQ(byLevel[10]["seed"], 10001);
-  EXPECT_EQ(byLevel[11]["seed"], 11001);
-  EXPECT_EQ(byLevel[7]["seed"], 7000);
+  // below the running median, level 11's first draw did not expand.
+  EXPECT_EQ(byLevel[8]["seed"], 800001);
+  EXPECT_EQ(byLevel[10]["seed"], 1000001);
+  EXPECT_EQ(byLevel[11]["seed"], 1100001);
+  EXPECT_EQ(byLevel[7]["seed"], 700000);
   // The clocks after the first run only once it passed.
   const std::string runs = ReadFile(dir_ / "bin/runs.txt");
-  EXPECT_NE(runs.find("8000 0.0333333"), std::string::npos);
-  EXPECT_LT(runs.find("7000 0.0166667"), runs.find("7000 0.0333333"));
+  EXPECT_NE(runs.find("800000 0.0333333"), std::string::npos);
+  EXPECT_LT(runs.find("700000 0.0166667"), runs.find("700000 0.0333333"));
 }
 
 TEST_F(LevelgenSearch, ALevelWithoutCandidatesIsReportedAndKept) {
@@ -448,7 +448,7 @@ TEST_F(LevelgenSearch, ALevelWithoutCandidatesIsReportedAndKept) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(Search(o, kit), 1);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("level 7 FAILED: no candidate in 4 attempts (last: expansion: never fits)"), std::string::npos)
+  EXPECT_NE(err.find("level 7 FAILED: no candidate in 4 attempts (last: no draw of 500 fitted (last: expansion: never fits))"), std::string::npos)
       << err;
   EXPECT_NE(err.find("1 levels written, 1 failed: 7"), std::string::npos) << err;
   ordered_json d = ordered_json::parse(ReadFile(dir_ / "d.json"));

@@ -10,7 +10,7 @@ target_link_libraries(qombi_levelgen_lib PUBLIC nlohmann_json::nlohmann_json)
 if(TARGET qombi_levelkit)
   add_executable(qombi_levelgen ${CMAKE_CURRENT_LIST_DIR}/levelgen.cpp)
   target_compile_options(qombi_levelgen PRIVATE ${PASTIME_WARNINGS})
-  target_link_libraries(qombi_levelgen PRIVATE qombi_levelgen_lib qombi_levelkit)
+  target_link_libraries(qombi_levelgen PRIVATE qombi_levelgen_lib qombi_levelkit_all)
   target_compile_definitions(qombi_levelgen PRIVATE
     LEVELGEN_PASTIME="$<TARGET_FILE:pastime>"
     LEVELGEN_PACKS_TOOL="$<TARGET_FILE:pastime_packs>"

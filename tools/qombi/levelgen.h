@@ -125,8 +125,8 @@ struct Kit {
 // a block of ten so neighbours differ; the other draws come from `d`. Empty
 // when the registry has nothing for the band.
 std::vector<std::string> DrawKinds(const Kit& kit, int level, int attempt, Draws& d);
-// The seed of a level's attempt (readable: level * 1000 + attempt).
-uint64_t SeedOf(int level, int attempt);
+// The seed of a level's draw (readable: level * 100000 + draw).
+uint64_t SeedOf(int level, int draw);
 
 // ---- the description ------------------------------------------------------
 

@@ -261,7 +261,7 @@ Band BandOf(int level) {
   return b;
 }
 
-uint64_t SeedOf(int level, int attempt) { return static_cast<uint64_t>(level) * 1000u + static_cast<uint64_t>(attempt); }
+uint64_t SeedOf(int level, int draw) { return static_cast<uint64_t>(level) * 100000u + static_cast<uint64_t>(draw); }
 
 namespace {
 

@@ -80,8 +80,12 @@ struct Candidate {
   std::string Tag() const { return "L" + std::to_string(level) + "a" + std::to_string(attempt) + "@"; }
 };
 
+// Draws tried for one attempt before it counts as failed.
+constexpr int kDrawsPerAttempt = 500;
+
 struct LevelState {
-  int attempts = 0;  // attempts drawn
+  int attempts = 0;  // attempts drawn (candidates that expanded and were proved or are being)
+  int draws = 0;     // draws tried (their seeds)
   std::deque<std::shared_ptr<Candidate>> cands;
   bool decided = false;
   bool gaveUp = false;
@@ -220,19 +224,34 @@ class Searcher {
   }
 
   // Draws the level's next valid candidate; false when its attempts ran out.
+  // Draws until one expands and fits the band's cut rules (cheap: nothing
+  // simulated), then builds its pack; that is the level's next attempt.
+  // Null when the attempts ran out.
   std::shared_ptr<Candidate> Draw(int lv) {
     LevelState& s = levels_[lv];
     const Band band = BandOf(lv);
     while (s.attempts < o_.attempts) {
+      for (int k = 0; k < kDrawsPerAttempt; ++k) {
+        if (auto c = DrawOne(lv, s, band)) return c;
+      }
+      s.attempts++;
+      s.lastWhy = "no draw of " + std::to_string(kDrawsPerAttempt) + " fitted (last: " + s.lastWhy + ")";
+      Note("level " + std::to_string(lv) + ": " + s.lastWhy);
+    }
+    return nullptr;
+  }
+
+  std::shared_ptr<Candidate> DrawOne(int lv, LevelState& s, const Band& band) {
+    {
       auto c = std::make_shared<Candidate>();
       c->level = lv;
-      c->attempt = s.attempts++;
-      c->seed = SeedOf(lv, c->attempt);
+      c->attempt = s.attempts;
+      c->seed = SeedOf(lv, s.draws++);
       auto d = kit_.rng(c->seed);
       c->kinds = DrawKinds(kit_, lv, c->attempt, *d);
       if (c->kinds.empty()) {
         s.lastWhy = "no motif kinds for the band";
-        continue;
+        return nullptr;
       }
       ordered_json motifs = ordered_json::array();
       for (const auto& k : c->kinds)
@@ -246,8 +265,7 @@ class Searcher {
         x = kit_.expand(json::parse(entry.dump()));
       } catch (const std::exception& ex) {
         s.lastWhy = std::string("expansion: ") + ex.what();
-        Note("level " + std::to_string(lv) + " attempt " + std::to_string(c->attempt) + ": " + s.lastWhy);
-        continue;
+        return nullptr;
       }
       ordered_json plan;
       plan["idle"] = x.manifest.value("idle", 1.0);
@@ -257,12 +275,13 @@ class Searcher {
       c->hazards = x.manifest.value("hazards", 0);
       if (band.maxCuts && c->cuts > band.maxCuts) {
         s.lastWhy = std::to_string(c->cuts) + " cuts, the band allows " + std::to_string(band.maxCuts);
-        continue;
+        return nullptr;
       }
       if (lv >= kFirstSearched && c->cuts < 2) {
         s.lastWhy = "one cut: no other order can lose";
-        continue;
+        return nullptr;
       }
+      s.attempts++;
       entry["plan"] = plan;
       c->entry = entry;
       c->hash = x.hash;
@@ -288,12 +307,11 @@ class Searcher {
       if (st != 0) {
         s.lastWhy = "pack: " + (out.empty() ? std::string("exit ") + std::to_string(st) : out.back());
         Note("level " + std::to_string(lv) + " attempt " + std::to_string(c->attempt) + ": " + s.lastWhy);
-        continue;
+        return nullptr;
       }
       c->toStart = Clocks();
       return c;
     }
-    return nullptr;
   }
 
   Job JobFor(Candidate& c) {
@@ -324,7 +342,7 @@ class Searcher {
         }
     // A new candidate for the first levels without one in flight; a second
     // one for a level only when no level is free.
-    const int window = std::max(2, o_.jobs);
+    const int window = std::max(4, 3 * o_.jobs);
     for (int pass = 0; pass < 2; ++pass)
       for (int lv = cur_; lv <= o_.to && lv < cur_ + window; ++lv) {
         LevelState& s = levels_[lv];
@@ -372,7 +390,9 @@ class Searcher {
     if (!ok) {
       c->failedEarly = true;
       pool_.Cancel(c->Tag());
-      Note("level " + std::to_string(lv) + " attempt " + std::to_string(at) + " dt " + dt + ": " +
+      // Runs ended because their level was decided meanwhile say nothing.
+      if (!levels_[lv].decided)
+        Note("level " + std::to_string(lv) + " attempt " + std::to_string(at) + " dt " + dt + ": " +
            (p ? (p->ok ? "exit " + std::to_string(r.status) : p->reason)
               : (r.timedOut ? "timed out" : "no proof line, exit " + std::to_string(r.status))));
     }
