@@ -621,7 +621,7 @@ int RunApp(const Options& o, bool endProcess) {
       std::fprintf(stderr, "pastime: no autoplayer for \"%s\"\n", game.c_str());
       return 2;
     }
-    int from = ap->firstLevel, to = ap->lastLevel;
+    int from = ap->firstLevel, to = ap->lastLevelNow ? ap->lastLevelNow() : ap->lastLevel;
     if (!range.empty()) {
       char dash = 0, extra = 0;
       if (std::sscanf(range.c_str(), "%d%c%d%c", &from, &dash, &to, &extra) != 3 || dash != '-' || from < 1 ||

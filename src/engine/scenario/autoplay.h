@@ -22,6 +22,9 @@ struct Autoplayer {
   // Plays levels from..to (the app has opened the data dir and the runner);
   // logs a line naming each failed level and why.
   std::function<AutoplayResult(Runtime& rt, ScenarioRunner& runner, int from, int to)> play;
+  // When set, the default range's end read at run time (a game whose level
+  // list comes from its resources).
+  std::function<int()> lastLevelNow;
 };
 
 class Autoplayers {

@@ -529,6 +529,7 @@ void GameV2::TryInstantiate(int serial, int realLevel, Done callback, Failed fai
   mObjLevel.reset(obj);
   mStage.reset(obj->GetComponent<Stage>());
   mStage->m_RealLevel = realLevel;
+  mStage->m_PlacedTime = rt.time.time;
   mStage->SetSkin(*m_TmpLevelSkin);
   rt.Activate(obj);
   m_LoadedLevel = realLevel;

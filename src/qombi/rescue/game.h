@@ -52,6 +52,8 @@ class Stage : public engine::Component {
   LevelSkin mLevelSkin;
   // The real level this stage plays (for the banner rule).
   int m_RealLevel = 0;
+  // Game seconds when the level was put in place (timed cuts count from it).
+  double m_PlacedTime = 0;
 
   void SetSkin(const LevelSkin& skin);
   void OpenDoor();
