@@ -360,6 +360,10 @@ echo "qombiproof: 1 won, 0 failed"
 const char* kFakePacks = R"(#!/bin/sh
 test -f "$1" || exit 2
 grep -q levelgen_base.json "$1" || exit 2
+# The group's other files (its own and a generator's list) ride along.
+grep -q skin.txt "$4/packs/qombi/levelgen_base.json" || exit 2
+grep -q run_1.prefab "$4/packs/qombi/levelgen_base.json" || exit 2
+test -f "$4/packs/qombi/skin.txt" || exit 2
 mkdir -p "$2" && echo '{}' > "$2/catalog.json"
 )";
 

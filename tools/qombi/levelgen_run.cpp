@@ -170,7 +170,8 @@ class Searcher {
     for (const auto& a : grp->value("assets", json::array())) take(a, own);
     if (grp->contains("assetList")) {
       std::ifstream l(own / grp->at("assetList").get<std::string>());
-      for (const auto& a : json::parse(l).at("assets")) take(a, own);
+      const json listed = json::parse(l);
+      for (const auto& a : listed.at("assets")) take(a, own);
     }
     if (grp->contains("extraDir")) {
       const fs::path extra = dirOf(grp->at("extraDir").get<std::string>());
@@ -180,7 +181,8 @@ class Searcher {
         std::ifstream l(extra / n.get<std::string>());
         if (!l) throw std::runtime_error("cannot read " + (extra / n.get<std::string>()).string() +
                                          " (build content_packs first)");
-        for (const auto& a : json::parse(l).at("assets")) take(a, extra);
+        const json listed = json::parse(l);
+        for (const auto& a : listed.at("assets")) take(a, extra);
       }
     }
     WriteText(base / "levelgen_base.json", list.dump(1));
@@ -524,7 +526,14 @@ class Searcher {
 
 }  // namespace
 
+// The game runs headless; it still wants its drivers named.
+void HeadlessEnv() {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+}
+
 int Search(const Options& o, const Kit& kit) {
+  HeadlessEnv();
   try {
     Searcher s(o, kit);
     return s.Run();
@@ -537,6 +546,7 @@ int Search(const Options& o, const Kit& kit) {
 // ---- prove ---------------------------------------------------------------------
 
 int Prove(const Options& o) {
+  HeadlessEnv();
   const auto start = Clock::now();
   const int count = o.to - o.from + 1;
   // Chunks small enough that the last ones do not leave the jobs idle.
