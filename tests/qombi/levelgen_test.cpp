@@ -332,7 +332,8 @@ std::string ReadFile(const fs::path& p) {
 }
 
 // The fake game proves what it is given, except: seed 800000 loses on the
-// 1/30 clock, seed 1000000 measures no losing order (below the median), and it
+// 1/30 clock, seed 1000000 measures no losing order (below the median),
+// seed 900000 loses with its intended order, and it
 // records each run's seed and clock.
 const char* kFakeGame = R"(#!/bin/sh
 res=""; lv=""; dt=""
@@ -351,6 +352,10 @@ echo "[info] loading level $lv"
 if [ "$seed" = 800000 ] && [ "$dt" = 0.0333333 ]; then
   echo "[warn] qombiproof: level $lv FAIL idle 2.3: lost losing_share=0.5 window=none"
   echo "qombiproof: 0 won, 1 failed"; exit 1
+fi
+# Level 9's first draw wins only with its cuts the other way round.
+if [ "$seed" = 900000 ] && tr -d ' \n' < "$res/qombi/manifest.json" | grep -q '"steps":\[{"node":4,"rope":"RopeA"'; then
+  echo "qombiproof: level $lv FAIL plan: lost after 3.00 s"; exit 1
 fi
 ls=0.5; [ "$seed" = 1000000 ] && ls=0
 echo "[info] qombiproof: level $lv ok losing_share=$ls window=none"
@@ -433,6 +438,10 @@ TEST_F(LevelgenSearch, KeepsTheFirstFittingCandidateWhateverTheJobs) {
   EXPECT_EQ(byLevel[10]["seed"], 1000001);
   EXPECT_EQ(byLevel[11]["seed"], 1100001);
   EXPECT_EQ(byLevel[7]["seed"], 700000);
+  // Level 9's intended plan lost: its other order won.
+  EXPECT_EQ(byLevel[9]["seed"], 900000);
+  EXPECT_EQ(byLevel[9]["plan"]["steps"][0]["rope"], "RopeB");
+  EXPECT_EQ(byLevel[9]["plan"]["steps"][1]["rope"], "RopeA");
   // The clocks after the first run only once it passed.
   const std::string runs = ReadFile(dir_ / "bin/runs.txt");
   EXPECT_NE(runs.find("800000 0.0333333"), std::string::npos);
@@ -452,7 +461,7 @@ TEST_F(LevelgenSearch, ALevelWithoutCandidatesIsReportedAndKept) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(Search(o, kit), 1);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("level 7 FAILED: no candidate in 4 attempts (last: no draw of 500 fitted (last: expansion: never fits))"), std::string::npos)
+  EXPECT_NE(err.find("level 7 FAILED: no candidate in 4 attempts (last: no draw of 2000 fitted (last: expansion: never fits))"), std::string::npos)
       << err;
   EXPECT_NE(err.find("1 levels written, 1 failed: 7"), std::string::npos) << err;
   ordered_json d = ordered_json::parse(ReadFile(dir_ / "d.json"));

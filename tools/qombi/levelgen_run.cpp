@@ -58,7 +58,8 @@ std::vector<std::string> GameArgs(const Options& o, const std::string& dataDir, 
   return {o.pastime, "--headless", "--data-dir", dataDir, "--autoplay", "qombiproof:" + range, "--fixed-dt", dt};
 }
 
-double Round(double v, double unit) { return std::round(v / unit) * unit; }
+// To `per` parts of one (100: hundredths), as the shortest decimal.
+double Round(double v, double per) { return std::round(v * per) / per; }
 
 // ---- search state ----------------------------------------------------------
 
@@ -69,6 +70,8 @@ struct Candidate {
   std::vector<std::string> kinds;
   std::string hash;
   int hazards = 0, cuts = 0;
+  Expanded x;          // the template and manifest entry proved
+  int order = 0;       // 0: the motifs' intended plan; k: the k-th other order of its cuts
   fs::path dir;
   std::vector<std::string> toStart;  // clocks not started yet (the first gates the others)
   int running = 0;
@@ -81,12 +84,16 @@ struct Candidate {
 };
 
 // Draws tried for one attempt before it counts as failed.
-constexpr int kDrawsPerAttempt = 500;
+constexpr int kDrawsPerAttempt = 2000;
+// Other orders of a lost plan tried (each an attempt).
+constexpr int kMaxOrders = 5;
 
 struct LevelState {
   int attempts = 0;  // attempts drawn (candidates that expanded and were proved or are being)
   int draws = 0;     // draws tried (their seeds)
   std::deque<std::shared_ptr<Candidate>> cands;
+  // Other orders of a candidate whose intended plan lost, waiting to be proved.
+  std::deque<std::shared_ptr<Candidate>> orders;
   bool decided = false;
   bool gaveUp = false;
   std::string lastWhy;
@@ -233,6 +240,13 @@ class Searcher {
     LevelState& s = levels_[lv];
     const Band band = BandOf(lv);
     while (s.attempts < o_.attempts) {
+      if (!s.orders.empty()) {
+        auto c = s.orders.front();
+        s.orders.pop_front();
+        c->attempt = s.attempts++;
+        if (Stage(*c, s)) return c;
+        continue;
+      }
       for (int k = 0; k < kDrawsPerAttempt; ++k) {
         if (auto c = DrawOne(lv, s, band)) return c;
       }
@@ -272,7 +286,14 @@ class Searcher {
       ordered_json plan;
       plan["idle"] = x.manifest.value("idle", 1.0);
       plan["timeout"] = x.manifest.value("timeout", 12);
-      plan["steps"] = ordered_json::parse(x.manifest.value("steps", json::array()).dump());
+      plan["steps"] = ordered_json::array();
+      for (const auto& st : x.manifest.value("steps", json::array())) {
+        // The fields in the order people read a cut: which rope, where, then when.
+        ordered_json step;
+        for (const char* k : {"rope", "node", "wait", "period", "phase"})
+          if (st.contains(k)) step[k] = ordered_json::parse(st[k].dump());
+        plan["steps"].push_back(step);
+      }
       c->cuts = CutsOf(x);
       c->hazards = x.manifest.value("hazards", 0);
       if (band.maxCuts && c->cuts > band.maxCuts) {
@@ -287,32 +308,69 @@ class Searcher {
       entry["plan"] = plan;
       c->entry = entry;
       c->hash = x.hash;
-      // The candidate's pack and manifest.
-      c->dir = work_ / ("c/" + c->Tag().substr(0, c->Tag().size() - 1));
-      std::error_code ec;
-      fs::remove_all(c->dir, ec);
-      WriteText(c->dir / "src" / LevelFile(lv), x.templ.dump());
-      json grp = {{"name", "qombi"},
-                  {"remote", true},
-                  {"dir", (c->dir / "src").string()},
-                  {"assets", json::array({{{"key", LevelKey(lv)}, {"file", LevelFile(lv)}, {"type", "template"}}})},
-                  {"extraDir", "@generated/packs/qombi"},
-                  {"extraList", json::array({"levelgen_base.json"})}};
-      WriteText(c->dir / "packs.json", json({{"groups", json::array({grp})}}).dump(1));
-      json man = x.manifest;
-      man["level"] = lv;
-      WriteText(c->dir / "res/qombi/manifest.json", json({{"levels", json::array({man})}}).dump(1));
-      std::vector<std::string> out;
-      int st = RunOnce({o_.packsTool, (c->dir / "packs.json").string(), (c->dir / "res/packs").string(),
-                        "--generated", (work_ / "gen").string()},
-                       out);
-      if (st != 0) {
-        s.lastWhy = "pack: " + (out.empty() ? std::string("exit ") + std::to_string(st) : out.back());
-        Note("level " + std::to_string(lv) + " attempt " + std::to_string(c->attempt) + ": " + s.lastWhy);
-        return nullptr;
-      }
-      c->toStart = Clocks();
+      c->x = std::move(x);
+      if (!Stage(*c, s)) return nullptr;
       return c;
+    }
+  }
+
+  // The candidate's pack and manifest in its scratch directory.
+  bool Stage(Candidate& c, LevelState& s) {
+    const int lv = c.level;
+    c.dir = work_ / ("c/" + c.Tag().substr(0, c.Tag().size() - 1));
+    std::error_code ec;
+    fs::remove_all(c.dir, ec);
+    WriteText(c.dir / "src" / LevelFile(lv), c.x.templ.dump());
+    json grp = {{"name", "qombi"},
+                {"remote", true},
+                {"dir", (c.dir / "src").string()},
+                {"assets", json::array({{{"key", LevelKey(lv)}, {"file", LevelFile(lv)}, {"type", "template"}}})},
+                {"extraDir", "@generated/packs/qombi"},
+                {"extraList", json::array({"levelgen_base.json"})}};
+    WriteText(c.dir / "packs.json", json({{"groups", json::array({grp})}}).dump(1));
+    json man = c.x.manifest;
+    man["level"] = lv;
+    WriteText(c.dir / "res/qombi/manifest.json", json({{"levels", json::array({man})}}).dump(1));
+    std::vector<std::string> out;
+    int st = RunOnce({o_.packsTool, (c.dir / "packs.json").string(), (c.dir / "res/packs").string(), "--generated",
+                      (work_ / "gen").string()},
+                     out);
+    if (st != 0) {
+      s.lastWhy = "pack: " + (out.empty() ? std::string("exit ") + std::to_string(st) : out.back());
+      Note("level " + std::to_string(lv) + " attempt " + std::to_string(c.attempt) + ": " + s.lastWhy);
+      return false;
+    }
+    c.toStart = Clocks();
+    return true;
+  }
+
+
+  // The intended plan lost: the other orders of the same cuts (each cut's
+  // own wait kept, timed cuts at their phases), in lexicographic order of
+  // the cuts, at most kMaxOrders, become the level's next attempts.
+  void QueueOrders(const Candidate& c) {
+    const ordered_json& steps = c.entry["plan"]["steps"];
+    std::vector<size_t> idx(steps.size());
+    for (size_t i = 0; i < idx.size(); ++i) idx[i] = i;
+    int made = 0;
+    while (made < kMaxOrders && std::next_permutation(idx.begin(), idx.end())) {
+      auto v = std::make_shared<Candidate>(c);
+      v->order = ++made;
+      v->lines.clear();
+      v->status.clear();
+      v->running = 0;
+      v->failedEarly = v->resolved = false;
+      v->verdict = {};
+      ordered_json planSteps = ordered_json::array();
+      json manSteps = json::array();
+      const json& orig = c.x.manifest.at("steps");
+      for (size_t i : idx) {
+        planSteps.push_back(steps[i]);
+        manSteps.push_back(orig.at(i));
+      }
+      v->entry["plan"]["steps"] = planSteps;
+      v->x.manifest["steps"] = manSteps;
+      levels_[c.level].orders.push_back(v);
     }
   }
 
@@ -356,7 +414,8 @@ class Searcher {
         if (!c) continue;
         s.cands.push_back(c);
         Note("level " + std::to_string(lv) + " attempt " + std::to_string(c->attempt) + " (seed " +
-             std::to_string(c->seed) + "): " + Join(c->kinds) + ", " + std::to_string(c->cuts) + " cuts");
+             std::to_string(c->seed) + (c->order ? ", order " + std::to_string(c->order) : "") +
+             "): " + Join(c->kinds) + ", " + std::to_string(c->cuts) + " cuts");
         j = JobFor(*c);
         return true;
       }
@@ -389,6 +448,9 @@ class Searcher {
       return got;
     }();
     const bool ok = p && p->ok && r.status == 0;
+    if (!ok && dt == Clocks().front() && c->order == 0 && p && p->reason.rfind("plan:", 0) == 0 &&
+        !levels_[lv].decided)
+      QueueOrders(*c);
     if (!ok) {
       c->failedEarly = true;
       pool_.Cancel(c->Tag());
@@ -420,25 +482,11 @@ class Searcher {
     return v;
   }
 
-  const Known* KnownAt(int lv) const {
-    if (auto a = accepted_.find(lv); a != accepted_.end()) return &a->second;
-    if (auto k = known_.find(lv); k != known_.end()) return &k->second;
-    return nullptr;
-  }
-
   // Why a proved candidate does not fit where it stands (empty: it fits).
   std::string Misfit(const Candidate& c, double difficulty) const {
     for (const auto* m : {&known_, &accepted_})
       for (const auto& [lv, k] : *m)
         if (lv != c.level && !c.hash.empty() && k.hash == c.hash) return "layout hash " + c.hash + " of level " + std::to_string(lv);
-    // Neighbours in one skin block differ in their motifs.
-    if (c.level % 10 != 1 && LeadKinds(c.level) > 1)
-      if (const Known* prev = KnownAt(c.level - 1)) {
-        auto a = prev->kinds, b = c.kinds;
-        std::sort(a.begin(), a.end());
-        std::sort(b.begin(), b.end());
-        if (a == b) return "the same motifs as level " + std::to_string(c.level - 1);
-      }
     const double median = Median(DifficultiesBefore(c.level));
     if (difficulty + 1e-9 < median) {
       char b[96];
@@ -446,14 +494,6 @@ class Searcher {
       return b;
     }
     return "";
-  }
-
-  int LeadKinds(int lv) const {
-    const Band b = BandOf(lv);
-    int n = 0;
-    for (const auto& k : kit_.kinds)
-      n += (b.timed || !k.timed) && k.role != Role::Tier && k.hazards >= 1 && k.hazards <= b.maxHazards;
-    return n;
   }
 
   void Decide() {
@@ -469,10 +509,10 @@ class Searcher {
         s.cands.pop_front();
         if (!c->verdict.ok) continue;
         ordered_json measured;
-        measured["losing_share"] = c->verdict.losingShare ? ordered_json(Round(*c->verdict.losingShare, 0.001))
+        measured["losing_share"] = c->verdict.losingShare ? ordered_json(Round(*c->verdict.losingShare, 1000))
                                                           : ordered_json(nullptr);
         // A level without timed cuts measures no window: 0.
-        measured["window"] = c->verdict.window ? Round(*c->verdict.window, 0.01) : 0.0;
+        measured["window"] = c->verdict.window ? Round(*c->verdict.window, 100) : 0.0;
         const double d = DifficultyOf(c->cuts, c->hazards, json::parse(measured.dump()));
         const std::string why = Misfit(*c, d);
         if (!why.empty()) {
