@@ -265,8 +265,8 @@ void BM_ExplosionQuery(benchmark::State& state) {
 BENCHMARK(BM_ExplosionQuery)->Unit(benchmark::kMicrosecond);
 
 std::string ReadLevel(int n) {
-  std::ifstream in(std::string(PASTIME_SOURCE_DIR) + "/content/packs/qombi/levels_v2/new_lv_" + std::to_string(n) +
-                   ".prefab");
+  // The levels are expanded at build time into the generated qombi pack.
+  std::ifstream in(std::string(PASTIME_GENERATED_DIR) + "/packs/qombi/levels_v2/new_lv_" + std::to_string(n) + ".prefab");
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();

@@ -93,7 +93,7 @@ TEST_F(LevelCheck, EachFaultIsNamed) {
 
 TEST_F(LevelCheck, TheShippedLevelsPass) {
   for (int n = 1; n <= 5; ++n) {
-    std::string path = std::string(PASTIME_SOURCE_DIR) + "/content/packs/qombi/levels_v2/new_lv_" + std::to_string(n) + ".prefab";
+    std::string path = std::string(PASTIME_BINARY_DIR) + "/generated/packs/qombi/levels_v2/new_lv_" + std::to_string(n) + ".prefab";
     std::ifstream in(path);
     std::stringstream ss;
     ss << in.rdbuf();
