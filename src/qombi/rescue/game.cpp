@@ -58,7 +58,8 @@ void LevelSkin::ReleaseAsset() {
 ENGINE_REGISTER(Stage, "qombi::Stage") {
   t.Field("m_lstMainColorObj", &Stage::m_lstMainColorObj)
       .Field("m_IgnoreCollisionPair", &Stage::m_IgnoreCollisionPair)
-      .Field("m_RealLevel", &Stage::m_RealLevel);
+      .Field("m_RealLevel", &Stage::m_RealLevel)
+      .Property("SkinIdx", [](const Stage* st) { return st->mLevelSkin.skinIdx; });
 }
 
 void Stage::SetSkin(const LevelSkin& skin) {
@@ -105,7 +106,15 @@ ENGINE_REGISTER(RoomObj, "qombi::RoomObj") {
       .Field("tRoom", &RoomObj::tRoom)
       .Field("tWallBg", &RoomObj::tWallBg)
       .Field("m_objDoorBack", &RoomObj::m_objDoorBack)
-      .Field("m_SkinnedSurfaces", &RoomObj::m_SkinnedSurfaces);
+      .Field("m_SkinnedSurfaces", &RoomObj::m_SkinnedSurfaces)
+      // The door back's colour as 0-255 RGB (empty without a door back).
+      .Property("DoorBackColor", [](const RoomObj* r) {
+        std::vector<int> rgb;
+        auto* mr = r->m_objDoorBack ? r->m_objDoorBack->GetComponent<engine::MeshRenderer>() : nullptr;
+        if (mr)
+          for (float c : {mr->color().r, mr->color().g, mr->color().b}) rgb.push_back(static_cast<int>(std::lround(c * 255)));
+        return rgb;
+      });
 }
 
 void RoomObj::Start() {

@@ -63,9 +63,11 @@ std::string Seconds(double s) {
 }
 
 // `--autoplay qombi[:FROM-TO]`: stores FROM, opens the scene, starts from
-// the home screen (level 1 starts at once), plays each level's plan, checks
-// the win and the win screen, goes on through its next button and checks
-// the next level stored and in place. Past 260 the real level's plan plays.
+// the home screen (level 1 starts at once), checks each level in place with
+// its title, closes the run-mode unlock dialog when it opens, plays the
+// level's plan, checks the win and the win screen, checks the next level
+// stored and goes on through the next button. Past 260 the real level's plan
+// plays.
 engine::AutoplayResult Autoplay(engine::Runtime& rt, engine::ScenarioRunner& runner, int from, int to) {
   Simulator sim(rt, runner);
   common::AutoplayDriver& drv = sim.driver();
@@ -102,6 +104,10 @@ engine::AutoplayResult Autoplay(engine::Runtime& rt, engine::ScenarioRunner& run
     }
     if (Game()->m_LoadedLevel != real) {
       fail("level " + std::to_string(Game()->m_LoadedLevel) + " is in place");
+      continue;
+    }
+    if (!runner.RunLine("expect InfoLayerV2.m_LvText text \"第" + std::to_string(lv) + "关\"", err)) {
+      fail("the title: " + err);
       continue;
     }
     if (!CloseUnlockDialog(sim, err)) {
