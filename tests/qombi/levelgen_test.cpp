@@ -231,6 +231,13 @@ TEST(LevelgenBands, KindsFitTheirBand) {
   }
   EXPECT_GT(timedLevels, 30);  // timed motifs come with the last band
   EXPECT_EQ(BandOf(6).maxCuts, 2);
+  // Levels 30 and 223 lead with the motif their scene events need, when the kit has it.
+  Kit withDrop = kit;
+  withDrop.kinds.push_back({"drop", Role::Hazard, 1, false});
+  CountDraws d30(SeedOf(30, 0)), d31(SeedOf(30, 0));
+  auto k30 = DrawKinds(withDrop, 30, 0, d30);
+  EXPECT_NE(std::find(k30.begin(), k30.end(), "drop"), k30.end());
+  EXPECT_FALSE(DrawKinds(kit, 30, 0, d31).empty());
   EXPECT_EQ(BandOf(11).maxCuts, 0);
 }
 

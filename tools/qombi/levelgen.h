@@ -125,6 +125,9 @@ struct Kit {
 // a block of ten so neighbours differ; the other draws come from `d`. Empty
 // when the registry has nothing for the band.
 std::vector<std::string> DrawKinds(const Kit& kit, int level, int attempt, Draws& d);
+// The motif kind a level must have (its scene events are bound by it), or
+// null: "drop" on 30 (CB_Lv30), "shove" on 223 (CB_223).
+const char* RequiredKind(int level);
 // The seed of a level's draw (readable: level * 100000 + draw).
 uint64_t SeedOf(int level, int draw);
 

@@ -271,6 +271,14 @@ const MotifKind* Pick(const std::vector<const MotifKind*>& pool, Draws& d) {
 
 }  // namespace
 
+const char* RequiredKind(int level) {
+  switch (level) {
+    case 30: return "drop";    // binds GiveForceComp.CB_Lv30
+    case 223: return "shove";  // binds CB_223
+    default: return nullptr;
+  }
+}
+
 std::vector<std::string> DrawKinds(const Kit& kit, int level, int attempt, Draws& d) {
   const Band band = BandOf(level);
   auto allowed = [&](const MotifKind& k) { return band.timed || !k.timed; };
@@ -288,6 +296,10 @@ std::vector<std::string> DrawKinds(const Kit& kit, int level, int attempt, Draws
       std::swap(leads[i - 1], leads[static_cast<size_t>(block->Int(0, static_cast<int>(i) - 1))]);
   }
   const MotifKind* lead = leads[static_cast<size_t>((level - 1) % 10 + attempt) % leads.size()];
+  // A level whose scene events need a motif of their own leads with it.
+  if (const char* req = RequiredKind(level))
+    for (const auto& k : kit.kinds)
+      if (k.kind == req) lead = &k;
 
   const int hazards = d.Int(std::max(band.minHazards, lead->hazards), band.maxHazards);
   const int tiers = band.maxTiers ? d.Int(0, band.maxTiers) : 0;
@@ -303,7 +315,15 @@ std::vector<std::string> DrawKinds(const Kit& kit, int level, int attempt, Draws
     std::vector<const MotifKind*> plain;
     for (auto* k : pool)
       if (k->hazards == 0) plain.push_back(k);
-    rig = !plain.empty() && d.Int(0, 2) > 0 ? Pick(plain, d) : Pick(pool, d);
+    std::vector<const MotifKind*> timed;
+    for (auto* k : pool)
+      if (k->timed) timed.push_back(k);
+    if (wantTimed && !timed.empty()) {
+      rig = Pick(timed, d);
+      wantTimed = false;
+    } else {
+      rig = !plain.empty() && d.Int(0, 2) > 0 ? Pick(plain, d) : Pick(pool, d);
+    }
     if (!rig) return {};
     left -= rig->hazards;
   }
