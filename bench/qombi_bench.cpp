@@ -18,6 +18,7 @@
 #include "engine/runtime.h"
 #include "engine/template.h"
 #include "engine/tween/tween.h"
+#include "levelkit/expand.h"
 #include "qombi/collision.h"
 #include "qombi/layers.h"
 #include "qombi/rescue/animals.h"
@@ -299,5 +300,47 @@ BENCHMARK(BM_LevelInPlaceFromCache)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelInPlaceFromText)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The build's expansion of a full description: 260 levels of drawn motifs
+// (a rig, up to two tiers, one to three hazards; drawn until each fits),
+// expanded from the parsed description into templates and the manifest.
+static void BM_ExpandDescription(benchmark::State& state) {
+  using namespace qombi::levelkit;
+  const char* rigs[] = {"ropes", "swing", "moving"};
+  const char* tiers[] = {"shelf", "pipe"};
+  const char* hazards[] = {"saw", "spring", "gate"};
+  json doc = {{"levels", json::array()}};
+  for (uint64_t seed = 0; doc["levels"].size() < 260; ++seed) {
+    Rng r(seed);
+    json motifs = json::array();
+    std::string rig = rigs[r.Int(0, 2)];
+    motifs.push_back({{"kind", rig}, {"params", DrawJson(rig, r)}});
+    int nt = rig == "moving" ? 0 : static_cast<int>(r.Int(0, 2));
+    for (int i = 0; i < nt; ++i) {
+      std::string t = tiers[r.Int(0, 1)];
+      motifs.push_back({{"kind", t}, {"params", DrawJson(t, r)}});
+    }
+    for (int i = 0, n = static_cast<int>(r.Int(1, 3)); i < n; ++i) {
+      std::string h = hazards[r.Int(0, 2)];
+      motifs.push_back({{"kind", h}, {"params", DrawJson(h, r)}});
+    }
+    json level = {{"level", static_cast<int>(doc["levels"].size()) + 1}, {"seed", seed}, {"motifs", motifs}};
+    try {
+      ExpandLevel(level);
+      doc["levels"].push_back(level);
+    } catch (const ExpandError&) {
+    }
+  }
+  size_t bytes = 0;
+  for (auto _ : state) {
+    auto levels = ExpandDescription(doc);
+    bytes = Manifest(levels).dump(1).size();
+    for (const auto& e : levels) bytes += e.templ.dump(1).size();
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["levels"] = 260;
+  state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_ExpandDescription)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

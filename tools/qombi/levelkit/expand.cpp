@@ -226,13 +226,17 @@ Expanded ExpandLevel(const json& lv, const std::string& at) {
     const MotifUse& u = tiers[i];
     Tier& t = floors[i];
     t.index = static_cast<int>(i);
-    t.top = R(above - u.params["drop"]);
+    // Cut short where the floors still to come would not fit below.
+    double lowest = kFloorTop + (kTierGap - 1) + kTierGap * static_cast<double>(tiers.size() - 1 - i);
+    t.top = R(std::max(above - u.params["drop"], lowest));
     double gap = i == 0 ? kHeroAboveTier : kTierGap;
     if (above - t.top < gap - 1e-9)
-      Fail(u.at + ".params.drop", Num(u.params["drop"]) + " is less than " + Num(gap) + " below " +
+      Fail(u.at + ".params.drop", "the tier's top " + Num(t.top) + " is less than " + Num(gap) + " below " +
                                       (i == 0 ? "the hero (" : "the tier above (") + Num(above) + ")");
     double next = kFloorTop;
-    if (i + 1 < tiers.size()) next = R(t.top - tiers[i + 1].params["drop"]);
+    if (i + 1 < tiers.size())
+      next = R(std::max(t.top - tiers[i + 1].params["drop"],
+                        kFloorTop + (kTierGap - 1) + kTierGap * static_cast<double>(tiers.size() - 2 - i)));
     if (t.top - kFloorTop < kTierGap - 1)
       Fail(u.at + ".params.drop", "the tier comes down to y " + Num(t.top) + ", no room above the room floor");
     t.land = land;
@@ -240,6 +244,7 @@ Expanded ExpandLevel(const json& lv, const std::string& at) {
     Place p;
     p.tier = &t;
     p.belowTop = next;
+    p.lastTier = i + 1 == tiers.size();
     Run(u, b, p);
     land = t.dropSet ? t.drop : t.leave;
     above = t.top;
@@ -258,40 +263,58 @@ Expanded ExpandLevel(const json& lv, const std::string& at) {
   door.ground = "Floor";
 
   // Hazards: each on the floor its "tier" names (counted round the floors
-  // there are), the floors' walks shared out in the order listed.
-  std::vector<std::vector<const MotifUse*>> on(floors.size());
-  for (const MotifUse& u : hazards) {
-    size_t f = floors.size() - 1;
-    if (u.params.values().count("tier")) f = static_cast<size_t>(u.params.Int("tier")) % floors.size();
-    on[f].push_back(&u);
-  }
+  // there are), or, when that floor's walk has no room left for it, the
+  // next one round that has; each floor's walk is shared out among its
+  // hazards in the order listed, in proportion to the room each needs.
   int total = b.hazards();
   for (const MotifUse& u : hazards) total += u.def->hazards;
   if (total > kMaxHazards) Fail(at + ".motifs", std::to_string(total) + " hazards, more than " + std::to_string(kMaxHazards));
+  auto walk = [](const Tier& t) {
+    double from = t.land + t.dir * kLandClear, to = t.leave - t.dir * kLeaveClear;
+    return std::make_pair(from, (to - from) * t.dir);
+  };
+  std::vector<std::vector<const MotifUse*>> on(floors.size());
+  std::vector<double> used(floors.size(), 0);
+  for (const MotifUse& u : hazards) {
+    size_t want = floors.size() - 1;
+    if (u.params.values().count("tier")) want = static_cast<size_t>(u.params.Int("tier")) % floors.size();
+    bool placed = false;
+    for (size_t k = 0; k < floors.size() && !placed; ++k) {
+      size_t f = (want + k) % floors.size();
+      if (used[f] + u.def->room <= walk(floors[f]).second + 1e-9) {
+        on[f].push_back(&u);
+        used[f] += u.def->room;
+        placed = true;
+      }
+    }
+    if (!placed) {
+      std::string room;
+      for (size_t f = 0; f < floors.size(); ++f)
+        room += (f ? ", " : "") + Num(R(std::max(0.0, walk(floors[f]).second - used[f])));
+      Fail(u.at, "no floor has the " + Num(u.def->room) + " units of walk " + u.def->kind + " needs (left: " + room + ")");
+    }
+  }
   std::vector<Slot> slots;
   slots.reserve(hazards.size());
   for (size_t f = 0; f < floors.size(); ++f) {
     if (on[f].empty()) continue;
     const Tier& t = floors[f];
-    double from = t.land + t.dir * kLandClear, to = t.leave - t.dir * kLeaveClear;
-    double len = (to - from) * t.dir;
-    double each = len / static_cast<double>(on[f].size());
-    if (each < 2.5)
-      Fail(on[f].back()->at, "no room on floor " + std::to_string(f) + " for " + std::to_string(on[f].size()) +
-                                 " hazards (" + Num(R(len)) + " units of walk)");
-    for (size_t k = 0; k < on[f].size(); ++k) {
+    auto [from, len] = walk(t);
+    double pos = from;
+    for (const MotifUse* u : on[f]) {
+      double each = len * u->def->room / used[f];
       Slot s;
       s.tier = &t;
       s.dir = t.dir;
-      s.from = from + t.dir * each * static_cast<double>(k);
-      s.to = s.from + t.dir * each;
+      s.from = pos;
+      s.to = pos + t.dir * each;
+      pos = s.to;
       s.floor = t.top;
       s.ceiling = t.ceiling;
       slots.push_back(s);
-      const MotifUse& u = *on[f][k];
       Place p;
       p.slot = &slots.back();
-      Run(u, b, p);
+      Run(*u, b, p);
     }
   }
 

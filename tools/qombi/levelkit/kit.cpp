@@ -194,7 +194,7 @@ double Builder::Clearance(const std::string& rope, int node) const {
   for (const auto& [name, o] : ropes_) {
     if (name == rope) continue;
     double y0 = std::min(o.ay, o.ty), y1 = std::max(o.ay, o.ty);
-    if (y < y0 - 0.3 || y > y1 + 0.3) continue;  // the drag's line passes above or below it
+    if (y < y0 - 1.0 || y > y1 + 1.0) continue;  // the drag passes above or below it (with its reach)
     double ox = y1 - y0 < 1e-6 ? (o.ax + o.tx) / 2 : o.tx + (o.ax - o.tx) * (y - o.ty) / (o.ay - o.ty);
     if (y1 - y0 >= 1e-6 && (y < y0 || y > y1)) ox = y < y0 ? (o.ay < o.ty ? o.ax : o.tx) : (o.ay > o.ty ? o.ax : o.tx);
     best = std::min(best, std::abs(ox - x));
@@ -204,18 +204,19 @@ double Builder::Clearance(const std::string& rope, int node) const {
 
 int Builder::ClearNode(const std::string& rope, double* clearance) const {
   const RopeInfo& r = ropes_.at(rope);
-  int mid = r.nodes / 2, pick = mid;
-  double pickClear = -1;
+  // The node nearest the middle whose drag stays clear (with a margin) of
+  // every other rope; failing that, the clearest one.
+  int mid = r.nodes / 2, pick = -1, best = mid;
+  double bestClear = -1;
   for (int i = 0; i < r.nodes; ++i) {
-    double c = std::min(Clearance(rope, i), 2 * kDragReach);
-    // Nodes next to the anchor or the target are skipped while others do.
-    bool edge = (i == 0 || i == r.nodes - 1) && r.nodes > 2;
-    if (edge) c -= kDragReach;
-    if (c > pickClear + 1e-9 || (std::abs(c - pickClear) <= 1e-9 && std::abs(i - mid) < std::abs(pick - mid))) {
-      pick = i;
-      pickClear = c;
+    double c = Clearance(rope, i);
+    if (c >= kDragReach + 0.3 && (pick < 0 || std::abs(i - mid) < std::abs(pick - mid))) pick = i;
+    if (c > bestClear + 1e-9) {
+      best = i;
+      bestClear = c;
     }
   }
+  if (pick < 0) pick = best;
   if (clearance) *clearance = Clearance(rope, pick);
   return pick;
 }

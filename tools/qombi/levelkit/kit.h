@@ -169,8 +169,8 @@ class Builder {
   const RopeInfo& AddHeroRope(const std::string& name, double ax, double ay, json listeners = json::array(),
                               const std::string& anchorName = "", json anchorExtra = json::array());
   const std::map<std::string, RopeInfo>& ropes() const { return ropes_; }
-  // The node of `rope` whose drag stays farthest from every other rope
-  // (at the start), the middle one breaking ties; and that distance.
+  // The node of `rope` nearest its middle whose drag stays clear of every
+  // other rope (at the start), else the clearest; and that distance.
   int ClearNode(const std::string& rope, double* clearance = nullptr) const;
   // How far the drag at node i of `rope` stays from the other ropes.
   double Clearance(const std::string& rope, int node) const;

@@ -45,6 +45,7 @@ struct Place {
   // ground below.
   Tier* tier = nullptr;
   double belowTop = kFloorTop;
+  bool lastTier = false;  // the room floor comes next
   // Hazards: the stretch of walk given to it.
   const Slot* slot = nullptr;
 };
@@ -61,6 +62,8 @@ struct MotifDef {
   std::string about;   // one line for --motifs and the docs
   // Rigs that drop the hero straight onto the room floor take no tiers.
   bool floorOnly = false;
+  // Hazards: the length of walk they need.
+  double room = 2.5;
 };
 
 class Registry {

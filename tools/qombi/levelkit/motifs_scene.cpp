@@ -88,11 +88,23 @@ void BuildSwing(Builder& b, const Params& p, Place&) {
 }
 
 // The slab of a tier: `width` wide, the hero landing `back` in from its
-// near end, walking `dir`; sets the tier's extent and returns its far edge.
-double TierSlab(Builder& b, const Params& p, Tier& t, const std::string& name, const std::string& target,
-                const std::string& color) {
-  t.dir = p.Flag("left") ? -1 : 1;
-  double w = p["width"], back = p["back"];
+// near end, walking towards the room's middle or, on the last tier, left
+// when there is room (`flip`: the other way); the
+// width is cut down where the far end and `beyond` past it would leave the
+// frame. Sets the tier's extent and returns its far edge.
+double TierSlab(Builder& b, const Params& p, const Place& at, const std::string& name, const std::string& target,
+                const std::string& color, double beyond) {
+  Tier& t = *at.tier;
+  // Towards the middle; the last tier leftwards while there is room, so
+  // the walk to the door below is long.
+  t.dir = t.land <= 0 ? 1 : -1;
+  if (at.lastTier && t.land + kFrameX - beyond >= 5) t.dir = -1;
+  if (p.Flag("flip")) t.dir = -t.dir;
+  double back = p["back"];
+  double room = kFrameX - beyond - t.dir * t.land;  // from the landing to where the far edge may go
+  double w = std::min(p["width"], room + back);
+  if (w - back < 1)
+    throw BuildError{"params.flip", "no room for the tier's walk from x " + Fmt(t.land) + " that way"};
   double centre = t.land + t.dir * (w / 2 - back);
   double edge = t.land + t.dir * (w - back);
   t.left = centre - w / 2;
@@ -107,7 +119,7 @@ double TierSlab(Builder& b, const Params& p, Tier& t, const std::string& name, c
 void BuildShelf(Builder& b, const Params& p, Place& at) {
   Tier& t = *at.tier;
   std::string name = b.Unique("Shelf"), point = b.Unique("DropPoint");
-  double edge = TierSlab(b, p, t, name, point, "#8D6E63");
+  double edge = TierSlab(b, p, at, name, point, "#8D6E63", p["reach"]);
   b.Add(Point(point, edge + t.dir * p["reach"], t.top + kWalkY));
   t.leave = edge;
   t.drop = edge + t.dir * 1.5;
@@ -119,7 +131,7 @@ void BuildShelf(Builder& b, const Params& p, Place& at) {
 void BuildPipe(Builder& b, const Params& p, Place& at) {
   Tier& t = *at.tier;
   std::string ledge = b.Unique("Ledge"), pipe = b.Unique("Pipe");
-  double edge = TierSlab(b, p, t, ledge, pipe + "/P2", "#8D6E63");
+  double edge = TierSlab(b, p, at, ledge, pipe + "/P2", "#8D6E63", 6.8);
   int d = t.dir;
   double py = t.top + 1.5, low = at.belowTop + kWalkY;
   double shaft = edge + d * 3.4;
@@ -164,12 +176,13 @@ void BuildPipe(Builder& b, const Params& p, Place& at) {
 void BuildSaw(Builder& b, const Params& p, Place& at) {
   const Slot& s = *at.slot;
   std::string name = b.Unique("Saw"), rope = name + "Rope", park = name + "Park";
-  double x = s.At(p["at"]), y = s.floor + 1.5;
-  double link = y + 1.2, ay = link + p["drop"], py = y + p["lift"];
-  if (ay > s.ceiling - 0.5)
-    throw BuildError{"params.drop", "the saw's anchor (y " + Fmt(ay) + ") is above the room it has"};
-  if (py > s.ceiling - 1.2)
-    throw BuildError{"params.lift", "the saw's parking point (y " + Fmt(py) + ") is above the room it has"};
+  double x = s.from + s.dir * (1 + p["at"] * (s.Length() - 2)), y = s.floor + 1.5;
+  // The rope and the parking point are cut short under a low ceiling.
+  double link = y + 1.2, ay = std::min(link + p["drop"], s.ceiling - 0.5), py = std::min(y + p["lift"], s.ceiling - 1.2);
+  if (ay - link < 1.5)
+    throw BuildError{"params.drop", "no room for the saw's rope under the ceiling at y " + Fmt(s.ceiling)};
+  if (py < s.floor + 4.3)
+    throw BuildError{"params.lift", "no room to park the saw over his head under the ceiling at y " + Fmt(s.ceiling)};
   b.Add(Prop("pf_qombiSaw", name, x, y,
              json::array({{{"type", "qombi::SawConnector"},
                            {"m_objLinkPoint", name + "/LinkPoint"},
@@ -177,7 +190,7 @@ void BuildSaw(Builder& b, const Params& p, Place& at) {
                            {"moveSpeed", 4}}})));
   b.Add(Point(park, x, py));
   b.AddRope(rope, x, ay, name + "/LinkPoint", x, link);
-  b.HazardCut({rope, kAnyNode, p["lift"] / 4 + 1.0});
+  b.HazardCut({rope, kAnyNode, (py - y) / 4 + 1.0});
 }
 
 // Rig "moving" (timed): the hero on one rope from an anchor running to
@@ -210,16 +223,16 @@ void BuildMoving(Builder& b, const Params& p, Place&) {
 void BuildSpring(Builder& b, const Params& p, Place& at) {
   const Slot& s = *at.slot;
   int d = s.dir;
-  double sx = s.At(p["at"]), len = p["spikes"];
-  double s0 = sx + d * 1.5, s1 = s0 + d * len, land = s1 + d * 1.5;
-  if ((land - s.to) * d > 1e-9)
-    throw BuildError{"params.spikes", "the spring, " + Fmt(len) + " of spikes and the landing need " +
-                                          Fmt((land - sx) * d) + " units; the stretch has " + Fmt((s.to - sx) * d)};
+  double len = std::min(p["spikes"], s.Length() - 4.5);
+  double sx = s.from + s.dir * (0.5 + p["at"] * (s.Length() - 4.5 - len));
+  double s0 = sx + d * 1.5, s1 = s0 + d * len, land = s1 + d * 2.5;
+  if (len < 1.5 || (land - s.to) * d > 1e-9)
+    throw BuildError{"params.spikes", "the spring, its spikes and the landing need 6 units; the stretch has " +
+                                          Fmt(s.Length())};
   std::string name = b.Unique("Spring"), rope = name + "Rope";
-  double hang = s.floor + 3.5, link = hang + 0.8, ay = link + p["drop"];
-  double apex = std::min(s.floor + 5, s.ceiling - 1);
-  if (ay > s.ceiling - 0.5)
-    throw BuildError{"params.drop", "the spring's anchor (y " + Fmt(ay) + ") is above the room it has"};
+  double hang = s.floor + 3.5, link = hang + 0.8, ay = std::min(link + p["drop"], s.ceiling - 0.5);
+  if (ay - link < 1.5)
+    throw BuildError{"params.drop", "no room for the spring's rope under the ceiling at y " + Fmt(s.ceiling)};
   b.Add(SpikeStrip(b.Unique("Spikes"), (s0 + s1) / 2, s.floor + 0.4, len));
   b.Add(Prop("pf_qombiSpring", name, sx, hang,
              json::array({{{"type", "qombi::SpringV2"},
@@ -234,47 +247,93 @@ void BuildSpring(Builder& b, const Params& p, Place& at) {
                            {"m_tEnemyRightPos2", name + "Pos2"},
                            {"m_tAnimalPos1", name + "Pos1"},
                            {"m_tAnimalPos2", name + "Pos2"}}})));
-  b.Add(Point(name + "Pos1", (s0 + s1) / 2, apex));
+  b.Add(Point(name + "Pos1", (s0 + s1) / 2, std::min(s.floor + 6, s.ceiling - 1)));
   b.Add(Point(name + "Pos2", land, s.floor + kWalkY));
   b.AddRope(rope, sx, ay, name + "/LinkPoint", sx, link);
   b.HazardCut({rope, kAnyNode, -1});
 }
 
+// Hazard "gate": a spiked gate across the way, a switch (a "special_shelve"
+// board on "Default") on the floor before it and a trip board hanging over
+// the switch. Dropped first, the board falls through the grounds onto the
+// switch, whose event turns the gate harmless (InvalidSelf: onto
+// "Damaged"); released first, he walks into the spikes.
+void BuildGate(Builder& b, const Params& p, Place& at) {
+  const Slot& s = *at.slot;
+  int d = s.dir;
+  double gx = s.from + s.dir * (3.0 + p["at"] * (s.Length() - 3.5));
+  double sw = gx - d * 2.2;
+  std::string gate = b.Unique("Gate"), sws = gate + "Switch", trip = gate + "Board", rope = trip + "Rope";
+  double hang = s.floor + 3.6, link = hang + 0.5, ay = std::min(link + p["drop"], s.ceiling - 0.5);
+  if (ay - link < 1.5)
+    throw BuildError{"params.drop", "no room for the board's rope under the ceiling at y " + Fmt(s.ceiling)};
+  json spikes = json::array({Mesh("Post", V3(0, 0, 0), V3(0.5, 3, 0.9), "cube", "#5D4037")});
+  for (int i = 0; i < 5; ++i)
+    for (int side : {-1, 1})
+      spikes.push_back(Mesh("S" + std::to_string(i) + (side < 0 ? "L" : "R"), V3(side * 0.32, -1.2 + 0.6 * i, 0),
+                            V3(0.3, 0.3, 0.3), "cube", "#B0BEC5", V3(0, 0, 45)));
+  b.Add({{"name", gate},
+         {"layer", layer::DeadZone},
+         {"tag", "trip_2"},
+         {"position", V3(gx, s.floor + 1.5)},
+         {"components", json::array({BoxCollider(V3(0.6, 3, 1.2)), {{"type", "qombi::InvalidSelf"}}})},
+         {"children", spikes}});
+  b.Add({{"name", sws},
+         {"layer", layer::Default},
+         {"tag", "special_shelve"},
+         {"position", V3(sw, s.floor + 0.3)},
+         {"components", json::array({BoxCollider(V3(3, 0.6, 1.2)),
+                                     {{"type", "qombi::SpecialShelve"},
+                                      {"m_specialEvent", json::array({Listener(gate, "qombi::InvalidSelf", "Invalid")})}}})},
+         {"children", json::array({Mesh("Plate", V3(0, 0, 0), V3(3, 0.6, 1.2), "cube", "#F9A825"),
+                                   Mesh("Button", V3(0, 0.35, 0), V3(0.6, 0.15, 0.6), "cylinder", "#D32F2F")})}});
+  b.Add(Prop("pf_qombiTrip1", trip, sw, hang));
+  b.AddRope(rope, sw, ay, trip + "/LinkPoint", sw, link);
+  b.HazardCut({rope, kAnyNode, 2.0});
+}
+
 const bool registered = [] {
   auto& r = Registry::Get();
   r.Add({"ropes", Role::Rig,
-         {{"x", -8, 8, false, 0}, {"y", 20, 36, false, 25}, {"count", 1, 3, true, 1}, {"spread", 2, 6, false, 4},
+         {{"x", -8, 4, false, 0}, {"y", 20, 36, false, 25}, {"count", 1, 3, true, 1}, {"spread", 2, 6, false, 4},
           {"rise", 5, 9, false, 7}, {"hand", 0, 1, true, 0}, {"hand_dx", -3, 3, false, 2.5},
           {"hand_dy", -3, 0, false, -2}},
          0, false, BuildRopes, "the hero on 1-3 ropes (Rope, or RopeA/RopeB/RopeC), optionally the tutorial hand"});
   r.Add({"swing", Role::Rig,
-         {{"x", -6, 6, false, 0}, {"y", 20, 34, false, 25}, {"spread", 3, 6, false, 4}, {"rise", 5, 8, false, 6},
+         {{"x", -6, 3, false, 0}, {"y", 20, 34, false, 25}, {"spread", 3, 6, false, 4}, {"rise", 5, 8, false, 6},
           {"left", 0, 1, true, 0}, {"shelf_dx", 3.5, 6, false, 4.2}, {"shelf_dy", -5, -2, false, -3.1},
           {"shelf_w", 4, 7, false, 5.4}},
          1, false, BuildSwing, "two ropes beside a shelf with spikes: the shelf-side rope first"});
   r.Add({"shelf", Role::Tier,
-         {{"drop", 4, 14, false, 5.2}, {"width", 5, 10, false, 8}, {"back", 1, 4, false, 3},
-          {"reach", 2, 4, false, 3.5}, {"left", 0, 1, true, 0}},
+         {{"drop", 4, 14, false, 5.2}, {"width", 6, 12, false, 8}, {"back", 1, 3.5, false, 3},
+          {"reach", 2, 4, false, 3.5}, {"flip", 0, 1, true, 0}},
          0, false, BuildShelf, "a shelf whose DirPoint lies past its edge: he walks off and drops"});
   r.Add({"pipe", Role::Tier,
          {{"drop", 4, 14, false, 5.2}, {"width", 5, 12, false, 10}, {"back", 1, 6, false, 5.6},
-          {"left", 0, 1, true, 0}},
+          {"flip", 0, 1, true, 0}},
          0, false, BuildPipe, "a ledge leading into a pipe down to the floor below"});
   r.Add({"saw", Role::Hazard,
-         {{"tier", 0, 2, true, 0}, {"at", 0.2, 0.8, false, 0.5}, {"drop", 2, 5, false, 3},
+         {{"tier", 0, 2, true, 0}, {"at", 0, 1, false, 0.5}, {"drop", 2, 5, false, 3},
           {"lift", 4.5, 7, false, 5}},
-         1, false, BuildSaw, "a saw hanging across his way: cut it loose (it runs up) before releasing him"});
+         1, false, BuildSaw, "a saw hanging across his way: cut it loose (it runs up) before releasing him", false,
+         3});
   MotifDef moving{"moving", Role::Rig,
-                  {{"x", -5, 3, false, -2}, {"y", 22, 34, false, 27}, {"amp", 2, 4, false, 3},
+                  {{"x", -5, 0, false, -2}, {"y", 22, 34, false, 27}, {"amp", 2, 4, false, 3},
                    {"speed", 2, 4, false, 3}, {"rise", 5, 8, false, 6}},
                   1, true, BuildMoving,
                   "the hero on a rope from a moving anchor over spikes: cut at the right moment (period/phase)"};
   moving.floorOnly = true;
   r.Add(moving);
   r.Add({"spring", Role::Hazard,
-         {{"tier", 0, 2, true, 0}, {"at", 0.05, 0.4, false, 0.15}, {"spikes", 1.5, 4, false, 2.5},
+         {{"tier", 0, 2, true, 0}, {"at", 0, 1, false, 0.2}, {"spikes", 1.5, 4, false, 2.5},
           {"drop", 1.5, 4, false, 2.5}},
-         1, false, BuildSpring, "spikes across his way and a spring to drop before them: it throws him over"});
+         1, false, BuildSpring, "spikes across his way and a spring to drop before them: it throws him over",
+         false, 6});
+  r.Add({"gate", Role::Hazard,
+         {{"tier", 0, 2, true, 0}, {"at", 0, 1, false, 0.5}, {"drop", 1.5, 4, false, 2.5}},
+         1, false, BuildGate,
+         "a spiked gate across his way and a board to drop on its switch first (SpecialShelve, InvalidSelf)", false,
+         4});
   return true;
 }();
 
