@@ -710,6 +710,25 @@ TEST(Renderer, TransparentMaterialsBlendAndDisabledRenderersVanish) {
   EXPECT_EQ(v.r.stats().renderers, 0);
 }
 
+TEST(Renderer, FramesNotDrawnKeepTheLastPicture) {
+  ASSERT_TRUE(Offscreen::ok);
+  QuadView v;
+  v.quad->material()->lit = false;
+  v.quad->material()->color = {1, 0, 0, 1};
+  v.rt.Frame(1 / 60.f);
+  ASSERT_TRUE(Near(v.r.ReadPixel(50, 50), {1, 0, 0}));
+  // Off: the frame runs, nothing is drawn, the picture stays.
+  v.r.drawFrames = false;
+  v.quad->material()->color = {0, 1, 0, 1};
+  v.rt.Frame(1 / 60.f);
+  EXPECT_TRUE(Near(v.r.ReadPixel(50, 50), {1, 0, 0}));
+  // On again: the next frame shows the change.
+  v.r.drawFrames = true;
+  v.rt.Frame(1 / 60.f);
+  EXPECT_TRUE(Near(v.r.ReadPixel(50, 50), {0, 1, 0}));
+  EXPECT_EQ(v.r.stats().renderers, 1);
+}
+
 TEST(Renderer, LightAndAmbientShadeLitSurfaces) {
   ASSERT_TRUE(Offscreen::ok);
   QuadView v;

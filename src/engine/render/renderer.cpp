@@ -105,6 +105,7 @@ void Renderer::EnsureTarget() {
 }
 
 void Renderer::Render() {
+  if (!drawFrames) return;
   stats_ = {};
   bool drawing = gl_ && gl::ContextAlive();
   if (drawing) {

@@ -93,6 +93,9 @@ class Renderer : public System {
 
   // Draws the frame into the frame target (System hook; the runtime calls it).
   void Render() override;
+  // Off: Render does nothing and the last frame stays (an autoplayer that
+  // takes no pictures plays faster).
+  bool drawFrames = true;
   // Copies the frame to the window's framebuffer (0) and calls the present
   // function (the window's buffer swap).
   void Present();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "engine/render/renderer.h"
 #include "engine/scenario/autoplay.h"
 #include "engine/store/settings_store.h"
 #include "qombi/app.h"
@@ -284,6 +285,9 @@ engine::AutoplayResult Prove(engine::Runtime& rt, engine::ScenarioRunner& runner
   // loads its level afresh (from the cache after the first).
   engine::SettingsStore::Get().SetInt(QOMBIData::Pref_Level, from);
   bool open = sim.Open();
+  // The proof takes no pictures: frames are not drawn while it plays.
+  engine::Renderer* renderer = rt.GetSystem<engine::Renderer>();
+  if (renderer) renderer->drawFrames = false;
   for (int lv = from; lv <= to; ++lv) {
     auto t0 = std::chrono::steady_clock::now();
     const Plan* plan = PlanOf(plans, RealOf(lv));
@@ -308,6 +312,7 @@ engine::AutoplayResult Prove(engine::Runtime& rt, engine::ScenarioRunner& runner
     }
     std::fflush(stdout);
   }
+  if (renderer) renderer->drawFrames = true;
   return drv.result();
 }
 

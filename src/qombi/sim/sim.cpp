@@ -108,14 +108,12 @@ bool ParsePlans(const std::string& text, std::vector<Plan>& out, std::string& er
 
 std::vector<Plan> ShippedPlans(std::string& err) {
   std::vector<Plan> plans;
-  // Until the generated manifest ships, the hand-written plans serve.
-  const char* path = engine::Resources::Exists("qombi/manifest.json") ? "qombi/manifest.json" : "qombi/plans.json";
-  auto text = engine::Resources::ReadText(path);
+  auto text = engine::Resources::ReadText("qombi/manifest.json");
   if (!text) {
     err = "qombi/manifest.json is missing";
     return plans;
   }
-  if (!ParsePlans(*text, plans, err)) err = std::string(path) + ": " + err;
+  if (!ParsePlans(*text, plans, err)) err = "qombi/manifest.json: " + err;
   return plans;
 }
 
@@ -259,7 +257,8 @@ std::string CheckCut(const std::vector<RopeMark>& before, rescue::Rope* named, c
     bool cut = m.rope->lstRopeItemTransform.size() < m.nodes;
     if (m.rope == named && !cut) why += (why.empty() ? "" : "; ") + name + " not cut";
     if (m.rope != named && cut)
-      why += (why.empty() ? "" : "; ") + std::string("also cut ") + m.rope->gameObject()->name;
+      why += (why.empty() ? "" : "; ") + std::string("also cut ") + m.rope->gameObject()->name + "[" +
+             std::to_string(m.rope->lstRopeItemTransform.size()) + "]";
   }
   return why;
 }
@@ -287,7 +286,8 @@ Result Simulator::PlayLoaded(const Plan& plan, const Variation& var) {
   if (order.empty())
     for (size_t i = 0; i < plan.steps.size(); ++i) order.push_back(static_cast<int>(i));
   const double dt = FrameTime();
-  const std::string root = "QOMBIApp/Game/" + level->name + "/";
+  // The ropes lie directly under the level root (named after the level).
+  const std::string root = engine::PathOf(level) + "/";
   driver_.Wait(var.idle.value_or(plan.idle));
   r.cutAt.assign(plan.steps.size(), -1);
   for (size_t k = 0; k < order.size(); ++k) {
@@ -297,7 +297,7 @@ Result Simulator::PlayLoaded(const Plan& plan, const Variation& var) {
     if (i == var.shiftStep && var.shiftFrames < 0 && static_cast<size_t>(i) < var.nominal.size()) {
       // Earlier than its moment: the play so far is the nominal one.
       double until = var.nominal[static_cast<size_t>(i)] + var.shiftFrames * dt;
-      StepUntil(done, until - SincePlaced());
+      StepUntil(done, until - SincePlaced() - 0.5 * dt);
     } else {
       if (s.Timed()) {
         float phase = i == var.phaseStep ? var.phase : s.phase;
@@ -317,7 +317,7 @@ Result Simulator::PlayLoaded(const Plan& plan, const Variation& var) {
     auto marks = MarkRopes(level);
     r.cutAt[static_cast<size_t>(i)] = SincePlaced();
     std::string err, path = root + s.rope + "/RopeNode[" + std::to_string(s.node) + "]";
-    if (!runner_.RunLine("drag-across " + path, err)) {
+    if (!runner_.RunLine("drag-across " + path + " " + std::to_string(kDragPx) + " " + std::to_string(kDragSeconds), err)) {
       r.note = "cut " + s.rope + "[" + std::to_string(s.node) + "]: " + err;
       r.outcome = Outcome::Lost;
       r.seconds = Now() - start;

@@ -71,6 +71,10 @@ struct Result {
 
 // Below this speed (units a second) a body counts as still.
 constexpr float kStillSpeed = 0.05f;
+// A cut is a horizontal drag this many design pixels long (about 4 world
+// units in the level plane), centred on the node, lasting kDragSeconds.
+constexpr int kDragPx = 120;
+constexpr float kDragSeconds = 0.25f;
 
 class Simulator {
  public:
