@@ -439,13 +439,41 @@ struct Pool::Running {
   std::vector<std::string> tail;
 };
 
-Pool::Pool(int parallel) : parallel_(parallel < 1 ? 1 : parallel) {}
+namespace {
+
+// The children running now, for the signal handler: a stopped search or
+// proof takes its game processes with it.
+constexpr int kMaxChildren = 512;
+volatile sig_atomic_t g_children[kMaxChildren];
+
+void Track(pid_t pid, bool on) {
+  for (int i = 0; i < kMaxChildren; ++i)
+    if (on ? g_children[i] == 0 : g_children[i] == pid) {
+      g_children[i] = on ? pid : 0;
+      return;
+    }
+}
+
+void OnStop(int sig) {
+  for (int i = 0; i < kMaxChildren; ++i)
+    if (g_children[i] > 0) kill(static_cast<pid_t>(g_children[i]), SIGKILL);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+}  // namespace
+
+Pool::Pool(int parallel) : parallel_(parallel < 1 ? 1 : parallel) {
+  signal(SIGINT, OnStop);
+  signal(SIGTERM, OnStop);
+}
 
 Pool::~Pool() {
   for (auto& r : running_) {
     if (r->pid > 0) {
       kill(r->pid, SIGKILL);
       waitpid(r->pid, nullptr, 0);
+      Track(r->pid, false);
     }
     if (r->fd >= 0) close(r->fd);
   }
@@ -521,6 +549,7 @@ void Pool::Run(const std::function<bool(Job&)>& next, const std::function<void(c
       r->start = std::chrono::steady_clock::now();
       std::string err = "empty command";
       if (!job.argv.empty()) r->pid = Spawn(job.argv, r->fd, err);
+      if (r->pid > 0) Track(r->pid, true);
       if (r->pid < 0) {
         r->result.lines.push_back(err);
         done(r->result);
@@ -571,6 +600,7 @@ void Pool::Run(const std::function<bool(Job&)>& next, const std::function<void(c
       }
       int st = 0;
       waitpid(r.pid, &st, 0);
+      Track(r.pid, false);
       close(r.fd);
       r.fd = -1;
       r.pid = -1;
