@@ -81,6 +81,17 @@ TEST(LevelgenArgs, DefaultsAndValues) {
   EXPECT_EQ(o.pastime, "/x/pastime");
   ASSERT_TRUE(ParseArgs({"prove"}, Defaults(), o, err));
   EXPECT_EQ(o.from, 1);
+  EXPECT_EQ(o.Count(), 260);
+  // Several ranges: the levels taken, and only those.
+  ASSERT_TRUE(ParseArgs({"search", "--levels", "12,40-42,7"}, Defaults(), o, err)) << err;
+  EXPECT_EQ(o.from, 7);
+  EXPECT_EQ(o.to, 42);
+  EXPECT_EQ(o.Count(), 5);
+  EXPECT_TRUE(o.Has(41));
+  EXPECT_FALSE(o.Has(13));
+  EXPECT_FALSE(ParseArgs({"search", "--levels", "12,,40"}, Defaults(), o, err));
+  EXPECT_FALSE(ParseArgs({"search", "--levels", "12,300"}, Defaults(), o, err));
+  EXPECT_FALSE(ParseArgs({"search", "--levels", "4,12"}, Defaults(), o, err));  // a tutorial level
   // No game binary known at all: said, not guessed.
   Options bare;
   EXPECT_FALSE(ParseArgs({"prove"}, bare, o, err));
@@ -475,6 +486,19 @@ TEST_F(LevelgenSearch, ALevelWithoutCandidatesIsReportedAndKept) {
   ASSERT_EQ(d["levels"].size(), 2u);
   EXPECT_EQ(d["levels"][0]["seed"], 5);  // the old level 7 stays
   EXPECT_EQ(d["levels"][1]["level"], 8);
+}
+
+TEST_F(LevelgenSearch, OnlyTheLevelsListedAreSearched) {
+  WriteFile(dir_ / "d.json", R"({"levels": [{"level": 7, "seed": 5, "motifs": [{"kind": "old"}]}]})");
+  Options o = Opts("d.json", 2);
+  o.to = 8;
+  o.levels = {6, 8};
+  EXPECT_EQ(Search(o, FakeKit()), 0);
+  ordered_json d = ordered_json::parse(ReadFile(dir_ / "d.json"));
+  ASSERT_EQ(d["levels"].size(), 3u);
+  EXPECT_EQ(d["levels"][0]["level"], 6);
+  EXPECT_EQ(d["levels"][1]["seed"], 5);  // 7 untouched
+  EXPECT_EQ(d["levels"][2]["level"], 8);
 }
 
 }  // namespace

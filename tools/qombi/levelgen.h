@@ -36,7 +36,8 @@ inline const std::vector<std::string>& Clocks() {
 
 struct Options {
   enum class Command { None, Help, Search, Prove } command = Command::None;
-  int from = 0, to = -1;  // --levels A-B (to < from: not given)
+  int from = 0, to = -1;  // --levels: the first and last level
+  std::set<int> levels;   // --levels A-B,C,...: the levels in from..to taken (empty: all)
   int jobs = 1;
   int attempts = 40;       // search: candidates tried per level before giving up
   std::string pastime;     // game binary
@@ -48,6 +49,8 @@ struct Options {
   double timeout = 900;    // seconds one game process may run
   bool keepWork = false;
   bool quiet = false;
+  bool Has(int level) const { return level >= from && level <= to && (levels.empty() || levels.count(level)); }
+  int Count() const;
 };
 
 const char* UsageText();
@@ -56,6 +59,9 @@ const char* UsageText();
 bool ParseArgs(const std::vector<std::string>& args, const Options& defaults, Options& out, std::string& err);
 // "A-B" or "N" with 1 <= A <= B <= 260.
 bool ParseRange(const std::string& text, int& from, int& to, std::string& err);
+// Ranges joined by commas ("6-30,41,50-52"): the first and last level and,
+// for more than one range, the levels taken.
+bool ParseLevels(const std::string& text, int& from, int& to, std::set<int>& levels, std::string& err);
 
 // ---- the game's proof lines ----------------------------------------------
 

@@ -38,7 +38,8 @@ search  draws each level's motifs and parameters from its seed, expands it,
 prove   proves the built pack's levels on the three clocks; prints each
         failed level and the total; exit status 1 when any level fails.
 
-  --levels A-B        levels A to B (or one level N); 1 <= A <= B <= 260
+  --levels A-B        levels A to B (or one level N, or such ranges joined by
+                      commas: 12,40-45); 1 <= A <= B <= 260
   --jobs N            game processes at once (default 1)
   --pastime PATH      the game binary (default the build's)
   --timeout S         seconds one game process may run (default 900)
@@ -72,6 +73,35 @@ bool ParseRange(const std::string& text, int& from, int& to, std::string& err) {
   from = a;
   to = b;
   return true;
+}
+
+bool ParseLevels(const std::string& text, int& from, int& to, std::set<int>& levels, std::string& err) {
+  std::set<int> got;
+  size_t b = 0;
+  int parts = 0;
+  for (;;) {
+    size_t e = text.find(',', b);
+    int a = 0, z = 0;
+    if (!ParseRange(text.substr(b, e == std::string::npos ? std::string::npos : e - b), a, z, err)) {
+      err = "--levels " + text + ": expected ranges A-B or levels N, joined by commas, within 1-260";
+      return false;
+    }
+    for (int lv = a; lv <= z; ++lv) got.insert(lv);
+    ++parts;
+    if (e == std::string::npos) break;
+    b = e + 1;
+  }
+  from = *got.begin();
+  to = *got.rbegin();
+  levels.clear();
+  if (parts > 1) levels = got;
+  return true;
+}
+
+int Options::Count() const {
+  int n = 0;
+  for (int lv = from; lv <= to; ++lv) n += Has(lv);
+  return n;
 }
 
 bool ParseArgs(const std::vector<std::string>& args, const Options& defaults, Options& out, std::string& err) {
@@ -136,7 +166,7 @@ bool ParseArgs(const std::vector<std::string>& args, const Options& defaults, Op
     }
     const std::string& v = args[++i];
     if (a == "--levels") {
-      if (!ParseRange(v, o.from, o.to, err)) return false;
+      if (!ParseLevels(v, o.from, o.to, o.levels, err)) return false;
       levelsGiven = true;
     } else if (a == "--jobs") {
       if (!whole(a, v, 1, 256, o.jobs)) return false;

@@ -123,6 +123,7 @@ class Searcher {
     int written = 0, failed = 0;
     std::string failedList;
     for (int lv = o_.from; lv <= o_.to; ++lv) {
+      if (!o_.Has(lv)) continue;
       if (levels_[lv].decided) ++written;
       else {
         ++failed;
@@ -225,7 +226,7 @@ class Searcher {
         k.hash = x.hash;
         k.kinds = KindsOf(level);
         k.difficulty = DifficultyOf(CutsOf(x), x.manifest.value("hazards", 0), level.value("measured", json()));
-        (lv >= o_.from && lv <= o_.to ? oldInRange_ : known_)[lv] = k;
+        (o_.Has(lv) ? oldInRange_ : known_)[lv] = k;
       } catch (const std::exception& ex) {
         Note("level " + std::to_string(lv) + " of the description does not expand: " + ex.what());
       }
@@ -395,7 +396,7 @@ class Searcher {
     Decide();
     // A started candidate's further clocks first (once the first clock passed).
     for (int lv = cur_; lv <= o_.to; ++lv)
-      for (auto& c : levels_[lv].cands)
+      for (auto& c : levels_[lv].cands)  // (only levels taken have candidates)
         if (!c->resolved && !c->failedEarly && !c->toStart.empty() && c->lines.count(Clocks().front())) {
           j = JobFor(*c);
           return true;
@@ -405,6 +406,7 @@ class Searcher {
     const int window = std::max(4, 3 * o_.jobs);
     for (int pass = 0; pass < 2; ++pass)
       for (int lv = cur_; lv <= o_.to && lv < cur_ + window; ++lv) {
+        if (!o_.Has(lv)) continue;
         LevelState& s = levels_[lv];
         if (s.decided || s.gaveUp || s.attempts >= o_.attempts) continue;
         int inFlight = 0;
@@ -498,6 +500,10 @@ class Searcher {
 
   void Decide() {
     while (cur_ <= o_.to) {
+      if (!o_.Has(cur_)) {
+        ++cur_;
+        continue;
+      }
       LevelState& s = levels_[cur_];
       bool waiting = false;
       while (!s.cands.empty()) {
@@ -529,7 +535,7 @@ class Searcher {
         ++kept_;
         char b[160];
         std::snprintf(b, sizeof b, "level %d kept: seed %llu, difficulty %.3f [%d/%d, %s]", cur_,
-                      static_cast<unsigned long long>(c->seed), d, kept_, o_.to - o_.from + 1,
+                      static_cast<unsigned long long>(c->seed), d, kept_, o_.Count(),
                       Elapsed(Since(start_)).c_str());
         Note(b);
         pool_.Cancel("L" + std::to_string(cur_) + "a");
@@ -588,7 +594,7 @@ int Search(const Options& o, const Kit& kit) {
 int Prove(const Options& o) {
   HeadlessEnv();
   const auto start = Clock::now();
-  const int count = o.to - o.from + 1;
+  const int count = o.Count();
   // Chunks small enough that the last ones do not leave the jobs idle.
   const int chunk = std::clamp(static_cast<int>(std::ceil(count * 3.0 / (o.jobs * 4.0))), 1, 10);
   struct Task {
@@ -596,8 +602,17 @@ int Prove(const Options& o) {
     std::string dt;
   };
   std::vector<Task> tasks;
-  for (int a = o.from; a <= o.to; a += chunk)
-    for (const auto& dt : Clocks()) tasks.push_back({a, std::min(o.to, a + chunk - 1), dt});
+  // Runs of consecutive levels taken, cut into chunks.
+  for (int a = o.from; a <= o.to;) {
+    if (!o.Has(a)) {
+      ++a;
+      continue;
+    }
+    int z = a;
+    while (z + 1 <= o.to && o.Has(z + 1) && z + 1 - a < chunk) ++z;
+    for (const auto& dt : Clocks()) tasks.push_back({a, z, dt});
+    a = z + 1;
+  }
   std::string work;
   try {
     work = MakeWorkDir("");
@@ -638,6 +653,7 @@ int Prove(const Options& o) {
       });
   int proved = 0, failed = 0;
   for (int lv = o.from; lv <= o.to; ++lv) {
+    if (!o.Has(lv)) continue;
     // A chunk's status is the chunk's: a level that printed ok with the
     // chunk failing on another level is still proved on that clock.
     std::map<std::string, int> st;
