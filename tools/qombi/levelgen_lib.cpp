@@ -331,9 +331,13 @@ std::vector<std::string> DrawKinds(const Kit& kit, int level, int attempt, Draws
     for (const auto& k : kit.kinds)
       if (k.kind == req) lead = &k;
 
-  const int hazards = d.Int(std::max(band.minHazards, lead->hazards), band.maxHazards);
-  const int tiers = band.maxTiers ? d.Int(0, band.maxTiers) : 0;
+  // A timed level carries the band's most hazards: its cut at the moment
+  // comes on top of a full puzzle (and its difficulty keeps up with the
+  // band's).
   bool wantTimed = band.timed && !lead->timed && d.Int(0, 1) == 1;
+  const int hazards = lead->timed || wantTimed ? band.maxHazards
+                                               : d.Int(std::max(band.minHazards, lead->hazards), band.maxHazards);
+  const int tiers = band.maxTiers ? d.Int(0, band.maxTiers) : 0;
   int left = hazards - lead->hazards;
 
   const MotifKind* rig = lead->role == Role::Rig ? lead : nullptr;
