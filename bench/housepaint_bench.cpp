@@ -10,20 +10,14 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "engine/anim/animator.h"
-#include "engine/assets/assets.h"
 #include "engine/assets/resources.h"
-#include "engine/audio/audio.h"
 #include "engine/log.h"
-#include "engine/physics/physics.h"
-#include "engine/render/renderer.h"
 #include "engine/store/settings_store.h"
 #include "engine/template.h"
-#include "engine/tween/tween.h"
-#include "engine/ui/ui_system.h"
 #include "common/res_load_path.h"
 #include "housepaint/hp_game.h"
 #include "housepaint/solver.h"
+#include "support/engine_world.h"
 
 namespace {
 
@@ -114,15 +108,7 @@ void BM_MoveOnTheLargestWall(benchmark::State& state) {
 }
 BENCHMARK(BM_MoveOnTheLargestWall)->Arg(0)->Arg(1);
 
-struct World {
-  engine::Runtime rt;
-  engine::TweenSystem tweens{rt};
-  engine::AnimationSystem animation{rt};
-  engine::AudioSystem audio{rt, false};
-  engine::Assets assets{rt};
-  engine::PhysicsSystem physics{rt};
-  engine::Renderer renderer{rt, false};
-  engine::UiSystem ui{rt};
+struct World : test_support::EngineWorld {
   World() {
     auto scene = engine::Template::Parse(ReadFile(fs::path(PASTIME_RES_DIR) / "scenes/HousePaintGame.json"),
                                          "HousePaintGame.json", nullptr);

@@ -3,21 +3,28 @@
 // from a cached template, and the background's frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/assets/assets.h"
 #include "engine/assets/resources.h"
 #include "engine/log.h"
 #include "engine/physics/physics.h"
+#include "engine/render/components.h"
 #include "engine/render/texture.h"
 #include "engine/runtime.h"
 #include "engine/template.h"
 #include "engine/tween/tween.h"
+#include "qombi/collision.h"
 #include "qombi/layers.h"
 #include "qombi/run/bg.h"
 #include "qombi/run/game.h"
 #include "qombi/run/role.h"
+#include "qombi/run/rope2.h"
 
 using namespace qombi;
 using namespace qombi::run;
@@ -37,7 +44,9 @@ struct RunWorld {
     engine::RenderAssets::RegisterResolvers();
     ExportLayerName::Apply();
     ExportTagName::Apply();
-    PhySetting::ResetLayers([] {});
+    // The run game's pair rules and their dispatcher, as pf_RunGame has them.
+    PhySetting::ResetLayers([] { QuickCollision::instance().RegistGame2(); });
+    rt.CreateObject("Dispatch")->AddComponent<CollisionMgr>();
     physics.SetSolverIterations(60);
   }
 };
@@ -51,29 +60,92 @@ std::shared_ptr<engine::Template> RunLevel(int n) {
   return engine::Template::Parse(ss.str(), "run_level_" + std::to_string(n) + ".prefab", &err);
 }
 
-// The heaviest level (five cuts), running: one frame of 0.02 s with its
-// physics step, the runner's move and every actor's update.
+// The heaviest of the 40 levels: the most colliders and bodies once built.
+int HeaviestRunLevel() {
+  static int heaviest = [] {
+    RunWorld w;
+    int best = 40;
+    size_t most = 0;
+    for (int n = 1; n <= 40; ++n) {
+      auto t = RunLevel(n);
+      engine::GameObject* o = t ? t->Instantiate(w.rt, nullptr, nullptr) : nullptr;
+      if (!o) continue;
+      size_t count = o->GetComponentsInChildren<engine::Collider>(true).size() +
+                     o->GetComponentsInChildren<engine::Rigidbody>(true).size();
+      if (count > most) most = count, best = n;
+      w.rt.DestroyImmediate(o);
+    }
+    return best;
+  }();
+  return heaviest;
+}
+
+// The cuts of a level's plan: (rope node path, runner x that triggers it).
+std::vector<std::pair<std::string, float>> PlanCuts(int n) {
+  std::ifstream in(std::string(PASTIME_RES_DIR) + "/qombi/run_plans.json");
+  auto j = nlohmann::json::parse(in, nullptr, false);
+  std::vector<std::pair<std::string, float>> cuts;
+  if (j.is_discarded()) return cuts;
+  for (const auto& l : j["levels"])
+    if (l.value("level", 0) == n)
+      for (const auto& c : l["cuts"])
+        cuts.emplace_back(c.value("rope", "") + "/RopeNode[" + std::to_string(c.value("node", 4)) + "]",
+                          c.value("trigger", 0.f));
+  return cuts;
+}
+
+// The heaviest level played through by its plan: one frame of 0.02 s with
+// its physics step, the runner's move, every actor's update and, when the
+// runner passes a trigger, the cut. After each win (or death) the level is
+// built again with the timing paused, so the figure is the mean over whole
+// runs of the level.
 void BM_RunLevelStep(benchmark::State& state) {
   RunWorld w;
-  auto t = RunLevel(40);
-  if (!t) {
-    state.SkipWithError("run_level_40 is missing");
+  const int n = HeaviestRunLevel();
+  auto t = RunLevel(n);
+  auto cuts = PlanCuts(n);
+  if (!t || cuts.empty()) {
+    state.SkipWithError("the run levels or their plans are missing");
     return;
   }
-  engine::GameObject* level = t->Instantiate(w.rt, nullptr, nullptr);
-  w.rt.Frame(engine::Time::kFixedStep);
-  Role* role = level->GetComponentInChildren<Role>();
-  role->BeginRun();
-  int frames = 0;
-  for (auto _ : state) {
+  state.SetLabel("run_level_" + std::to_string(n));
+  engine::GameObject* level = nullptr;
+  Role* role = nullptr;
+  size_t next = 0;
+  int runs = 0, wins = 0;
+  auto fresh = [&] {
+    if (level) w.rt.DestroyImmediate(level);
     w.rt.Frame(engine::Time::kFixedStep);
-    if (++frames % 400 == 0) {
+    level = t->Instantiate(w.rt, nullptr, nullptr);
+    w.rt.Frame(engine::Time::kFixedStep);
+    role = level->GetComponentInChildren<Role>();
+    role->BeginRun();
+    next = 0;
+    ++runs;
+  };
+  fresh();
+  double slowest = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    w.rt.Frame(engine::Time::kFixedStep);
+    slowest = std::max(slowest, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    if (next < cuts.size() && role->transform().position().x >= cuts[next].second) {
+      engine::Transform* node = level->transform().Find(cuts[next].first);
+      auto* rope = node ? node->gameObject()->GetComponentInParent<Rope2>() : nullptr;
+      if (rope) rope->SliceRope(node);
+      ++next;
+    }
+    if (role->HasWin() || role->Died()) {
       state.PauseTiming();
-      role->transform().SetPosition({-40, 1.52f, 0});
-      role->m_RoleFSM->ChangeState(RoleFSMState::Moving);
+      wins += role->HasWin() ? 1 : 0;
+      fresh();
       state.ResumeTiming();
     }
   }
+  state.counters["runs"] = runs;
+  state.counters["wins"] = wins;
+  // The slowest single frame seen (wall time, µs): the busiest moment.
+  state.counters["slowest_us"] = slowest;
 }
 BENCHMARK(BM_RunLevelStep)->Unit(benchmark::kMicrosecond);
 
@@ -103,11 +175,13 @@ BENCHMARK(BM_RunControllerMove);
 // its first frame (ropes made, runner placed).
 void BM_RunLevelInPlaceFromCache(benchmark::State& state) {
   RunWorld w;
-  auto t = RunLevel(40);
+  const int n = HeaviestRunLevel();
+  auto t = RunLevel(n);
   if (!t) {
-    state.SkipWithError("run_level_40 is missing");
+    state.SkipWithError("the run levels are missing");
     return;
   }
+  state.SetLabel("run_level_" + std::to_string(n));
   for (auto _ : state) {
     w.rt.buildDepth++;
     engine::GameObject* o = t->Instantiate(w.rt, nullptr, nullptr);
@@ -123,7 +197,8 @@ void BM_RunLevelInPlaceFromCache(benchmark::State& state) {
 }
 BENCHMARK(BM_RunLevelInPlaceFromCache)->Unit(benchmark::kMillisecond);
 
-// The background's own frame: four scrolling layers and five decorations.
+// The background's own frame: four scrolling backdrop quads (each sets its
+// material's texture offset) and five decorations.
 void BM_RunBackgroundFrame(benchmark::State& state) {
   RunWorld w;
   engine::GameObject* root = w.rt.CreateObject("Bg");
@@ -131,7 +206,14 @@ void BM_RunBackgroundFrame(benchmark::State& state) {
   std::vector<MovableBg*> bgs;
   for (int i = 0; i < 4; ++i) {
     engine::GameObject* q = w.rt.CreateObject("Layer", &root->transform());
+    q->AddComponent<engine::MeshFilter>();
+    q->AddComponent<engine::MeshRenderer>();
     bgs.push_back(q->AddComponent<MovableBg>());
+  }
+  w.rt.Frame(engine::Time::kFixedStep);  // each finds its renderer
+  if (!bgs.front()->m_Renderer) {
+    state.SkipWithError("a backdrop quad without its renderer");
+    return;
   }
   for (int i = 0; i < BgLayer::kDecoCount; ++i) {
     engine::GameObject* d = w.rt.CreateObject("Deco", &root->transform());

@@ -3,9 +3,11 @@
 // dialogs) need from a grid game. Each game's controller implements
 // ILevelGame and registers itself under its key while it lives; the screens
 // of that game find it through LevelGames::Get(key), so the screens compile
-// and run without knowing the game's own classes.
+// and run without knowing the game's own classes. A controller with the
+// usual parts derives from LevelGameLink (below) instead; one without them
+// writes the whole interface:
 //
-//   class LetPopGame : public engine::Component, public common::ILevelGame {
+//   class MyGame : public engine::Component, public common::ILevelGame {
 //     void OnCreate() override { common::LevelGames::Set(common::LevelGameKey::LetsPop, this); ... }
 //     void OnDestroy() override { common::LevelGames::Clear(common::LevelGameKey::LetsPop, this); ... }
 //     int CurLevel() const override;             // the virtual level being played
@@ -53,6 +55,46 @@ class ILevelGame {
   // house-paint games asks for the next level's while the player looks at
   // it; the other games never call it.
   virtual void CacheLevel(int realLevel) {}
+};
+
+// The forwarding a controller with the usual parts needs: `m_CurLevel`, `m_SkinIdx`, a
+// save record with `m_VirtualLevel`, `SetVirtualLevel` and `SaveData`, and a sound
+// manager with `BtnSound`, `GetCoinSound` and `UpdateMusicState`. The game names its
+// record and sound manager (either may be null before Start; then the calls are
+// skipped and the record reads level 1) and writes only what differs:
+//
+//   class MazeGame : public engine::Component, public common::LevelGameLink<MazeGame> {
+//     MazePsData* LevelRecord() const { return m_MazeData; }
+//     MazeSoundMgr* LevelSound() const { return m_MazeSoundMgr; }
+//     void StartLevel(int vLevel, int skinIdx) override;
+//   };
+template <class Game>
+class LevelGameLink : public ILevelGame {
+ public:
+  int CurLevel() const override { return Self().m_CurLevel; }
+  int SkinIdx() const override { return Self().m_SkinIdx; }
+  int RecordVirtualLevel() const override {
+    auto* r = Self().LevelRecord();
+    return r ? r->m_VirtualLevel : 1;
+  }
+  void SetRecordVirtualLevel(int vLevel) override {
+    if (auto* r = Self().LevelRecord()) r->SetVirtualLevel(vLevel);
+  }
+  void SaveRecord() override {
+    if (auto* r = Self().LevelRecord()) r->SaveData();
+  }
+  void PlayBtnSound() override {
+    if (auto* s = Self().LevelSound()) s->BtnSound();
+  }
+  void PlayCoinSound() override {
+    if (auto* s = Self().LevelSound()) s->GetCoinSound();
+  }
+  void UpdateMusicState() override {
+    if (auto* s = Self().LevelSound()) s->UpdateMusicState();
+  }
+
+ private:
+  const Game& Self() const { return static_cast<const Game&>(*this); }
 };
 
 // The live controller of each game, or null. Raw pointers: the controller

@@ -38,11 +38,26 @@ void ToastMgr::OnCreate() {
   GameData::s_ObjLoading.reset(m_ObjLoading.get());
 }
 
+ToastMgr* ToastMgr::Get(engine::Runtime& rt) {
+  if (instance) return instance;
+  engine::InstantiateByKey(rt, kTemplate);
+  if (!instance) {
+    MyLog::Error(std::string("toast: cannot build the toast layer ") + kTemplate);
+    return nullptr;
+  }
+  instance->m_SkipNotice = true;  // the notice belongs to the launcher's start
+  return instance;
+}
+
+void ToastMgr::TipOn(engine::Runtime& rt, const std::string& msg) {
+  if (ToastMgr* t = Get(rt)) t->Tip(msg);
+}
+
 void ToastMgr::Start() {
   if (instance != this) return;
   engine::GameObject* notice = m_ObjJkyxzg.get();
   GameData* gd = GameData::instance;
-  if (gd && gd->FirstInited) {
+  if ((gd && gd->FirstInited) || m_SkipNotice) {
     if (notice) notice->SetActive(false);
     return;
   }

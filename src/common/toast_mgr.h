@@ -27,6 +27,14 @@ class ToastMgr : public engine::Component {
   engine::Ref<engine::GameObject> m_ObjJkyxzg;
 
   static ToastMgr* instance;
+  static constexpr const char* kTemplate = "pf_ToastMgr";
+  // The live toast layer. A game opened straight from the command line has
+  // none (the launcher's scene makes it): then one is built from kTemplate,
+  // without the launch notice. Null, with a log line, when it cannot be.
+  static ToastMgr* Get(engine::Runtime& rt);
+  // Get(rt)->Tip(msg), or only the log line.
+  static void TipOn(engine::Runtime& rt, const std::string& msg);
+  bool m_SkipNotice = false;
 
   engine::Sequence m_Tween;
   bool bAniming = false;

@@ -78,6 +78,13 @@ bool Log::Contains(std::string_view sub) {
     if (l.text.find(sub) != std::string::npos) return true;
   return false;
 }
+size_t Log::CountContaining(std::string_view sub) {
+  std::lock_guard<std::mutex> lock(S().mu);
+  size_t n = 0;
+  for (auto& l : S().lines)
+    if (l.text.find(sub) != std::string::npos) ++n;
+  return n;
+}
 size_t Log::CapturedCount() {
   std::lock_guard<std::mutex> lock(S().mu);
   return S().total;

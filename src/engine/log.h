@@ -34,6 +34,8 @@ class Log {
   // Lines kept, oldest first (bounded; the oldest go first).
   static std::vector<LogLine> Captured();
   static bool Contains(std::string_view substring);
+  // Lines kept that contain the substring.
+  static size_t CountContaining(std::string_view substring);
   static size_t CapturedCount();  // lines ever written
   static void ClearCapture();
   static void SetCaptureLimit(size_t n);

@@ -147,7 +147,7 @@ void HousePaintGame::StartLevel(int vLevel, int skinIdx) {
       engine::Log::Error("housepaint: " + common::ResLoadPath::HousePaintLevelKey(CalculateRealLevel(m_CurLevel)) +
                          ": the template cannot be instantiated");
       common::GameData::HideLoading();
-      if (auto* t = common::ToastMgr::instance) t->Tip("关卡加载失败");
+      common::ToastMgr::TipOn(*runtime(), "关卡加载失败");
       return;
     }
     m_ObjLevel.reset(level);
@@ -185,7 +185,7 @@ void HousePaintGame::LoadLevel(int realLevel, std::function<void(engine::AssetHa
     // the buttons back.
     if (waited) {
       common::GameData::HideLoading();
-      if (auto* t = common::ToastMgr::instance) t->Tip("关卡加载失败");
+      common::ToastMgr::TipOn(*runtime(), "关卡加载失败");
     }
   });
 }
@@ -206,11 +206,11 @@ void HousePaintGame::CheckGameStart() {
     if (!m_Stage) {
       engine::Log::Error("housepaint: hpLevels/level_" + std::to_string(CalculateRealLevel(m_CurLevel)) +
                          ": the template has no stage");
-      if (auto* t = common::ToastMgr::instance) t->Tip("关卡数据有误");
+      common::ToastMgr::TipOn(*runtime(), "关卡数据有误");
       return;
     }
     if (m_Stage->m_Broken) {
-      if (auto* t = common::ToastMgr::instance) t->Tip("关卡数据有误");
+      common::ToastMgr::TipOn(*runtime(), "关卡数据有误");
       return;
     }
     m_Stage->StartGame();

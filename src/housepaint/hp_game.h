@@ -308,7 +308,7 @@ class HpLight : public engine::Component {
 
 // --------------------------------------------------------- the controller
 
-class HousePaintGame : public engine::Component, public common::ILevelGame {
+class HousePaintGame : public engine::Component, public common::LevelGameLink<HousePaintGame> {
   ENGINE_TYPE(HousePaintGame)
  public:
   static HousePaintGame* instance;
@@ -353,25 +353,9 @@ class HousePaintGame : public engine::Component, public common::ILevelGame {
   engine::Color FilledColor() const;
   HpStage* Stage() const { return m_Stage.get(); }
 
-  // The shared level screens' view of the game.
-  int CurLevel() const override { return m_CurLevel; }
-  int SkinIdx() const override { return m_SkinIdx; }
-  int RecordVirtualLevel() const override { return m_HpData ? m_HpData->m_VirtualLevel : 1; }
-  void SetRecordVirtualLevel(int v) override {
-    if (m_HpData) m_HpData->SetVirtualLevel(v);
-  }
-  void SaveRecord() override {
-    if (m_HpData) m_HpData->SaveData();
-  }
-  void PlayBtnSound() override {
-    if (m_HpSoundMgr) m_HpSoundMgr->BtnSound();
-  }
-  void PlayCoinSound() override {
-    if (m_HpSoundMgr) m_HpSoundMgr->GetCoinSound();
-  }
-  void UpdateMusicState() override {
-    if (m_HpSoundMgr) m_HpSoundMgr->UpdateMusicState();
-  }
+  // The shared level screens' view of the game (common::LevelGameLink forwards the rest).
+  HousePaintPsData* LevelRecord() const { return m_HpData; }
+  HpSoundMgr* LevelSound() const { return m_HpSoundMgr; }
   void CacheLevel(int realLevel) override;
 
   void OnCreate() override;

@@ -210,7 +210,7 @@ class TestAnim : public engine::Component {
   void Update() override;
 };
 
-class LetPopGame : public engine::Component, public common::ILevelGame {
+class LetPopGame : public engine::Component, public common::LevelGameLink<LetPopGame> {
   ENGINE_TYPE(LetPopGame)
  public:
   static LetPopGame* instance;
@@ -254,25 +254,9 @@ class LetPopGame : public engine::Component, public common::ILevelGame {
   void AskHint();
   void Update() override;
 
-  // The shared level screens' view of the game.
-  int CurLevel() const override { return m_CurLevel; }
-  int SkinIdx() const override { return m_SkinIdx; }
-  int RecordVirtualLevel() const override { return m_LetPopData ? m_LetPopData->m_VirtualLevel : 1; }
-  void SetRecordVirtualLevel(int v) override {
-    if (m_LetPopData) m_LetPopData->SetVirtualLevel(v);
-  }
-  void SaveRecord() override {
-    if (m_LetPopData) m_LetPopData->SaveData();
-  }
-  void PlayBtnSound() override {
-    if (m_LetPopSoundMgr) m_LetPopSoundMgr->BtnSound();
-  }
-  void PlayCoinSound() override {
-    if (m_LetPopSoundMgr) m_LetPopSoundMgr->GetCoinSound();
-  }
-  void UpdateMusicState() override {
-    if (m_LetPopSoundMgr) m_LetPopSoundMgr->UpdateMusicState();
-  }
+  // The shared level screens' view of the game (common::LevelGameLink forwards the rest).
+  LetPopPsData* LevelRecord() const { return m_LetPopData; }
+  LetPopSoundMgr* LevelSound() const { return m_LetPopSoundMgr; }
   int SkinCount() const { return static_cast<int>(m_Skins.size()); }
   const LetPopSkin* GetSkin() const;
 

@@ -249,7 +249,7 @@ void MazeGame::StartLevel(int vLevel, int pSkinIdx) {
       ++m_LoadFailures;
       engine::Log::Error("maze: " + common::ResLoadPath::MazeLevelKey(real) + ": the template cannot be instantiated");
       common::GameData::HideLoading();
-      if (auto* t = common::ToastMgr::instance) t->Tip(kLoadFailToast);
+      common::ToastMgr::TipOn(*runtime(), kLoadFailToast);
       return;
     }
     m_ObjLevel.reset(level);
@@ -270,7 +270,7 @@ void MazeGame::LoadLevel(int realLevel, std::function<void(engine::AssetHandle&)
     engine::Log::Error("maze: " + key + ": " + why);
     if (waited) {
       common::GameData::HideLoading();
-      if (auto* t = common::ToastMgr::instance) t->Tip(kLoadFailToast);
+      common::ToastMgr::TipOn(*runtime(), kLoadFailToast);
     }
   });
 }
@@ -283,7 +283,7 @@ void MazeGame::CheckGameStart() {
     if (!m_MazeStage || !m_MazeStage->IsValid() || m_MazeStage->m_Blocks.empty() || !m_MazeStage->m_Blocks[0]) {
       engine::Log::Error("maze: level_" + std::to_string(CalculateRealLevel(m_CurLevel)) +
                          ": the level cannot be played and does not start");
-      if (auto* t = common::ToastMgr::instance) t->Tip(kBadLevelToast);
+      common::ToastMgr::TipOn(*runtime(), kBadLevelToast);
       return;
     }
     AttachStage();

@@ -299,7 +299,7 @@ bool ParseSkins(const std::string& text, std::vector<MazeSkin>& out, std::string
 
 // --------------------------------------------------------- the controller
 
-class MazeGame : public engine::Component, public common::ILevelGame {
+class MazeGame : public engine::Component, public common::LevelGameLink<MazeGame> {
   ENGINE_TYPE(MazeGame)
  public:
   static MazeGame* instance;
@@ -352,25 +352,9 @@ class MazeGame : public engine::Component, public common::ILevelGame {
   // A serial bumped by every level start: deferred work of an older level checks it.
   int Serial() const { return m_StartSerial; }
 
-  // The shared screens' view.
-  int CurLevel() const override { return m_CurLevel; }
-  int SkinIdx() const override { return m_SkinIdx; }
-  int RecordVirtualLevel() const override { return m_MazeData ? m_MazeData->m_VirtualLevel : 1; }
-  void SetRecordVirtualLevel(int v) override {
-    if (m_MazeData) m_MazeData->SetVirtualLevel(v);
-  }
-  void SaveRecord() override {
-    if (m_MazeData) m_MazeData->SaveData();
-  }
-  void PlayBtnSound() override {
-    if (m_MazeSoundMgr) m_MazeSoundMgr->BtnSound();
-  }
-  void PlayCoinSound() override {
-    if (m_MazeSoundMgr) m_MazeSoundMgr->GetCoinSound();
-  }
-  void UpdateMusicState() override {
-    if (m_MazeSoundMgr) m_MazeSoundMgr->UpdateMusicState();
-  }
+  // The shared level screens' view of the game (common::LevelGameLink forwards the rest).
+  MazePsData* LevelRecord() const { return m_MazeData; }
+  MazeSoundMgr* LevelSound() const { return m_MazeSoundMgr; }
   int StageBonusCoin() const override;
   void CacheLevel(int realLevel) override;
 

@@ -615,6 +615,10 @@ void MazeCameraFollow::LateUpdate() {
       }
       break;
   }
+  // The award strip's labels go where the strip shows now that the camera has moved.
+  MazeGame* g = G();
+  if (AwardLayer* strip = g && g->Stage() ? g->Stage()->m_AwardLayer : nullptr)
+    if (auto* cam = m_tCamera->gameObject()->GetComponent<engine::Camera>()) strip->PlaceLabels(*cam);
 }
 
 // ---- the award strip's colouring and the box ---------------------------------------

@@ -15,6 +15,9 @@
 #include "engine/runtime.h"
 #include "engine/template.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/text.h"
 
 namespace maze {
 
@@ -56,7 +59,8 @@ ENGINE_REGISTER(AwardItem, "maze::AwardItem") {
 ENGINE_REGISTER(AwardLayer, "maze::AwardLayer") {
   t.Property("Count", &AwardLayer::GetCount)
       .Field("m_CheckFlag", &AwardLayer::m_CheckFlag)
-      .Property("ColouredCount", &AwardLayer::ColouredCount);
+      .Property("ColouredCount", &AwardLayer::ColouredCount)
+      .Property("LabelsShown", &AwardLayer::LabelsShown);
 }
 ENGINE_REGISTER(EndBlock, "maze::EndBlock") { t.Field("m_tEnd", &EndBlock::m_tEnd); }
 ENGINE_REGISTER(Treasurebox, "maze::Treasurebox") { t.Field("m_Opened", &Treasurebox::m_Opened); }
@@ -517,6 +521,7 @@ void AwardLayer::Init() {
             {0.98f, 0.25f, 0.98f});
     }
   }
+  MakeLabels();
 }
 
 RoadItem* AwardLayer::GetRoadItem(int index) const {
@@ -524,6 +529,106 @@ RoadItem* AwardLayer::GetRoadItem(int index) const {
 }
 
 int AwardLayer::ItemCount() const { return transform().childCount(); }
+
+namespace {
+// A label stands this high over its item's middle slot and is this many
+// world units tall (so it reads about as wide as the strip).
+constexpr float kLabelLift = 0.35f;
+constexpr float kLabelHeight = 0.4f;
+constexpr int kLabelMinPx = 12, kLabelMaxPx = 64;  // design pixels
+}  // namespace
+
+void AwardLayer::MakeLabels() {
+  if (m_LabelCanvas) return;
+  engine::Runtime& rt = *runtime();
+  engine::GameObject* root = rt.CreateObject("AwardLabels");
+  root->SetLayer(5);
+  root->transform().isRect = true;
+  // Under the game's own screens (order 0), which stay readable over it.
+  root->AddComponent<engine::Canvas>()->sortingOrder = -1;
+  m_LabelCanvas.reset(root);
+  m_Labels.clear();
+  for (engine::Transform* item : transform().children()) {
+    auto* award = item->gameObject()->GetComponent<AwardItem>();
+    // A dark pill with white text reads over the white strip, its item
+    // colours and the sea alike.
+    engine::GameObject* o = rt.CreateObject("Label", &root->transform());
+    o->SetLayer(5);
+    engine::Transform& t = o->transform();
+    t.isRect = true;
+    t.anchorMin = t.anchorMax = {0, 0};
+    auto* pill = o->AddComponent<engine::UiImage>();
+    pill->color = engine::Color{0.12f, 0.16f, 0.27f, 0.78f};
+    pill->shape = engine::ImageShape::RoundedRect;
+    pill->raycastTarget = false;
+    engine::GameObject* lb = rt.CreateObject("Text", &t);
+    lb->SetLayer(5);
+    lb->transform().isRect = true;
+    lb->transform().anchorMin = {0, 0};
+    lb->transform().anchorMax = {1, 1};
+    lb->transform().sizeDelta = {0, 0};
+    auto* text = lb->AddComponent<engine::Text>();
+    text->text = award ? award->m_Label : "";
+    text->color = engine::Color{1, 1, 1, 1};
+    text->alignment = engine::TextAnchor::MiddleCenter;
+    text->horizontalOverflow = engine::HorizontalWrap::Overflow;
+    text->verticalOverflow = engine::VerticalWrap::Overflow;
+    text->raycastTarget = false;
+    o->SetActive(false);  // until placed
+    m_Labels.emplace_back(text);
+  }
+}
+
+void AwardLayer::PlaceLabels(const engine::Camera& camera) {
+  engine::GameObject* root = m_LabelCanvas.get();
+  auto* canvas = root ? root->GetComponent<engine::Canvas>() : nullptr;
+  if (!canvas) return;
+  const float k = canvas->scale();
+  const engine::Vec2 screen = camera.screenSize();
+  const Vec3 up = camera.transform().TransformDirection({0, 1, 0});
+  const int n = std::min(static_cast<int>(m_Labels.size()), transform().childCount());
+  for (int i = 0; i < n; ++i) {
+    engine::Text* text = m_Labels[i].get();
+    if (!text) continue;
+    bool shown = false;
+    RoadItem* mid = GetRoadItem(i * kAwardItemSlots + kAwardItemSlots / 2);
+    if (mid && transform().children()[i]->gameObject()->activeInHierarchy() && k > 0) {
+      const Vec3 at = mid->transform().position() + Vec3(0, kLabelLift, 0);
+      const Vec3 p = camera.WorldToScreenPoint(at);
+      const Vec3 top = camera.WorldToScreenPoint(at + up * kLabelHeight);
+      const float px = std::hypot(top.x - p.x, top.y - p.y) / k;  // the label's height, design pixels
+      shown = p.z > camera.nearClipPlane && top.z > camera.nearClipPlane && px >= kLabelMinPx * 0.5f &&
+              p.x > -px * 4 && p.x < screen.x + px * 4 && p.y > -px && p.y < screen.y + px;
+      if (shown) {
+        // Even sizes only, so the glyph atlas keeps a few sizes, not one per frame.
+        const int size = std::clamp(static_cast<int>(px / 2) * 2, kLabelMinPx, kLabelMaxPx);
+        text->fontSize = size;
+        engine::Transform& pill = *text->transform().parent();
+        pill.sizeDelta = {size * 2.6f, size * 1.3f};
+        pill.anchoredPosition = {p.x / k, p.y / k};
+        if (auto* img = pill.gameObject()->GetComponent<engine::UiImage>()) img->cornerRadius = size * 0.65f;
+      }
+    }
+    engine::GameObject* label = text->transform().parent()->gameObject();
+    if (label->activeSelf() != shown) label->SetActive(shown);
+  }
+}
+
+int AwardLayer::LabelsShown() const {
+  int n = 0;
+  for (const auto& l : m_Labels)
+    if (engine::Text* t = l.get(); t && t->gameObject()->activeInHierarchy()) ++n;
+  return n;
+}
+
+void AwardLayer::LateUpdate() {
+  if (engine::Camera* cam = engine::Camera::main()) PlaceLabels(*cam);
+}
+
+void AwardLayer::OnDestroy() {
+  if (engine::GameObject* root = m_LabelCanvas.get()) runtime()->Destroy(root);
+  m_Labels.clear();
+}
 
 // ---- small pieces ------------------------------------------------------------
 

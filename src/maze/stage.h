@@ -20,7 +20,9 @@
 
 namespace engine {
 class Animator;
+class Camera;
 class Material;
+class Text;
 }
 
 namespace maze {
@@ -131,6 +133,21 @@ class AwardLayer : public engine::Component {
   void StartCheck();
   void StopCheck() { m_CheckFlag = false; }
   int ColouredCount() const;
+
+  // The items' labels ("1.0x" …), drawn as texts of a canvas of their own
+  // under the game's screens, each placed every frame where its item's
+  // middle slot shows on the screen and sized by how near it is. The
+  // camera's follow places them again once it has moved, so they never
+  // trail it by a frame.
+  void MakeLabels();
+  void PlaceLabels(const engine::Camera& camera);
+  int LabelsShown() const;  // labels in front of the camera and on the screen
+  void LateUpdate() override;
+  void OnDestroy() override;
+
+ private:
+  engine::Ref<engine::GameObject> m_LabelCanvas;
+  std::vector<engine::Ref<engine::Text>> m_Labels;  // one per item, in order
 };
 
 class EndBlock : public engine::Component {

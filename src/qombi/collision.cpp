@@ -17,6 +17,7 @@ QuickCollision& QuickCollision::instance() {
 
 void QuickCollision::Clean() {
   for (auto& row : items) row.reset();
+  registeredGame = 0;
 }
 
 void QuickCollision::CacheLayers() {
@@ -47,6 +48,7 @@ void QuickCollision::RegistGame1() {
   using namespace rescue;
   Clean();
   CacheLayers();
+  registeredGame = 1;
   Set(deadZoneLayer, playerModelLayer, &DeadZoneWithPlayer::Process);
   Set(deadZoneLayer, enemyLayer, &DeadZoneWithEnemy::Process);
   Set(deadZoneLayer, animalLayer, &DeadZoneWithAnimal::Process);
@@ -74,6 +76,7 @@ void QuickCollision::RegistGame2() {
   using namespace run;
   Clean();
   CacheLayers();
+  registeredGame = 2;
   Set(deadZoneLayer, playerModelLayer, &DeadZoneWithPlayer2::Process);
   Set(deadZoneLayer, enemyLayer, &DeadZoneWithEnemy2::Process);
   Set(deadZoneLayer, animalLayer, &DeadZoneWithAnimal2::Process);
@@ -140,9 +143,9 @@ void QuickCollision::Match(engine::GameObject* obj1, engine::GameObject* obj2, b
 CollisionMgr* CollisionMgr::instance = nullptr;
 
 ENGINE_REGISTER(CollisionMgr, "qombi::CollisionMgr") {
-  t.Field("iFixedCount", &CollisionMgr::iFixedCount).Property("PairCount", [](const CollisionMgr* m) {
-    return static_cast<int>(m->mPairDict.size());
-  });
+  t.Field("iFixedCount", &CollisionMgr::iFixedCount)
+      .Property("PairCount", [](const CollisionMgr* m) { return static_cast<int>(m->mPairDict.size()); })
+      .Property("RegisteredGame", [](const CollisionMgr*) { return QuickCollision::instance().registeredGame; });
 }
 
 void CollisionMgr::Report(engine::GameObject* own, engine::GameObject* other, bool isTrigger) {

@@ -40,6 +40,9 @@ class QuickCollision {
   void Match(engine::GameObject* obj1, engine::GameObject* obj2, bool isTrigger);
   // Rule calls made through Match (tests and benchmarks read it).
   uint64_t matched = 0;
+  // Whose rules are in the table: 1 the rescue game's, 2 the run game's, 0
+  // none.
+  int registeredGame = 0;
 
  private:
   void CacheLayers();

@@ -1,6 +1,7 @@
 // Rendering: the window and context offscreen, the 2D batch, read-back.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
 #include <stb_image_write.h>
 
 #include <cstdlib>
@@ -1045,8 +1046,8 @@ struct OverlayProbe : Component {
   int calls = 0;
   void OnOverlay() override {
     ++calls;
-    overlay::Box({0, 0, 120, 60}, {1, 0, 1, 1});  // top-left corner of the window
-    overlay::Label({4, 70}, "dev 第1关", {1, 1, 0, 1}, 2);
+    overlay::Box({0, 0, 120, 60}, {1, 0, 1, 1});  // top-left corner of the play area, design pixels
+    overlay::Label({4, 70}, "dev 第1关", {1, 1, 0, 1}, 3);
   }
 };
 
@@ -1293,13 +1294,14 @@ TEST(Overlay, DrawsOverTheFrameOnlyInDeveloperMode) {
   EXPECT_TRUE(Near(r.ReadPixel(20, 790), {1, 0, 1})) << "the box at the top-left";
   EXPECT_TRUE(Near(r.ReadPixel(200, 400), {0, 0, 0}));
   r.SaveScreenshot(std::string(PASTIME_BINARY_DIR) + "/render_overlay.png");
-  // The label's glyphs: yellow pixels below the box, in the Chinese part too.
+  // The label's glyphs: yellow pixels below the box, in the Chinese part too
+  // (the 450-pixel window shows 0.625 pixels a design pixel).
   Image img = r.ReadPixels();
   int latin = 0, cjk = 0;
-  for (int y = 70; y < 110; ++y)
-    for (int x = 0; x < 240; ++x) {
+  for (int y = 42; y < 75; ++y)
+    for (int x = 0; x < 180; ++x) {
       Color c = img.At(x, y);
-      if (c.r > 0.5f && c.g > 0.5f && c.b < 0.3f) ++(x < 70 ? latin : cjk);
+      if (c.r > 0.5f && c.g > 0.5f && c.b < 0.3f) ++(x < 55 ? latin : cjk);
     }
   EXPECT_GT(latin, 20);
   EXPECT_GT(cjk, 40);
@@ -1307,6 +1309,77 @@ TEST(Overlay, DrawsOverTheFrameOnlyInDeveloperMode) {
   rt.Frame(1 / 60.f);
   EXPECT_TRUE(Near(r.ReadPixel(20, 790), {0, 0, 0}));
   Offscreen::window->AttachRenderer(nullptr);
+}
+
+// The overlay is laid out in design pixels over the play area, as the canvas
+// is: the same box lands on the same part of the game whatever the window.
+TEST(Overlay, DrawsInDesignPixelsOverThePlayAreaOfAnyWindow) {
+  ASSERT_TRUE(Offscreen::ok);
+  struct Case {
+    IVec2 window;
+    IVec2 frame;  // the play area's pixels (the frame target)
+  } cases[] = {
+      {{450, 800}, {450, 800}},    // a phone's shape: the whole window
+      {{900, 800}, {450, 800}},    // wider: pillars either side
+      {{450, 1200}, {450, 1050}},  // taller than 9:21: bands above and below
+      {{720, 1600}, {720, 1600}},  // a tall phone at the design width
+  };
+  Runtime rt;
+  Renderer r(rt, true);
+  Window& w = *Offscreen::window;
+  w.AttachRenderer(&r);
+  Overlay ov(rt, &w, &r);
+  ASSERT_TRUE(ov.available());
+  ov.devMode = true;
+  r.AddPass(0, [](const FrameInfo& f) { f.batch->Quad({0, 0, 2000, 2000}, {0, 0, 0, 1}); });
+  rt.CreateObject("p")->AddComponent<OverlayProbe>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.window.x) + "x" + std::to_string(c.window.y));
+    w.SetSize(c.window.x, c.window.y);
+    w.PumpEvents(rt);
+    rt.Frame(1 / 60.f);
+    Image img = r.ReadPixels();
+    ASSERT_EQ(img.width, c.frame.x);
+    ASSERT_EQ(img.height, c.frame.y);
+    // The 120 x 60 design box: k pixels a design pixel, from the area's top-left.
+    const float k = c.frame.x / 720.f;
+    const int top = c.frame.y - 1;  // ReadPixel counts rows from the bottom
+    EXPECT_TRUE(Near(r.ReadPixel(2, top - 2), {1, 0, 1})) << "the box's corner";
+    EXPECT_TRUE(Near(r.ReadPixel(int(118 * k), top - int(58 * k)), {1, 0, 1})) << "inside the box";
+    EXPECT_TRUE(Near(r.ReadPixel(int(124 * k) + 2, top - 2), {0, 0, 0})) << "right of the box";
+    EXPECT_TRUE(Near(r.ReadPixel(2, top - int(64 * k) - 2), {0, 0, 0})) << "below the box";
+    EXPECT_FLOAT_EQ(ImGui::GetIO().DisplaySize.x, 720.f);
+    EXPECT_NEAR(ImGui::GetIO().DisplaySize.y, c.frame.y / k, 1.f);
+  }
+  w.SetSize(450, 800);
+  w.PumpEvents(rt);
+  w.AttachRenderer(nullptr);
+}
+
+// The mouse reaches ImGui in the same design pixels: the play area's corners
+// are (0, 0) and (720, its design height) whatever bands or pillars surround it.
+TEST(Overlay, WindowPointsMapToDesignPixelsOfThePlayArea) {
+  struct Case {
+    Vec2 window;
+    Vec2 point;  // window units from the top-left
+    Vec2 design;
+  } cases[] = {
+      {{450, 800}, {0, 0}, {0, 0}},            // the whole window: 1.6 design pixels a unit
+      {{450, 800}, {450, 800}, {720, 1280}},
+      {{450, 800}, {225, 400}, {360, 640}},
+      {{900, 800}, {225, 0}, {0, 0}},          // pillars of 225 either side
+      {{900, 800}, {675, 800}, {720, 1280}},
+      {{900, 800}, {100, 10}, {-200, 16}},     // on the left pillar: outside the design
+      {{450, 1200}, {0, 75}, {0, 0}},          // bands of 75 above and below
+      {{450, 1200}, {450, 1125}, {720, 1680}},
+      {{720, 1600}, {360, 800}, {360, 800}},   // one unit a design pixel
+  };
+  for (const Case& c : cases) {
+    Rect area = PlayArea::Fit(c.window);
+    Vec2 d = overlay::WindowToDesign(c.point, area, c.window.y);
+    EXPECT_NEAR(d.x, c.design.x, 0.01f) << c.window.x << "x" << c.window.y << " at " << c.point.x << "," << c.point.y;
+    EXPECT_NEAR(d.y, c.design.y, 0.01f) << c.window.x << "x" << c.window.y << " at " << c.point.x << "," << c.point.y;
+  }
 }
 
 TEST(Overlay, StaysOffWithoutAContext) {

@@ -3,36 +3,19 @@
 // a one-swipe level, the scale rule, and the trail pool across a restart.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
-#include "common/game_data.h"
 #include "common/global_ps_data.h"
-#include "engine/anim/animator.h"
-#include "engine/assets/assets.h"
-#include "engine/assets/resources.h"
-#include "engine/audio/audio.h"
 #include "engine/log.h"
-#include "engine/physics/physics.h"
-#include "engine/render/renderer.h"
-#include "engine/store/settings_store.h"
 #include "engine/template.h"
-#include "engine/tween/tween.h"
-#include "engine/ui/ui_system.h"
 #include "housepaint/hp_game.h"
+#include "support/scene_world.h"
 
-namespace fs = std::filesystem;
 using namespace housepaint;
 
 namespace {
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 // A level template: one wall "wallA" (unless `walls` says otherwise) with
 // the given tile names under Emptys and the level text on the stage.
@@ -68,59 +51,31 @@ std::vector<std::string> RowTiles(int cols) {
   return t;
 }
 
-class HousePaintScene : public ::testing::Test {
+class HousePaintScene : public test_support::SceneTest {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("housepaint_scene_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    engine::SettingsStore::Open(dir_ / "data");
-    engine::Resources::SetRoot(PASTIME_RES_DIR);
-    engine::Log::ClearCapture();
-    world_ = std::make_unique<World>();
-    auto scene = engine::Template::Parse(ReadFile(fs::path(PASTIME_RES_DIR) / "scenes/HousePaintGame.json"),
-                                         "HousePaintGame.json", nullptr);
-    ASSERT_TRUE(scene && scene->Instantiate(world_->rt));
+    SceneTest::SetUp();
+    ASSERT_TRUE(OpenScene("HousePaintGame"));
     Run(1.5f);
     game_ = HousePaintGame::instance;
     ASSERT_TRUE(game_);
     ASSERT_TRUE(game_->GameStarted) << "level 1 starts";
   }
-  void TearDown() override {
-    world_.reset();
-    engine::SettingsStore::Close();
-    fs::remove_all(dir_);
-  }
-  void Run(float seconds) {
-    for (float t = 0; t < seconds; t += 1 / 60.f) world_->rt.Frame(1 / 60.f);
-  }
   // Replaces the running level by a template written here, as a level start would.
   HpStage* Play(const std::string& json) {
     game_->StartLevel(1, 0);
     Run(0.5f);
-    if (auto* l = game_->m_ObjLevel.get()) world_->rt.Destroy(l);
+    if (auto* l = game_->m_ObjLevel.get()) rt().Destroy(l);
     game_->GameStarted = false;
     auto t = engine::Template::Parse(json, "fixture", nullptr);
     EXPECT_TRUE(t);
     if (!t) return nullptr;
-    game_->m_ObjLevel.reset(t->Instantiate(world_->rt, &game_->transform()));
+    game_->m_ObjLevel.reset(t->Instantiate(rt(), &game_->transform()));
     game_->CheckGameStart();
     Run(1.0f);
     return game_->Stage();
   }
 
-  struct World {
-    ~World() { rt.Shutdown(); }
-    engine::Runtime rt;
-    engine::TweenSystem tweens{rt};
-    engine::AnimationSystem animation{rt};
-    engine::AudioSystem audio{rt, false};
-    engine::Assets assets{rt};
-    engine::PhysicsSystem physics{rt};
-    engine::Renderer renderer{rt, false};
-    engine::UiSystem ui{rt};
-  };
-  fs::path dir_;
-  std::unique_ptr<World> world_;
   HousePaintGame* game_ = nullptr;
 };
 
@@ -185,7 +140,7 @@ TEST_F(HousePaintScene, MapCoinNeverOnTheEntryAndPaysOnTheCompletingMove) {
   EXPECT_TRUE(game_->HasWin);
   EXPECT_FALSE(stage->m_ObjCoin) << "the coin is taken";
   EXPECT_EQ(common::GameData::Coin(), before + 25);
-  EXPECT_FALSE(world_->rt.FindFirst<common::HpCoin3dDialog>()) << "no dialog when the move wins";
+  EXPECT_FALSE(rt().FindFirst<common::HpCoin3dDialog>()) << "no dialog when the move wins";
 
   // Picked up before the last wall is done, it opens the coin dialog instead.
   stage = Play(Template(R"({"m_ValidCount":1,"m_Faces":[{"m_WallIdx":0,"m_RowCount":2,"m_ColumnCount":2,)"
@@ -195,7 +150,7 @@ TEST_F(HousePaintScene, MapCoinNeverOnTheEntryAndPaysOnTheCompletingMove) {
   const bool onTheWay = stage->m_CoinCell.rowIdx == 0;
   game_->m_HpInfoLayer->m_GameInput->m_Queue.push_back(MoveDir::Right);
   Run(0.5f);
-  EXPECT_EQ(static_cast<bool>(world_->rt.FindFirst<common::HpCoin3dDialog>()), onTheWay);
+  EXPECT_EQ(static_cast<bool>(rt().FindFirst<common::HpCoin3dDialog>()), onTheWay);
   gd->InnerMapCoinToggle = false;
 }
 
@@ -258,5 +213,5 @@ TEST_F(HousePaintScene, AStartCancelsThePendingEndShowAndJoinsALoadAlreadyRunnin
   EXPECT_TRUE(game_->GameStarted);
   ASSERT_TRUE(game_->m_ObjLevel);
   EXPECT_EQ(game_->m_ObjLevel->name, "Level_7");
-  EXPECT_EQ(world_->rt.FindAll<HpStage>().size(), 1u) << "one level object";
+  EXPECT_EQ(rt().FindAll<HpStage>().size(), 1u) << "one level object";
 }

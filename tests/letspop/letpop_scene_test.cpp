@@ -3,85 +3,27 @@
 // skin table. Level files are laid over the built-in ones from a scratch dir.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include "common/game_data.h"
-#include "engine/anim/animator.h"
-#include "engine/assets/assets.h"
 #include "engine/assets/resources.h"
-#include "engine/audio/audio.h"
 #include "engine/log.h"
-#include "engine/physics/physics.h"
-#include "engine/render/renderer.h"
-#include "engine/store/settings_store.h"
-#include "engine/template.h"
-#include "engine/tween/tween.h"
-#include "engine/ui/ui_system.h"
 #include "letspop/letpop_game.h"
+#include "support/scene_world.h"
 
-namespace fs = std::filesystem;
 using namespace letspop;
 
 namespace {
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-class LetPopScene : public ::testing::Test {
+// The scene's level files are laid over the built-in ones; each Open makes a
+// fresh world, as a new start of the scene would.
+class LetPopScene : public test_support::SceneTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("letpop_scene_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "overlay/letsPopLevels");
-    engine::SettingsStore::Open(dir_ / "data");
-    engine::Resources::SetRoot(PASTIME_RES_DIR);
-    engine::Resources::AddOverlay((dir_ / "overlay").string());
-    engine::Log::ClearCapture();
-  }
-  void TearDown() override {
-    rt_.reset();
-    engine::Resources::ClearOverlays();
-    engine::SettingsStore::Close();
-    fs::remove_all(dir_);
-  }
   // Real level n (1-based) read from the overlay instead of the built-in file.
-  void Level(int n, const std::string& text) {
-    std::ofstream(dir_ / "overlay/letsPopLevels" / ("level_" + std::to_string(n - 1))) << text;
-  }
+  void Level(int n, const std::string& text) { Overlay("letsPopLevels/level_" + std::to_string(n - 1), text); }
   LetPopGame* Open() {
-    rt_.reset();
-    rt_ = std::make_unique<World>();
-    auto scene = engine::Template::Parse(ReadFile(fs::path(PASTIME_RES_DIR) / "scenes/LetPopGame.json"),
-                                         "LetPopGame.json", nullptr);
-    EXPECT_TRUE(scene);
-    if (!scene || !scene->Instantiate(rt_->rt)) return nullptr;
+    NewWorld();
+    if (!OpenScene("LetPopGame")) return nullptr;
     Run(0.05f);
     return LetPopGame::instance;
   }
-  void Run(float seconds) {
-    for (float t = 0; t < seconds; t += 1 / 60.f) rt_->rt.Frame(1 / 60.f);
-  }
-
-  struct World {
-    // The scene goes first, while the systems its components call are alive.
-    ~World() { rt.Shutdown(); }
-    engine::Runtime rt;
-    engine::TweenSystem tweens{rt};
-    engine::AnimationSystem animation{rt};
-    engine::AudioSystem audio{rt, false};
-    engine::Assets assets{rt};
-    engine::PhysicsSystem physics{rt};
-    engine::Renderer renderer{rt, false};
-    engine::UiSystem ui{rt};
-  };
-  fs::path dir_;
-  std::unique_ptr<World> rt_;
 };
 
 struct BadLevel {

@@ -5,39 +5,22 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
-#include "common/dialog_mgr.h"
-#include "common/game_data.h"
 #include "common/global_ps_data.h"
-#include "engine/assets/assets.h"
-#include "engine/assets/resources.h"
 #include "engine/log.h"
-#include "engine/physics/physics.h"
-#include "engine/render/texture.h"
-#include "engine/runtime.h"
-#include "engine/store/settings_store.h"
-#include "engine/template.h"
-#include "engine/tween/tween.h"
 #include "engine/ui/text.h"
-#include "engine/ui/ui_system.h"
 #include "popcan/game.h"
+#include "support/scene_world.h"
 
 using namespace popcan;
 using common::MoveDir;
 
 namespace {
 
-constexpr float kStep = 1.f / 60;
-
-struct PopcanScene : ::testing::Test {
-  std::filesystem::path dir, overlay;
-  engine::Runtime rt;
-  engine::TweenSystem tweens{rt};
-  std::unique_ptr<engine::PhysicsSystem> physics;
-  std::unique_ptr<engine::Assets> assets;
-  std::unique_ptr<engine::UiSystem> ui;
+struct PopcanScene : test_support::SceneTest {
   PopcanGame* game = nullptr;
 
   // Level files to put over the shipped ones ("Level_0" → text). By default
@@ -49,51 +32,21 @@ struct PopcanScene : ::testing::Test {
   }
 
   void SetUp() override {
-    engine::Log::ClearCapture();
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    dir = std::filesystem::temp_directory_path() / ("pastime-popcan-" + std::to_string(::getpid()) + "-" + name);
-    std::filesystem::remove_all(dir);
-    overlay = dir / "res";
-    std::filesystem::create_directories(overlay / "popcanLevels");
-    for (auto& [file, text] : Levels()) std::ofstream(overlay / "popcanLevels" / file, std::ios::binary) << text;
-    engine::SettingsStore::Open((dir / "data").string());
-    engine::Resources::SetRoot(PASTIME_RES_DIR);
-    engine::Resources::AddOverlay(overlay.string());
-    engine::RenderAssets::SetRoot(PASTIME_RES_DIR);
-    engine::RenderAssets::RegisterResolvers();
-    rt.input.screenSize = {720, 1280};
-    physics = std::make_unique<engine::PhysicsSystem>(rt);
-    assets = std::make_unique<engine::Assets>(rt);
-    ui = std::make_unique<engine::UiSystem>(rt);
-    common::GameData::instance = nullptr;
-    common::DialogMgr::instance = nullptr;
-    auto text = engine::Resources::ReadText("scenes/PopcanGame.json");
-    ASSERT_TRUE(text);
-    std::string err;
-    auto scene = engine::Template::Parse(*text, "PopcanGame.json", &err);
-    ASSERT_TRUE(scene) << err;
-    std::vector<std::string> errors;
-    scene->Instantiate(rt, nullptr, &errors);
-    ASSERT_TRUE(errors.empty()) << errors.front();
+    SceneTest::SetUp();
+    for (auto& [file, text] : Levels()) Overlay("popcanLevels/" + file, text);
+    rt().input.screenSize = {720, 1280};
+    ASSERT_TRUE(OpenScene("PopcanGame"));
     game = PopcanGame::instance;
     ASSERT_TRUE(game);
   }
 
-  void TearDown() override {
-    rt.Shutdown();
-    common::GameData::instance = nullptr;
-    common::DialogMgr::instance = nullptr;
-    engine::Resources::ClearOverlays();
-    engine::SettingsStore::Close();
-    std::filesystem::remove_all(dir);
-  }
-
+  // Whole steps, the nearest count to that time.
   void Run(float seconds) {
     int n = std::max(1, static_cast<int>(std::lround(seconds / kStep)));
-    for (int i = 0; i < n; ++i) rt.Frame(kStep);
+    for (int i = 0; i < n; ++i) rt().Frame(kStep);
   }
   void Land() {
-    for (int i = 0; i < 120 && !game->GameStarted; ++i) rt.Frame(kStep);
+    for (int i = 0; i < 120 && !game->GameStarted; ++i) rt().Frame(kStep);
     ASSERT_TRUE(game->GameStarted);
   }
   Board& board() { return *game->m_MapLayer->m_Board; }
@@ -101,7 +54,7 @@ struct PopcanScene : ::testing::Test {
   // A move as the swipe reader takes it: queued, then taken in the next frame.
   void Swipe(MoveDir d) {
     game->m_InfoLayer->m_GameInput->m_Queue.push_back(d);
-    rt.Frame(kStep);
+    rt().Frame(kStep);
   }
   std::shared_ptr<engine::Texture> TextureOf(int r, int c) {
     auto it = board().m_BricksDict.find({r, c});
@@ -255,13 +208,13 @@ TEST_F(PopcanScene, CoinPickedAfterTheWinPaysAtOnce) {
 
 TEST_F(PopcanScene, CoinTakesOnlyTheCan) {
   Land();
-  engine::GameObject* coin = engine::InstantiateByKey(rt, "pf_PopcanCoin3d", &board().transform());
+  engine::GameObject* coin = engine::InstantiateByKey(rt(), "pf_PopcanCoin3d", &board().transform());
   ASSERT_TRUE(coin);
   engine::Ref<engine::GameObject> alive(coin);
   auto* c = coin->GetComponent<PopcanCoin3d>();
   int picked = 0;
   c->callback = [&picked] { ++picked; };
-  engine::GameObject* other = rt.CreateObject("Stone");
+  engine::GameObject* other = rt().CreateObject("Stone");
   c->Touch(other);
   EXPECT_EQ(picked, 0);
   EXPECT_TRUE(alive);
@@ -273,7 +226,7 @@ TEST_F(PopcanScene, CoinTakesOnlyTheCan) {
 
 TEST_F(PopcanScene, SimpleWinLayerPaysOnceAndStartsTheStoredLevel) {
   Land();
-  engine::GameObject* obj = rt.CreateObject("Win", &game->transform());
+  engine::GameObject* obj = rt().CreateObject("Win", &game->transform());
   auto* win = obj->AddComponent<WinLayer>();
   Run(0.1f);
   EXPECT_EQ(game->m_PopcanData->m_VirtualLevel, 2);

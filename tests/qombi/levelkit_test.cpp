@@ -6,12 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/assets/assets.h"
-#include "engine/assets/resources.h"
-#include "engine/physics/physics.h"
-#include "engine/render/texture.h"
-#include "engine/runtime.h"
 #include "levelkit/expand.h"
+#include "qombi/qombi_scene.h"
 #include "qombi/rescue/game.h"
 
 using namespace qombi::levelkit;
@@ -99,7 +95,10 @@ TEST(LevelKitDescription, FaultsAreNamedWithTheirPath) {
        "$.levels[0].motifs[2].params.drop", "the tier's top 25.5 is less than 5 below the tier above (30)"},
       {One(R"({"level": 1, "motifs": [{"kind": "ropes", "params": {"y": 20, "x": -4}}, {"kind": "shelf"},
             {"kind": "shelf"}]})"),
-       "$.levels[0].motifs[1].params.drop", "the tier's top 18 is less than 4 below the hero (20)"},
+       "$.levels[0].motifs[1].params.drop", "the tier's top 19 is less than 4 below the hero (20)"},
+      {One(R"({"level": 1, "motifs": [{"kind": "swing", "params": {"x": -5, "y": 24}}, {"kind": "shelf"},
+            {"kind": "pipe"}]})"),
+       "$.levels[0].motifs[1].params.drop", "the rig's pieces leave the first tier no room (its top 19 would be above 16.8)"},
       {One(R"({"level": 1, "motifs": [)" + kRig + R"(, {"kind": "saw"}, {"kind": "saw"}]})"),
        "$.levels[0].motifs[2]", "no floor has the 3 units of walk saw needs (left: 0.5)"},
   };
@@ -147,16 +146,7 @@ TEST(LevelKitDescription, TheTutorialLevelsKeepTheirRopesAndPlans) {
   EXPECT_EQ(levels[3].manifest["timeout"], 14);
 }
 
-struct LevelKitCheck : ::testing::Test {
-  engine::Runtime rt;
-  engine::PhysicsSystem physics{rt};
-  engine::Assets assets{rt};
-  void SetUp() override {
-    engine::Resources::SetRoot(PASTIME_RES_DIR);
-    engine::RenderAssets::SetRoot(PASTIME_RES_DIR);
-    engine::RenderAssets::RegisterResolvers();
-  }
-  void TearDown() override { rt.Shutdown(); }
+struct LevelKitCheck : QombiScene {
   // Expanded, the template passes the game's level check and every plan
   // rope is one of its root's ropes.
   void ExpectPlayable(const Expanded& e, const std::string& what) {

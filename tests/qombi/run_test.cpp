@@ -11,7 +11,11 @@
 #include "engine/physics/physics.h"
 #include "engine/render/texture.h"
 #include "engine/runtime.h"
+#include "engine/template.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/render/components.h"
 #include "qombi/app.h"
 #include "qombi/collision.h"
 #include "qombi/layers.h"
@@ -71,21 +75,36 @@ TEST(RunLevels, TheCycleRepeatsSixToForty) {
 }
 
 TEST(RunRunner, TheModelFacesPlusXWhileRunning) {
-  // Skins face the camera (local -z) at identity; the runner's template
-  // turns the pivot they hang from.
+  // Skins face the camera (local -z) at identity; the model pivot they hang
+  // from, shared by the runner and the run home's fake runner, is turned.
   engine::Resources::SetRoot(PASTIME_RES_DIR);
-  auto text = engine::Resources::ReadText("templates/pf_RunRole.json");
-  ASSERT_TRUE(text);
-  auto j = nlohmann::json::parse(*text);
-  nlohmann::json pivot;
-  for (auto& c : j["children"])
-    if (c["name"] == "Pivot") pivot = c;
-  ASSERT_TRUE(pivot.is_object());
-  auto e = pivot["rotation"];
-  Vec3 forward = engine::Euler(e[0].get<float>(), e[1].get<float>(), e[2].get<float>()) * Vec3{0, 0, -1};
-  EXPECT_NEAR(forward.x, 1, 1e-5f);
-  EXPECT_NEAR(forward.y, 0, 1e-5f);
-  EXPECT_NEAR(forward.z, 0, 1e-5f);
+  {
+    auto text = engine::Resources::ReadText("templates/pf_RunRoleModel.json");
+    ASSERT_TRUE(text);
+    auto e = nlohmann::json::parse(*text)["rotation"];
+    Vec3 forward = engine::Euler(e[0].get<float>(), e[1].get<float>(), e[2].get<float>()) * Vec3{0, 0, -1};
+    EXPECT_NEAR(forward.x, 1, 1e-5f);
+    EXPECT_NEAR(forward.y, 0, 1e-5f);
+    EXPECT_NEAR(forward.z, 0, 1e-5f);
+  }
+  // Both use that pivot.
+  for (auto [file, path] : {std::pair{"templates/pf_RunRole.json", "Pivot"},
+                            std::pair{"templates/pf_RunGameHome.json", "FakeRole/Stage/Pivot"}}) {
+    auto text = engine::Resources::ReadText(file);
+    ASSERT_TRUE(text) << file;
+    nlohmann::json node = nlohmann::json::parse(*text);
+    std::string rest = path;
+    while (!rest.empty()) {
+      std::string name = rest.substr(0, rest.find('/'));
+      rest = rest.find('/') == std::string::npos ? "" : rest.substr(rest.find('/') + 1);
+      nlohmann::json next;
+      for (auto& c : node["children"])
+        if (c["name"] == name) next = c;
+      ASSERT_TRUE(next.is_object()) << file << ": " << path;
+      node = next;
+    }
+    EXPECT_EQ(node.value("template", ""), "pf_RunRoleModel") << file;
+  }
 }
 
 namespace {
@@ -105,21 +124,40 @@ struct RunScene : ::testing::Test {
     PhySetting::ResetLayers([] {});
   }
   void TearDown() override { rt.Shutdown(); }
-  // The app with the shot templates of its real table.
-  QOMBIRes* AppWithShots() {
+  static engine::AssetRef<engine::Template> Resolve(const char* key) {
+    std::string err;
+    engine::AssetRef<engine::Template> r;
+    r.key = key;
+    r.asset = std::static_pointer_cast<engine::Template>(engine::AssetResolvers::Resolve("template", key, err));
+    return r;
+  }
+  QOMBIApp* App() {
     GameObject* root = rt.CreateObject("QOMBIApp");
     auto* res = root->AddComponent<QOMBIRes>();
-    root->AddComponent<QOMBIApp>()->m_QOMBIRes = res;
-    auto resolve = [](const char* key) {
-      std::string err;
-      engine::AssetRef<engine::Template> r;
-      r.key = key;
-      r.asset = std::static_pointer_cast<engine::Template>(engine::AssetResolvers::Resolve("template", key, err));
-      return r;
-    };
-    res->pf_CannoBullet = resolve("pf_qombiCannoBullet");
-    res->pf_bullet_1 = resolve("pf_qombiBullet1");
+    auto* app = root->AddComponent<QOMBIApp>();
+    app->m_QOMBIRes = res;
+    return app;
+  }
+  // The app with the shot templates of its real table.
+  QOMBIRes* AppWithShots() {
+    QOMBIRes* res = App()->m_QOMBIRes;
+    res->pf_CannoBullet = Resolve("pf_qombiCannoBullet");
+    res->pf_bullet_1 = Resolve("pf_qombiBullet1");
     return res;
+  }
+  GameObject* Ui(const char* name, GameObject* parent, engine::Vec2 size, engine::Vec2 pos = {0, 0}) {
+    GameObject* o = rt.CreateObject(name, &parent->transform());
+    auto& t = o->transform();
+    t.isRect = true;
+    t.sizeDelta = size;
+    t.anchoredPosition = pos;
+    return o;
+  }
+  GameObject* Canvas() {
+    rt.input.screenSize = {720, 1280};
+    GameObject* c = rt.CreateObject("Canvas");
+    c->AddComponent<engine::Canvas>()->screenOverride = engine::Vec2{720, 1280};
+    return c;
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) rt.Frame(engine::Time::kFixedStep);
@@ -333,4 +371,137 @@ TEST_F(RunScene, ACannonBallThatMeetsTheRunnerKillsIt) {
   EXPECT_TRUE(role->Died());
   EXPECT_TRUE(engine::Log::Contains("玩家挂了................"));
   EXPECT_TRUE(rt.FindAll<CannoBullet>().empty()) << "the ball goes at the runner";
+}
+
+TEST_F(RunScene, StoppedTexturesStayWhileTheDecorationsDrift) {
+  QOMBIRes* res = App()->m_QOMBIRes;
+  res->pf_DecoLst = {Resolve("pf_RunDecoCloud"), Resolve("pf_RunDecoBird")};
+  GameObject* bg = Ui("Bg", Canvas(), {720, 1280});
+  auto* layer = bg->AddComponent<BgLayer>();
+  std::vector<MovableBg*> images;
+  for (float speed : {0.01f, 0.002f}) {
+    GameObject* o = Ui("Image", bg, {720, 400});
+    o->AddComponent<engine::UiImage>();
+    images.push_back(o->AddComponent<MovableBg>());
+    images.back()->m_Speed = speed;
+  }
+  layer->m_tDecoLayer = &Ui("Deco", bg, {600, 200})->transform();
+  Frames(10);  // 0.02 s, then one decoration a frame
+  ASSERT_EQ(layer->m_DecoLst.size(), 5u);
+  EXPECT_FLOAT_EQ(layer->m_MaxWidth, 600);
+  for (auto* d : layer->m_DecoLst) {
+    EXPECT_GE(d->anchoredPosition.x, 0);
+    EXPECT_LE(d->anchoredPosition.x, 600);
+    EXPECT_GE(d->anchoredPosition.y, 0);
+    EXPECT_LT(d->anchoredPosition.y, 200);
+  }
+  EXPECT_FALSE(layer->Moving()) << "nothing scrolls before a level is in place";
+  layer->StartMove();
+  Frames(5);
+  EXPECT_TRUE(layer->Moving());
+  EXPECT_NEAR(images[0]->m_Offset.x, 0.05f, 1e-5f);
+  EXPECT_NEAR(images[1]->m_Offset.x, 0.01f, 1e-5f);
+  // The runner dies: the textures stop, the clouds and birds drift on.
+  layer->StopMove();
+  std::vector<float> offsets, xs;
+  for (auto* m : images) offsets.push_back(m->m_Offset.x);
+  for (auto* d : layer->m_DecoLst) xs.push_back(d->anchoredPosition.x);
+  Frames(30);
+  EXPECT_FALSE(layer->Moving());
+  for (size_t i = 0; i < images.size(); ++i) EXPECT_FLOAT_EQ(images[i]->m_Offset.x, offsets[i]);
+  for (size_t i = 0; i < xs.size(); ++i) {
+    float x = layer->m_DecoLst[i]->anchoredPosition.x;
+    if (xs[i] >= 30)
+      EXPECT_FLOAT_EQ(x, xs[i] - 30) << "one unit left a frame";
+    else
+      EXPECT_GT(x, xs[i]) << "past the left edge it comes back at the right";
+  }
+}
+
+TEST_F(RunScene, DecorationsWithoutTemplatesOrRoomAreLoggedAndSkipped) {
+  struct Case {
+    const char* what;
+    bool templates, layer;
+    engine::Vec2 size;
+    const char* log;
+  } cases[] = {
+      {"empty pf_DecoLst", false, true, {600, 200}, "pf_DecoLst is empty"},
+      {"zero width", true, true, {0, 200}, "the decoration layer has no size"},
+      {"zero height", true, true, {600, 0}, "the decoration layer has no size"},
+      {"no layer", true, false, {0, 0}, "no decoration layer"},
+  };
+  QOMBIRes* res = App()->m_QOMBIRes;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::Log::ClearCapture();
+    res->pf_DecoLst.clear();
+    if (c.templates) res->pf_DecoLst.push_back(Resolve("pf_RunDecoCloud"));
+    GameObject* canvas = Canvas();
+    GameObject* bg = Ui("Bg", canvas, {720, 1280});
+    auto* layer = bg->AddComponent<BgLayer>();
+    if (c.layer) layer->m_tDecoLayer = &Ui("Deco", bg, c.size)->transform();
+    Frames(10);
+    EXPECT_TRUE(engine::Log::Contains(c.log));
+    EXPECT_TRUE(layer->m_DecoLst.empty());
+    EXPECT_FLOAT_EQ(layer->m_MaxWidth, 0);
+    layer->StartMove();
+    layer->StopMove();
+    Frames(2);
+    rt.Destroy(canvas);
+    Frames(1);
+  }
+}
+
+TEST(RunHome, TheFakeRunnersCameraDrawsIntoItsRectangle) {
+  struct Case {
+    engine::Rect rect;
+    engine::Vec2 screen;
+    engine::Vec4 viewport;
+  } cases[] = {
+      {{250, 775, 220, 240}, {720, 1280}, {250 / 720.f, 775 / 1280.f, 220 / 720.f, 240 / 1280.f}},
+      {{0, 0, 720, 1280}, {720, 1280}, {0, 0, 1, 1}},
+      {{10, 10, 20, 20}, {0, 0}, {0, 0, 1, 1}},  // no screen yet: the whole of it
+  };
+  for (const auto& c : cases) {
+    engine::Vec4 v = FakeRole::Viewport(c.rect, c.screen);
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(v[i], c.viewport[i]) << i;
+  }
+}
+
+TEST_F(RunScene, TheFakeRunnerWearsTheChosenSkinRunning) {
+  engine::AnimationSystem anims{rt};
+  QOMBIApp* app = App();
+  auto* data = app->gameObject()->AddComponent<QOMBIData>();
+  app->m_QOMBIData = data;
+  for (const char* k : {"pf_qombiHero0", "pf_qombiHero1", "pf_qombiHero2"})
+    app->m_QOMBIRes->m_PlayerSkinLst.push_back(Resolve(k));
+  // Skins past the list wrap round, as the runner's do.
+  data->PlayerSkinIdx = 4;
+  GameObject* fake = Ui("FakeRole", Canvas(), {220, 240}, {0, 255});
+  GameObject* pivot = engine::InstantiateByKey(rt, "pf_RunRoleModel", nullptr);
+  ASSERT_TRUE(pivot);
+  GameObject* cam = rt.CreateObject("Camera");
+  auto* f = fake->AddComponent<FakeRole>();
+  f->m_tSkinParent = &pivot->transform();
+  f->m_ModelCamera = cam->AddComponent<engine::Camera>();
+  Frames(3);
+  ASSERT_TRUE(f->mPlayerSkinModel);
+  EXPECT_EQ(f->mPlayerSkinModel->m_SkinIdx, 1);
+  EXPECT_EQ(f->mPlayerSkinModel->transform().parent(), &pivot->transform());
+  ASSERT_TRUE(f->m_Animator);
+  EXPECT_TRUE(f->m_Animator->IsState("Base Layer.跑"));
+  EXPECT_TRUE(f->m_Animator->enabled());
+  // The model's parts are driven: an arm leaves its rest pose.
+  engine::Transform* arm = pivot->transform().Find("Model/ArmL");
+  ASSERT_TRUE(arm);
+  engine::Quat rest = arm->localRotation();
+  Frames(10);
+  EXPECT_GT(1 - std::abs(glm::dot(rest, arm->localRotation())), 1e-6f);
+  // The camera's viewport is the rectangle: 220 x 240 centred 255 above the
+  // middle of a 720 x 1280 screen.
+  engine::Vec4 v = f->m_ModelCamera->rect;
+  EXPECT_NEAR(v[0] * 720, 250, 0.5f);
+  EXPECT_NEAR(v[1] * 1280, 640 + 255 - 120, 0.5f);
+  EXPECT_NEAR(v[2] * 720, 220, 0.5f);
+  EXPECT_NEAR(v[3] * 1280, 240, 0.5f);
 }

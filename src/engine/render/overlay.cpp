@@ -1,6 +1,8 @@
 #include "engine/render/overlay.h"
 
 #include <SDL2/SDL.h>
+#include <algorithm>
+#include <cfloat>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <fontconfig/fontconfig.h>
@@ -75,11 +77,16 @@ Overlay::Overlay(Runtime& rt, Window* window, Renderer* renderer)
       ImGui_ImplSDL2_ProcessEvent(&e);
     }
   };
-  pass_ = renderer->AddPass(kPassOrder, [this](const FrameInfo&) {
+  pass_ = renderer->AddPass(kPassOrder, [this](const FrameInfo& f) {
     if (!hasDrawData_) return;
     hasDrawData_ = false;
     ImGui::SetCurrentContext(static_cast<ImGuiContext*>(context_));
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    // The frame target is the play area: design pixels onto its pixels.
+    ImDrawData* dd = ImGui::GetDrawData();
+    dd->DisplayPos = ImVec2(0, 0);
+    dd->DisplaySize = ImVec2(designSize_.x, designSize_.y);
+    dd->FramebufferScale = ImVec2(f.width / designSize_.x, f.height / designSize_.y);
+    ImGui_ImplOpenGL3_RenderDrawData(dd);
   });
 }
 
@@ -118,6 +125,19 @@ bool Overlay::BeginOverlay() {
   }
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
+  // The backend speaks of the whole window; the overlay lives in the play
+  // area's design pixels, as the canvas does.
+  ImGuiIO& io = ImGui::GetIO();
+  const Vec2 window{io.DisplaySize.x, io.DisplaySize.y};
+  Rect area = window_->playArea();
+  if (area.w <= 0 || area.h <= 0) area = {0, 0, window.x, window.y};
+  const float scale = area.w > 0 ? area.w / kDesignWidth : 1.f;
+  designSize_ = {kDesignWidth, std::max(1.f, area.h / scale)};
+  io.DisplaySize = ImVec2(designSize_.x, designSize_.y);
+  if (io.MousePos.x > -FLT_MAX / 2 && io.MousePos.y > -FLT_MAX / 2) {
+    const Vec2 m = overlay::WindowToDesign({io.MousePos.x, io.MousePos.y}, area, window.y);
+    io.MousePos = ImVec2(m.x, m.y);
+  }
   // Scripted runs step a fixed clock; the overlay's animations follow it.
   float dt = rt_.time.unscaledDeltaTime;
   ImGui::GetIO().DeltaTime = dt > 0 ? dt : 1.f / 60;
@@ -137,6 +157,12 @@ void Overlay::EndOverlay() {
 }
 
 namespace overlay {
+
+Vec2 WindowToDesign(Vec2 point, const Rect& playArea, float windowHeight) {
+  const float scale = playArea.w > 0 ? playArea.w / Overlay::kDesignWidth : 1.f;
+  const float top = windowHeight - (playArea.y + playArea.h);  // the area's top edge, y down
+  return {(point.x - playArea.x) / scale, (point.y - top) / scale};
+}
 
 void Label(Vec2 p, const std::string& text, Color color, float scale) {
   if (!g_overlayFrame) return;

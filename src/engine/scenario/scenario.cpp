@@ -398,6 +398,18 @@ bool ScenarioRunner::Expect(const ScenarioCommand& c, std::string& err) {
     err = "no log line contains \"" + a[1] + "\"";
     return false;
   }
+  if (a[0] == "log" && a.size() == 3) {
+    // expect log "substring" N: exactly N lines contain it.
+    int want = 0;
+    if (!ParseInt(a[2], want)) {
+      err = "expected a count of lines, found \"" + a[2] + "\"";
+      return false;
+    }
+    size_t n = Log::CountContaining(a[1]);
+    if (n == static_cast<size_t>(want)) return true;
+    err = std::to_string(n) + " log lines contain \"" + a[1] + "\"";
+    return false;
+  }
   if (a[0] == "store" && a.size() == 3) {
     if (!hooks_.storeGet) {
       err = "no stored settings in this run";

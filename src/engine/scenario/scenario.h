@@ -20,6 +20,7 @@
 //   expect buttons inside           every live button, toggle and tile lies in the play area
 //   expect FIELD VALUE              a reflected field, e.g. Type.field true
 //   expect scene NAME | expect store KEY VALUE | expect log "substring"
+//   expect log "substring" N        exactly N log lines kept contain it
 //   print FIELD | print store KEY | screenshot FILE.png | dump FILE.json
 //   kill                            the process ends at once, as a killed app:
 //                                   no pause, no shutdown, no store flush

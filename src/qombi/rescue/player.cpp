@@ -299,20 +299,31 @@ ENGINE_REGISTER(PlayerV2, "qombi::PlayerV2") {
 PlayerV2::PlayerV2() = default;
 PlayerV2::~PlayerV2() = default;
 
-void PlayerV2::InstallSkin() {
+PlayerSkinModel* PutOnChosenSkin(engine::Runtime& rt, Transform* parent) {
   QOMBIRes* res = QOMBIApp::Res();
   QOMBIData* data = QOMBIApp::Data();
-  int idx = data ? data->PlayerSkinIdx : 0;
-  if (!res || res->m_PlayerSkinLst.empty()) return;
+  if (!res || res->m_PlayerSkinLst.empty()) {
+    MyLog::Info("qombi: no hero skins to put on");
+    return nullptr;
+  }
   int n = static_cast<int>(res->m_PlayerSkinLst.size());
-  idx = ((idx % n) + n) % n;
-  Transform* parent = m_tSkinParent ? m_tSkinParent : &transform();
-  GameObject* o = SpawnContent(*runtime(), &res->m_PlayerSkinLst[static_cast<size_t>(idx)], "pf_qombiHero0", parent);
-  if (!o) return;
+  int idx = data ? ((data->PlayerSkinIdx % n) + n) % n : 0;
+  GameObject* o = SpawnContent(rt, &res->m_PlayerSkinLst[static_cast<size_t>(idx)], "pf_qombiHero0", parent);
+  if (!o) return nullptr;
+  o->transform().SetLocalPosition({0, 0, 0});
+  o->transform().SetLocalRotation(engine::Quat{1, 0, 0, 0});
   auto* skin = o->GetComponent<PlayerSkinModel>();
   if (!skin) skin = o->AddComponent<PlayerSkinModel>();
   skin->m_SkinIdx = idx;
   skin->InitDiedAnim();
+  if (skin->m_objLeftPs) skin->m_objLeftPs->SetActive(false);
+  if (skin->m_objRightPs) skin->m_objRightPs->SetActive(false);
+  return skin;
+}
+
+void PlayerV2::InstallSkin() {
+  PlayerSkinModel* skin = PutOnChosenSkin(*runtime(), m_tSkinParent ? m_tSkinParent : &transform());
+  if (!skin) return;
   mPlayerSkinModel.reset(skin);
   if (!mPlayerAnimCtrl) mPlayerAnimCtrl = GetComponent<PlayerAnimations>();
   // The hero's animator drives the skin's parts by name: it starts once
@@ -331,10 +342,6 @@ void PlayerV2::Start() {
   mRigidbody = GetComponent<engine::Rigidbody>();
   mCollider = GetComponent<engine::CapsuleCollider>();
   if (!mPlayerAnimCtrl) mPlayerAnimCtrl = GetComponent<PlayerAnimations>();
-  if (mPlayerSkinModel) {
-    if (mPlayerSkinModel->m_objLeftPs) mPlayerSkinModel->m_objLeftPs->SetActive(false);
-    if (mPlayerSkinModel->m_objRightPs) mPlayerSkinModel->m_objRightPs->SetActive(false);
-  }
   if (m_tHelpMe) m_tHelpMe->gameObject()->SetActive(false);
   if (GameV2::instance && GameV2::instance->AutoStart) PlayHelpMeAnim();
   if (mRunAudioSource && !mRunAudioSource->clip) {

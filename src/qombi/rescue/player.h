@@ -74,6 +74,13 @@ class PlayerSkinModel : public engine::Component {
   void Play(engine::GameObject* obj);
 };
 
+// Puts on the hero skin the player chose (`QOMBIData.PlayerSkinIdx` modulo
+// the skins there are) under `parent`, at its origin with identity rotation,
+// its died animation ready and both effect objects hidden. The animator that
+// drives the skin's parts by name is the caller's to rebind. nullptr (logged)
+// when there is no skin to put on.
+PlayerSkinModel* PutOnChosenSkin(engine::Runtime& rt, engine::Transform* parent);
+
 // Moves a transform along a quadratic curve in a given time.
 class PlayerSpring : public engine::Component {
   ENGINE_TYPE(PlayerSpring)

@@ -12,6 +12,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "qombi/app.h"
+#include "qombi/rescue/player.h"
 
 namespace qombi::run {
 
@@ -128,11 +129,43 @@ void FakeBgLayer::Start() {
   for (auto* m : gameObject()->GetComponentsInChildren<MovableBg>(true)) m->SetRunning(true);
 }
 
-ENGINE_REGISTER(FakeRole, "qombi::run::FakeRole") {}
+ENGINE_REGISTER(FakeRole, "qombi::run::FakeRole") {
+  t.Field("m_tSkinParent", &FakeRole::m_tSkinParent)
+      .Field("m_ModelCamera", &FakeRole::m_ModelCamera)
+      .Property("SkinName", [](const FakeRole* f) {
+        return f->mPlayerSkinModel ? f->mPlayerSkinModel->gameObject()->name : std::string();
+      })
+      .Property("SkinIdx", [](const FakeRole* f) { return f->mPlayerSkinModel ? f->mPlayerSkinModel->m_SkinIdx : -1; })
+      .Property("AnimState", [](const FakeRole* f) { return f->m_Animator ? f->m_Animator->currentStateName() : std::string(); });
+}
 
 void FakeRole::Start() {
-  auto* a = gameObject()->GetComponentInChildren<engine::Animator>();
-  if (a && a->HasState("Base Layer.跑")) a->Play("Base Layer.跑");
+  Transform* parent = m_tSkinParent ? m_tSkinParent : &transform();
+  mPlayerSkinModel.reset(rescue::PutOnChosenSkin(*runtime(), parent));
+  // Its own animator: on the pivot, else beneath this object.
+  m_Animator = parent->gameObject()->GetComponent<engine::Animator>();
+  if (!m_Animator) m_Animator = gameObject()->GetComponentInChildren<engine::Animator>(true);
+  if (!m_Animator) {
+    MyLog::Warn("FakeRole: no animator; the model stands");
+    return;
+  }
+  // The animator drives the skin's parts by name: it starts once they exist.
+  m_Animator->Rebind();
+  m_Animator->SetEnabled(true);
+  if (m_Animator->HasState("Base Layer.跑")) m_Animator->Play("Base Layer.跑");
+  LateUpdate();
+}
+
+engine::Vec4 FakeRole::Viewport(const engine::Rect& rect, engine::Vec2 screen) {
+  if (screen.x <= 0 || screen.y <= 0) return {0, 0, 1, 1};
+  return {rect.x / screen.x, rect.y / screen.y, rect.w / screen.x, rect.h / screen.y};
+}
+
+void FakeRole::LateUpdate() {
+  if (!m_ModelCamera) return;
+  auto r = engine::ui::ScreenRect(gameObject());
+  if (!r) return;
+  m_ModelCamera->rect = Viewport(*r, m_ModelCamera->screenSize());
 }
 
 ENGINE_REGISTER(MyDyBg, "qombi::run::MyDyBg") {

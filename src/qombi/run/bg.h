@@ -15,7 +15,12 @@ namespace engine {
 class UiImage;
 class MeshRenderer;
 class Animator;
+class Camera;
 }  // namespace engine
+
+namespace qombi::rescue {
+class PlayerSkinModel;
+}  // namespace qombi::rescue
 
 namespace qombi::run {
 
@@ -64,10 +69,24 @@ class FakeBgLayer : public engine::Component {
   void Start() override;
 };
 
+// The run home's runner: the chosen hero skin running in place. The model
+// stands on a small stage of its own, away from the level, whose camera
+// draws it into this object's rectangle on the screen.
 class FakeRole : public engine::Component {
   ENGINE_TYPE(FakeRole)
  public:
+  // The pivot the skin hangs from (the runner's model pivot with its
+  // animator); the skin goes under this object when there is none.
+  engine::Transform* m_tSkinParent = nullptr;
+  // Draws the stage; its viewport follows this object's rectangle.
+  engine::Camera* m_ModelCamera = nullptr;
+  engine::Ref<rescue::PlayerSkinModel> mPlayerSkinModel;
+  engine::Animator* m_Animator = nullptr;
   void Start() override;
+  void LateUpdate() override;
+  // The viewport (fractions of the screen) that shows `rect` (window
+  // pixels) on a screen of `screen`.
+  static engine::Vec4 Viewport(const engine::Rect& rect, engine::Vec2 screen);
 };
 
 class MyDyBg : public engine::Component {

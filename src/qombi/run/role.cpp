@@ -154,28 +154,9 @@ void Role::PlayAnim(const char* state) {
 }
 
 void Role::Start() {
-  // The skin, turned so that the model faces +x (skins face the camera at
-  // identity).
-  QOMBIRes* res = QOMBIApp::Res();
-  QOMBIData* data = QOMBIApp::Data();
-  if (res && !res->m_PlayerSkinLst.empty()) {
-    int n = static_cast<int>(res->m_PlayerSkinLst.size());
-    int idx = data ? ((data->PlayerSkinIdx % n) + n) % n : 0;
-    Transform* parent = m_tSkinParent ? m_tSkinParent : &transform();
-    std::vector<std::string> errors;
-    auto& ref = res->m_PlayerSkinLst[static_cast<size_t>(idx)];
-    GameObject* o = ref ? ref->Instantiate(*runtime(), parent, &errors) : nullptr;
-    if (o) {
-      o->transform().SetLocalPosition({0, 0, 0});
-      o->transform().SetLocalRotation(engine::Quat{1, 0, 0, 0});
-      auto* skin = o->GetComponent<rescue::PlayerSkinModel>();
-      if (!skin) skin = o->AddComponent<rescue::PlayerSkinModel>();
-      skin->InitDiedAnim();
-      mPlayerSkinModel.reset(skin);
-    } else {
-      MyLog::Error("Role: the skin " + std::to_string(idx) + " does not instantiate");
-    }
-  }
+  // The skin hangs from a pivot turned so that the model faces +x (skins
+  // face the camera at identity).
+  mPlayerSkinModel.reset(rescue::PutOnChosenSkin(*runtime(), m_tSkinParent ? m_tSkinParent : &transform()));
   if (!m_Animator) m_Animator = gameObject()->GetComponentInChildren<engine::Animator>();
   if (m_Animator) {
     m_Animator->Rebind();
@@ -197,10 +178,6 @@ void Role::Start() {
   m_DeadZoneLayer = PhySetting::GetLayer(LayerNames::DeadZone);
   m_MiddleLayer = PhySetting::GetLayer(LayerNames::Middle);
   m_AnimalLayer = PhySetting::GetLayer(LayerNames::Animal);
-  if (mPlayerSkinModel) {
-    if (mPlayerSkinModel->m_objLeftPs) mPlayerSkinModel->m_objLeftPs->SetActive(false);
-    if (mPlayerSkinModel->m_objRightPs) mPlayerSkinModel->m_objRightPs->SetActive(false);
-  }
   // The lowest ground top of the level: a runner far below it has fallen out.
   m_LowestGround = std::numeric_limits<float>::max();
   if (game && game->m_RunStage) {

@@ -227,8 +227,13 @@ Expanded ExpandLevel(const json& lv, const std::string& at) {
     Tier& t = floors[i];
     t.index = static_cast<int>(i);
     // Cut short where the floors still to come would not fit below.
-    double lowest = kFloorTop + (kTierGap - 1) + kTierGap * static_cast<double>(tiers.size() - 1 - i);
-    t.top = R(std::max(above - u.params["drop"], lowest));
+    double lowest = kFloorTop + kTierGap * static_cast<double>(tiers.size() - i);
+    double high = above - u.params["drop"];
+    if (i == 0) high = std::min(high, b.firstTierTop());
+    t.top = R(std::max(high, lowest));
+    if (i == 0 && t.top > b.firstTierTop() + 1e-9)
+      Fail(u.at + ".params.drop", "the rig's pieces leave the first tier no room (its top " + Num(t.top) +
+                                      " would be above " + Num(b.firstTierTop()) + ")");
     double gap = i == 0 ? kHeroAboveTier : kTierGap;
     if (above - t.top < gap - 1e-9)
       Fail(u.at + ".params.drop", "the tier's top " + Num(t.top) + " is less than " + Num(gap) + " below " +
@@ -236,8 +241,8 @@ Expanded ExpandLevel(const json& lv, const std::string& at) {
     double next = kFloorTop;
     if (i + 1 < tiers.size())
       next = R(std::max(t.top - tiers[i + 1].params["drop"],
-                        kFloorTop + (kTierGap - 1) + kTierGap * static_cast<double>(tiers.size() - 2 - i)));
-    if (t.top - kFloorTop < kTierGap - 1)
+                        kFloorTop + kTierGap * static_cast<double>(tiers.size() - 1 - i)));
+    if (t.top - kFloorTop < kTierGap - 1e-9)
       Fail(u.at + ".params.drop", "the tier comes down to y " + Num(t.top) + ", no room above the room floor");
     t.land = land;
     t.ceiling = ceiling;
@@ -246,6 +251,7 @@ Expanded ExpandLevel(const json& lv, const std::string& at) {
     p.belowTop = next;
     p.lastTier = i + 1 == tiers.size();
     Run(u, b, p);
+    b.ExtendTimeout(3);  // the walk on it
     land = t.dropSet ? t.drop : t.leave;
     above = t.top;
     ceiling = t.top - kTierThick;

@@ -31,7 +31,7 @@ constexpr int kMaxLevel = 260;
 constexpr int kMaxTiers = 2;         // floors between the hero and the room floor
 constexpr int kMaxHazards = 4;
 constexpr double kHeroAboveTier = 4;  // the hero's tie point at least this above the first floor
-constexpr double kTierGap = 5;        // between two floors' tops
+constexpr double kTierGap = 5;        // between two floors' tops (he walks upright under a tier)
 constexpr double kLandClear = 2.5;    // no hazard this close to where the hero lands
 constexpr double kLeaveClear = 1.0;   // nor this close to where he leaves
 

@@ -208,7 +208,10 @@ int Builder::ClearNode(const std::string& rope, double* clearance) const {
   // every other rope; failing that, the clearest one.
   int mid = r.nodes / 2, pick = -1, best = mid;
   double bestClear = -1;
-  for (int i = 0; i < r.nodes; ++i) {
+  // Not the node at either end while there are others: a cut there
+  // leaves nothing to swing free or drops the whole chain with the target.
+  int lo = r.nodes >= 4 ? 1 : 0, hi = r.nodes >= 4 ? r.nodes - 2 : r.nodes - 1;
+  for (int i = lo; i <= hi; ++i) {
     double c = Clearance(rope, i);
     if (c >= kDragReach + 0.3 && (pick < 0 || std::abs(i - mid) < std::abs(pick - mid))) pick = i;
     if (c > bestClear + 1e-9) {

@@ -3,6 +3,7 @@
 // anchors, ropes, grounds, kit props by template key) and the Builder a
 // motif adds them through. Nothing here knows the engine: it writes the
 // template documents the game loads.
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -152,6 +153,9 @@ class Builder {
   // The hero (pf_qombiHero, "Hero") at (x, y); his tie point is there too.
   void PlaceHero(double x, double y);
   bool HasHero() const { return heroSet_; }
+  // The highest top the first tier may have (a rig's pieces beside him).
+  void LimitFirstTier(double top) { firstTierTop_ = std::min(firstTierTop_, top); }
+  double firstTierTop() const { return firstTierTop_; }
   // Where he comes down on the first floor (his x unless a rig says).
   void SetLanding(double x) { landing_ = x; landingSet_ = true; }
   double landing() const { return landingSet_ ? landing_ : heroX_; }
@@ -227,6 +231,7 @@ class Builder {
   bool heroSet_ = false;
   double heroX_ = 0, heroY_ = 0;
   double landing_ = 0;
+  double firstTierTop_ = kFrameTop;
   bool landingSet_ = false;
   double timeout_ = 12;
   int hazards_ = 0;

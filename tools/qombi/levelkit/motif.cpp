@@ -39,7 +39,9 @@ std::map<std::string, double> Draw(const std::string& kind, Rng& rng) {
   const MotifDef* def = Registry::Get().Find(kind);
   if (!def) return out;
   for (const ParamDef& p : def->params) {
-    if (p.integer)
+    if (!p.drawn)
+      out[p.name] = p.def;
+    else if (p.integer)
       out[p.name] = static_cast<double>(rng.Int(static_cast<int64_t>(p.min), static_cast<int64_t>(p.max)));
     else
       out[p.name] = std::min(p.max, std::round(rng.Uniform(p.min, p.max) * 100) / 100);

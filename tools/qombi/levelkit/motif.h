@@ -20,6 +20,7 @@ struct ParamDef {
   double min = 0, max = 1;
   bool integer = false;
   double def = 0;  // used when a description leaves the parameter out
+  bool drawn = true;  // false: Draw gives the default (set by hand only, as the tutorial hand)
 };
 
 // Parameter values by name, every one of the motif's present.

@@ -83,6 +83,8 @@ void BuildSwing(Builder& b, const Params& p, Place&) {
   b.Add(shelf);
   json spikes = SpikeStrip(b.Unique("Spikes"), sx, sy + 1.0, w - 1);
   b.Add(spikes);
+  // A tier below keeps clear of the shelf: he walks under it upright.
+  b.LimitFirstTier(sy - 0.6 - 3.5);
   if (side > 0) ReleaseInOrder(b, {"RopeB", "RopeA"});
   else ReleaseInOrder(b, {"RopeA", "RopeB"});
 }
@@ -296,8 +298,8 @@ const bool registered = [] {
   auto& r = Registry::Get();
   r.Add({"ropes", Role::Rig,
          {{"x", -8, 4, false, 0}, {"y", 20, 36, false, 25}, {"count", 1, 3, true, 1}, {"spread", 2, 6, false, 4},
-          {"rise", 5, 9, false, 7}, {"hand", 0, 1, true, 0}, {"hand_dx", -3, 3, false, 2.5},
-          {"hand_dy", -3, 0, false, -2}},
+          {"rise", 5, 9, false, 7}, {"hand", 0, 1, true, 0, false}, {"hand_dx", -3, 3, false, 2.5, false},
+          {"hand_dy", -3, 0, false, -2, false}},
          0, false, BuildRopes, "the hero on 1-3 ropes (Rope, or RopeA/RopeB/RopeC), optionally the tutorial hand"});
   r.Add({"swing", Role::Rig,
          {{"x", -6, 3, false, 0}, {"y", 20, 34, false, 25}, {"spread", 3, 6, false, 4}, {"rise", 5, 8, false, 6},
