@@ -27,12 +27,14 @@
 //
 // Depth. The hero walks at z = 0 through whatever a hazard leaves behind,
 // and a landed weight, spiked iron or brick would stop or kill him there.
-// So their targets stand a little behind his walk (kActorZ: shots and rays
-// from there still meet his capsule of radius 0.6) and these props hang
-// further back (kWeaponZ: their boxes, 1 deep, reach the target and miss
-// him). Their ropes run from an anchor at z = 0 back down to them; only
-// the nodes next to the anchor lie in the plane the drag cuts in, and the
-// plan cuts there.
+// So their targets stand a little in front of his walk (kActorZ: shots and
+// rays from there still meet his capsule of radius 0.6) and these props
+// hang further forward (kWeaponZ: their boxes, 1 deep, reach the target
+// and miss him). In front, not behind: his walk through the door goes back
+// to z = 4, through whatever lies behind him there, and a struck prop may
+// slide a few units. Their ropes run from an anchor at z = 0 forward down
+// to them; only the nodes next to the anchor lie in the plane the drag
+// cuts in, and the plan cuts there.
 #include <algorithm>
 #include <cmath>
 
@@ -42,7 +44,7 @@ namespace qombi::levelkit {
 
 namespace {
 
-constexpr double kActorZ = 0.45, kWeaponZ = 1.3;
+constexpr double kActorZ = -0.45, kWeaponZ = -1.3;
 constexpr double kGravity = 9.81;
 
 double Clamp(double v, double lo, double hi) { return std::max(lo, std::min(hi, v)); }
@@ -223,17 +225,17 @@ const RopeInfo& PinnedProp(Builder& b, Pinned w, const std::string& name, double
                                      collider, connector, {{"type", "qombi::GiveForceComp"}},
                                      {{"type", "qombi::MyCollisionComp"}}})},
          {"children", kids}});
-  // A rope slanting back to a prop behind the walk gets, at this length,
+  // A rope slanting to a prop in front of the walk gets, at this length,
   // as many nodes as its height gives.
   double link = y + s.link, ay = link + nodes / 2.0 + 0.05;
   return b.AddRope(name + "Rope", x, ay, name + "/LinkPoint", x, link, linked::Fallable,
                    json::array({Listener(name, "qombi::GiveForceComp", handler)}), name + "Anchor");
 }
 
-// The node a plan cuts: on a rope slanting back, the one below the node
-// next to the anchor (the children are made from the target up, and the
-// plan counts them so); on a rope in the walk's plane, any clear one.
-int CutNode(const RopeInfo& r, double z) { return z > 0 ? std::max(0, r.nodes - 2) : kAnyNode; }
+// The node a plan cuts (counted from the anchor): on a rope slanting
+// forward, the one below the node next to the anchor; on a rope in the
+// walk's plane, any clear one.
+int CutNode(const RopeInfo& r, double z) { return z != 0 ? std::min(1, r.nodes - 1) : kAnyNode; }
 
 double FallTime(double h) { return std::sqrt(2 * std::max(0.0, h) / kGravity); }
 
@@ -242,9 +244,11 @@ double FallTime(double h) { return std::sqrt(2 * std::max(0.0, h) / kGravity); }
 const char* const kShooters[] = {"pf_qombiGunman", "pf_qombiKnifeThrower", "pf_qombiGrenadier"};
 constexpr double kShooterHeight = 2.8;
 
-// A shooter standing at x behind the walk. The grenadier throws towards
-// where the hero comes from (it throws to +x unturned); its grenades must
-// neither fly through nor blast the hanging hero.
+// A shooter standing at x in front of the walk. The grenadier throws
+// towards where the hero comes from (it throws to +x unturned): walking up
+// to it he meets a grenade in flight for sure once he has 7 to walk (its
+// grenades fly 9 in 0.9 s, one a second); they must neither fly through
+// nor blast the hanging hero.
 void AddShooter(Builder& b, const Slot& s, int kind, const std::string& name, double x) {
   const char* key = kShooters[kind];
   bool grenadier = kind == 2;
@@ -252,6 +256,11 @@ void AddShooter(Builder& b, const Slot& s, int kind, const std::string& name, do
   b.Add(Turned(AtDepth(Prop(key, name, x, s.floor), kActorZ), grenadier && toward < 0));
   b.AddActor(key);
   if (!grenadier) return;
+  constexpr double kGrenadeRun = 7;
+  if ((x - s.tier->land) * s.dir < kGrenadeRun)
+    throw BuildError{"params.at", "the grenadier stands " + Len((x - s.tier->land) * s.dir) +
+                                      " from where the hero comes down; it needs " + Len(kGrenadeRun) +
+                                      " to be sure of him"};
   // Thrown from 1.3 ahead and 2.2 up at (10, 2): down on the floor after t.
   double t = (2 + std::sqrt(4 + 2 * kGravity * 2.2)) / kGravity;
   double x0 = x + toward * 1.3, x1 = Clamp(x0 + toward * 10 * t, -12.5, 12.5);
@@ -408,7 +417,7 @@ void BuildBucket(Builder& b, const Params& p, Place& at) {
 // the hero once he is down), or a board wall hiding a chicken leg lying
 // beyond it from a tiger or a bear; broken by a bomb dropped on it, or by
 // the bomb of a detonator set beside it, fired by a weight let fall on the
-// detonator (the set stands behind the walk, its bomb 6 from it).
+// detonator (the set stands in front of the walk, its bomb 6 from it).
 void BuildBlast(Builder& b, const Params& p, Place& at) {
   const Slot& s = *at.slot;
   bool board = p.Flag("board"), detonator = p.Flag("detonator");
