@@ -47,6 +47,7 @@ bool CloseUnlockDialog(Simulator& sim, std::string& err) {
     err = "the unlock dialog did not close";
     return false;
   }
+  engine::Log::Info("closed the run-mode unlock dialog");
   return true;
 }
 

@@ -256,9 +256,10 @@ std::string CheckCut(const std::vector<RopeMark>& before, rescue::Rope* named, c
   for (const auto& m : before) {
     bool cut = m.rope->lstRopeItemTransform.size() < m.nodes;
     if (m.rope == named && !cut) why += (why.empty() ? "" : "; ") + name + " not cut";
+    // The node cut, as a plan names it (its child index, from the target).
     if (m.rope != named && cut)
       why += (why.empty() ? "" : "; ") + std::string("also cut ") + m.rope->gameObject()->name + "[" +
-             std::to_string(m.rope->lstRopeItemTransform.size()) + "]";
+             std::to_string(m.nodes - 1 - m.rope->lstRopeItemTransform.size()) + "]";
   }
   return why;
 }
@@ -286,8 +287,6 @@ Result Simulator::PlayLoaded(const Plan& plan, const Variation& var) {
   if (order.empty())
     for (size_t i = 0; i < plan.steps.size(); ++i) order.push_back(static_cast<int>(i));
   const double dt = FrameTime();
-  // The ropes lie directly under the level root (named after the level).
-  const std::string root = engine::PathOf(level) + "/";
   driver_.Wait(var.idle.value_or(plan.idle));
   r.cutAt.assign(plan.steps.size(), -1);
   for (size_t k = 0; k < order.size(); ++k) {
@@ -308,15 +307,20 @@ Result Simulator::PlayLoaded(const Plan& plan, const Variation& var) {
     if (done()) break;
     engine::Transform* ropeT = level->transform().Find(s.rope);
     rescue::Rope* rope = ropeT ? ropeT->gameObject()->GetComponent<rescue::Rope>() : nullptr;
-    if (!rope) {
-      r.note = "no rope " + s.rope + " under " + level->name;
+    // Node i is the rope's child RopeNode[i] (the children are made from
+    // the target up: RopeNode[0] is next to the target).
+    engine::Transform* node = rope ? ropeT->Find("RopeNode[" + std::to_string(s.node) + "]") : nullptr;
+    if (!node) {
+      r.note = !rope ? "no rope " + s.rope + " under " + level->name
+                     : s.rope + " has no node " + std::to_string(s.node) + " (" +
+                           std::to_string(rope->lstRopeItemTransform.size()) + " left)";
       r.outcome = Outcome::Lost;
       r.seconds = Now() - start;
       return r;
     }
     auto marks = MarkRopes(level);
     r.cutAt[static_cast<size_t>(i)] = SincePlaced();
-    std::string err, path = root + s.rope + "/RopeNode[" + std::to_string(s.node) + "]";
+    std::string err, path = engine::PathOf(node->gameObject());
     if (!runner_.RunLine("drag-across " + path + " " + std::to_string(kDragPx) + " " + std::to_string(kDragSeconds), err)) {
       r.note = "cut " + s.rope + "[" + std::to_string(s.node) + "]: " + err;
       r.outcome = Outcome::Lost;
@@ -334,12 +338,20 @@ Result Simulator::PlayLoaded(const Plan& plan, const Variation& var) {
   auto* p = rescue::GameV2::GetPlayer();
   r.seconds = Now() - start;
   if (p && p->Win() && !failScreen) {
-    // Won once the win screen shows (a second after the door).
-    if (StepUntil([&] { return done() && nav->SubStateName() == "win"; }, 3) && !failScreen && !p->Died()) {
+    // Won once the win screen shows (a second after he is through the door).
+    // (His state may move on from the win meanwhile: the screen decides.)
+    auto screen = [&] {
+      if (nav->SubStateName() == "fail") failScreen = true;
+      return failScreen || nav->SubStateName() == "win";
+    };
+    if (StepUntil(screen, 5) && !failScreen && !p->Died()) {
       r.outcome = Outcome::Won;
     } else {
       r.outcome = Outcome::Lost;
-      if (r.note.empty()) r.note = failScreen ? "the fail screen showed after the win" : "no win screen";
+      if (r.note.empty())
+        r.note = failScreen ? "the fail screen showed after the win"
+                 : p->Died() ? "died after the win"
+                             : "no win screen (the screen is \"" + nav->SubStateName() + "\")";
     }
   } else {
     r.outcome = p && (p->Died() || failScreen) ? Outcome::Lost : Outcome::Timeout;

@@ -17,7 +17,7 @@ namespace qombi::sim {
 
 struct Step {
   std::string rope;   // the rope object's name under the level root
-  int node = 0;       // node index, 0 next to the anchor
+  int node = 0;       // the rope's child RopeNode[node] (0 next to the target)
   float wait = -1;    // seconds after the cut; < 0: until every body is still
   // A timed cut (period > 0): after the wait of the step before, the player
   // waits until (seconds since the level is in place) mod period reaches
