@@ -77,6 +77,8 @@ int main(int argc, char** argv) {
       return Search(o, BindKit());
     case Options::Command::Prove:
       return Prove(o);
+    case Options::Command::Check:
+      return Check(o, BindKit());
     case Options::Command::None:
       break;
   }

@@ -35,7 +35,7 @@ inline const std::vector<std::string>& Clocks() {
 // ---- command line ---------------------------------------------------------
 
 struct Options {
-  enum class Command { None, Help, Search, Prove } command = Command::None;
+  enum class Command { None, Help, Search, Prove, Check } command = Command::None;
   int from = 0, to = -1;  // --levels: the first and last level
   std::set<int> levels;   // --levels A-B,C,...: the levels in from..to taken (empty: all)
   int jobs = 1;
@@ -207,5 +207,8 @@ double Median(std::vector<double> v);
 
 int Search(const Options& o, const Kit& kit);
 int Prove(const Options& o);
+// Expands every level of the description taken; prints each one's layout
+// hash, or why it no longer expands (exit status 1).
+int Check(const Options& o, const Kit& kit);
 
 }  // namespace qombi::levelgen

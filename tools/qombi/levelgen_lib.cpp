@@ -28,6 +28,7 @@ namespace qombi::levelgen {
 const char* UsageText() {
   return R"(usage: qombi_levelgen search [--levels A-B] [--jobs N] [options]
        qombi_levelgen prove [--levels A-B] [--jobs N] [--pastime PATH] [--timeout S]
+       qombi_levelgen check [--levels A-B] [--description FILE]
        qombi_levelgen --help
 
 search  draws each level's motifs and parameters from its seed, expands it,
@@ -37,13 +38,15 @@ search  draws each level's motifs and parameters from its seed, expands it,
         measured into the description, in level order. Levels 6-260 (default).
 prove   proves the built pack's levels on the three clocks; prints each
         failed level and the total; exit status 1 when any level fails.
+check   expands the description's levels with the kit as built: each level's
+        layout hash, or why it no longer expands (after a kit change).
 
   --levels A-B        levels A to B (or one level N, or such ranges joined by
                       commas: 12,40-45); 1 <= A <= B <= 260
   --jobs N            game processes at once (default 1)
   --pastime PATH      the game binary (default the build's)
   --timeout S         seconds one game process may run (default 900)
-search only:
+search (and check) only:
   --description FILE  the description to write (default the source tree's
                       content/packs/qombi/rescue_levels.json)
   --attempts N        candidates per level before giving up (default 40)
@@ -118,11 +121,12 @@ bool ParseArgs(const std::vector<std::string>& args, const Options& defaults, Op
   }
   if (cmd == "search") o.command = Options::Command::Search;
   else if (cmd == "prove") o.command = Options::Command::Prove;
+  else if (cmd == "check") o.command = Options::Command::Check;
   else {
     err = "unknown command " + cmd + " (expected search or prove)";
     return false;
   }
-  const bool search = o.command == Options::Command::Search;
+  const bool search = o.command == Options::Command::Search || o.command == Options::Command::Check;
   auto whole = [&](const std::string& flag, const std::string& v, int lo, int hi, int& dst) {
     int x = 0;
     auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), x);

@@ -96,6 +96,7 @@ struct LevelState {
   std::deque<std::shared_ptr<Candidate>> orders;
   bool decided = false;
   bool gaveUp = false;
+  bool triedOld = false;  // the description's own entry went first
   std::string lastWhy;
 };
 
@@ -227,6 +228,7 @@ class Searcher {
         k.kinds = KindsOf(level);
         k.difficulty = DifficultyOf(CutsOf(x), x.manifest.value("hazards", 0), level.value("measured", json()));
         (o_.Has(lv) ? oldInRange_ : known_)[lv] = k;
+        if (o_.Has(lv) && level.contains("motifs") && !level["motifs"].empty()) oldEntry_[lv] = e;
       } catch (const std::exception& ex) {
         Note("level " + std::to_string(lv) + " of the description does not expand: " + ex.what());
       }
@@ -240,6 +242,12 @@ class Searcher {
   std::shared_ptr<Candidate> Draw(int lv) {
     LevelState& s = levels_[lv];
     const Band band = BandOf(lv);
+    // The level as the description has it goes first: after a kit change
+    // it is kept when it still proves and fits.
+    if (!s.triedOld && oldEntry_.count(lv)) {
+      s.triedOld = true;
+      if (auto c = FromOld(lv, s, band)) return c;
+    }
     while (s.attempts < o_.attempts) {
       if (!s.orders.empty()) {
         auto c = s.orders.front();
@@ -256,6 +264,30 @@ class Searcher {
       Note("level " + std::to_string(lv) + ": " + s.lastWhy);
     }
     return nullptr;
+  }
+
+  std::shared_ptr<Candidate> FromOld(int lv, LevelState& s, const Band& band) {
+    ordered_json entry = oldEntry_[lv];
+    entry.erase("measured");
+    auto c = std::make_shared<Candidate>();
+    c->level = lv;
+    c->seed = entry.value("seed", uint64_t{0});
+    c->kinds = KindsOf(json::parse(entry.dump()));
+    try {
+      c->x = kit_.expand(json::parse(entry.dump()));
+    } catch (const std::exception& ex) {
+      s.lastWhy = std::string("the described level: ") + ex.what();
+      Note("level " + std::to_string(lv) + ": " + s.lastWhy);
+      return nullptr;
+    }
+    c->cuts = CutsOf(c->x);
+    c->hazards = c->x.manifest.value("hazards", 0);
+    if ((band.maxCuts && c->cuts > band.maxCuts) || c->cuts < 2) return nullptr;
+    c->entry = entry;
+    c->hash = c->x.hash;
+    c->attempt = s.attempts++;
+    if (!Stage(*c, s)) return nullptr;
+    return c;
   }
 
   std::shared_ptr<Candidate> DrawOne(int lv, LevelState& s, const Band& band) {
@@ -401,10 +433,10 @@ class Searcher {
           j = JobFor(*c);
           return true;
         }
-    // A new candidate for the first levels without one in flight; a second
-    // one for a level only when no level is free.
+    // A new candidate for the first levels without one in flight; more for a
+    // level (up to the jobs) only when no level is free, as at the end.
     const int window = std::max(4, 3 * o_.jobs);
-    for (int pass = 0; pass < 2; ++pass)
+    for (int pass = 0; pass < std::max(2, o_.jobs); ++pass)
       for (int lv = cur_; lv <= o_.to && lv < cur_ + window; ++lv) {
         if (!o_.Has(lv)) continue;
         LevelState& s = levels_[lv];
@@ -566,6 +598,7 @@ class Searcher {
   fs::path work_;
   std::map<int, LevelState> levels_;
   std::map<int, Known> known_, accepted_, oldInRange_;
+  std::map<int, ordered_json> oldEntry_;  // the levels taken, as the description had them
   int cur_ = 0;
   int kept_ = 0;
 };
@@ -587,6 +620,30 @@ int Search(const Options& o, const Kit& kit) {
     std::fprintf(stderr, "qombi_levelgen: %s\n", e.what());
     return 2;
   }
+}
+
+int Check(const Options& o, const Kit& kit) {
+  int bad = 0, good = 0;
+  try {
+    const ordered_json desc = ReadDescription(o.description);
+    for (const auto& e : desc.at("levels")) {
+      const int lv = e.value("level", 0);
+      if (!o.Has(lv) && !(o.from == kFirstSearched && o.levels.empty() && lv < kFirstSearched)) continue;
+      try {
+        Expanded x = kit.expand(json::parse(e.dump()));
+        std::printf("check: level %d hash %s\n", lv, x.hash.c_str());
+        ++good;
+      } catch (const std::exception& ex) {
+        std::printf("check: level %d FAIL %s\n", lv, ex.what());
+        ++bad;
+      }
+    }
+  } catch (const std::exception& ex) {
+    std::fprintf(stderr, "qombi_levelgen: %s\n", ex.what());
+    return 2;
+  }
+  std::printf("check: %d expand, %d do not\n", good, bad);
+  return bad ? 1 : 0;
 }
 
 // ---- prove ---------------------------------------------------------------------
