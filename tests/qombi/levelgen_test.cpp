@@ -488,6 +488,35 @@ TEST_F(LevelgenSearch, ALevelWithoutCandidatesIsReportedAndKept) {
   EXPECT_EQ(d["levels"][1]["level"], 8);
 }
 
+// After a kit change the described level goes first and stays when it
+// still proves; `check` names the levels that no longer expand.
+TEST_F(LevelgenSearch, TheDescribedLevelIsTriedFirst) {
+  Kit kit = FakeKit();
+  kit.expand = [inner = kit.expand](const json& level) {
+    if (level.at("level") == 7 && level.at("seed") == 5) throw std::runtime_error("the room is smaller now");
+    return inner(level);
+  };
+  WriteFile(dir_ / "d.json", R"({"levels": [
+    {"level": 6, "seed": 5, "motifs": [{"kind": "ropes", "params": {"x": 1}}, {"kind": "brick", "params": {"x": 2}}],
+     "plan": {"idle": 1.0, "timeout": 12, "steps": [{"rope": "RopeB", "node": 4, "wait": "still"}, {"rope": "RopeA", "node": 4, "wait": "still"}]}},
+    {"level": 7, "seed": 5, "motifs": [{"kind": "ropes", "params": {"x": 1}}]}]})");
+  Options o = Opts("d.json", 2);
+  o.to = 7;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Check(o, kit), 1);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("check: level 7 FAIL the room is smaller now"), std::string::npos) << out;
+  EXPECT_NE(out.find("check: 1 expand, 1 do not"), std::string::npos) << out;
+  EXPECT_EQ(Search(o, kit), 0);
+  ordered_json d = ordered_json::parse(ReadFile(dir_ / "d.json"));
+  ASSERT_EQ(d["levels"].size(), 2u);
+  EXPECT_EQ(d["levels"][0]["seed"], 5);  // kept, with its own plan
+  EXPECT_EQ(d["levels"][0]["plan"]["steps"][0]["rope"], "RopeB");
+  EXPECT_EQ(d["levels"][0]["measured"]["losing_share"], 0.5);
+  EXPECT_EQ(d["levels"][1]["seed"], 700000);  // drawn afresh
+  EXPECT_EQ(Check(o, kit), 0);
+}
+
 TEST_F(LevelgenSearch, OnlyTheLevelsListedAreSearched) {
   WriteFile(dir_ / "d.json", R"({"levels": [{"level": 7, "seed": 5, "motifs": [{"kind": "old"}]}]})");
   Options o = Opts("d.json", 2);
