@@ -40,6 +40,7 @@ struct Options {
   std::set<int> levels;   // --levels A-B,C,...: the levels in from..to taken (empty: all)
   int jobs = 1;
   int attempts = 40;       // search: candidates tried per level before giving up
+  int firstDraw = 0;       // search: the draw number (seed) each level starts from
   std::string pastime;     // game binary
   std::string packsTool;   // pastime_packs
   std::string description; // search: the description written

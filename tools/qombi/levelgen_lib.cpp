@@ -50,13 +50,15 @@ search (and check) only:
   --description FILE  the description to write (default the source tree's
                       content/packs/qombi/rescue_levels.json)
   --attempts N        candidates per level before giving up (default 40)
+  --first-draw N      start each level's draws (seeds) at N (default 0): other
+                      candidates than the last search's
   --packs-tool PATH   the pack builder (default the build's pastime_packs)
   --packs FILE        the pack description holding the qombi group
                       (default the source tree's content/packs.json)
   --generated DIR     the build's generated directory (default the build's)
   --work DIR          scratch directory (default a fresh one under /tmp)
   --keep-work         keep the scratch directory
-  --quiet             no progress on stderr
+  --quiet             no progress on stderr (search and prove)
 )";
 }
 
@@ -145,8 +147,8 @@ bool ParseArgs(const std::vector<std::string>& args, const Options& defaults, Op
       out = o;
       return true;
     }
-    const bool searchOnly = a == "--description" || a == "--attempts" || a == "--packs-tool" || a == "--packs" ||
-                            a == "--generated" || a == "--work" || a == "--keep-work" || a == "--quiet";
+    const bool searchOnly = a == "--description" || a == "--attempts" || a == "--first-draw" || a == "--packs-tool" || a == "--packs" ||
+                            a == "--generated" || a == "--work" || a == "--keep-work";
     const bool known = searchOnly || a == "--levels" || a == "--jobs" || a == "--pastime" || a == "--timeout";
     if (!known) {
       err = "unknown option " + a + " (--help for the usage)";
@@ -176,6 +178,8 @@ bool ParseArgs(const std::vector<std::string>& args, const Options& defaults, Op
       if (!whole(a, v, 1, 256, o.jobs)) return false;
     } else if (a == "--attempts") {
       if (!whole(a, v, 1, 999, o.attempts)) return false;
+    } else if (a == "--first-draw") {
+      if (!whole(a, v, 0, 99999, o.firstDraw)) return false;
     } else if (a == "--timeout") {
       int t = 0;
       if (!whole(a, v, 1, 86400, t)) return false;

@@ -243,8 +243,9 @@ class Searcher {
     LevelState& s = levels_[lv];
     const Band band = BandOf(lv);
     // The level as the description has it goes first: after a kit change
-    // it is kept when it still proves and fits.
-    if (!s.triedOld && oldEntry_.count(lv)) {
+    // it is kept when it still proves and fits (not when other draws are
+    // asked for).
+    if (!s.triedOld && oldEntry_.count(lv) && o_.firstDraw == 0) {
       s.triedOld = true;
       if (auto c = FromOld(lv, s, band)) return c;
     }
@@ -295,7 +296,7 @@ class Searcher {
       auto c = std::make_shared<Candidate>();
       c->level = lv;
       c->attempt = s.attempts;
-      c->seed = SeedOf(lv, s.draws++);
+      c->seed = SeedOf(lv, o_.firstDraw + s.draws++);
       auto d = kit_.rng(c->seed);
       c->kinds = DrawKinds(kit_, lv, c->attempt, *d);
       if (c->kinds.empty()) {
