@@ -51,6 +51,12 @@ TEST(LevelgenArgs, CommandLines) {
       {{"search", "--jobs", "--levels", "6-9"}, false, "--jobs: expected a value"},
       {{"prove", "--description", "x.json"}, false, "option of search"},
       {{"prove", "--attempts", "3"}, false, "option of search"},
+      {{"prove", "--first-draw", "3"}, false, "option of search"},
+      {{"prove", "--quiet"}, true, ""},
+      {{"search", "--first-draw", "50000"}, true, ""},
+      {{"search", "--first-draw", "100000"}, false, "--first-draw 100000"},
+      {{"check", "--levels", "6-9"}, true, ""},
+      {{"check", "--jobs", "x"}, false, "--jobs x"},
   };
   for (const auto& c : cases) {
     Options o;

@@ -149,7 +149,8 @@ bool ParseArgs(const std::vector<std::string>& args, const Options& defaults, Op
     }
     const bool searchOnly = a == "--description" || a == "--attempts" || a == "--first-draw" || a == "--packs-tool" || a == "--packs" ||
                             a == "--generated" || a == "--work" || a == "--keep-work";
-    const bool known = searchOnly || a == "--levels" || a == "--jobs" || a == "--pastime" || a == "--timeout";
+    const bool known =
+        searchOnly || a == "--levels" || a == "--jobs" || a == "--pastime" || a == "--timeout" || a == "--quiet";
     if (!known) {
       err = "unknown option " + a + " (--help for the usage)";
       return false;
