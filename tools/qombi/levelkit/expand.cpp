@@ -413,7 +413,7 @@ json Manifest(const std::vector<Expanded>& levels) {
   return {{"comment",
            "Written by pastime_qombi_levels from rescue_levels.json: per level its motifs, hazards, cuts, actors, "
            "difficulty, narrowest timing window, layout hash and the plan that wins it (cuts in order: rope under the "
-           "level root, node from the anchor, the wait after; timed cuts wait for (scene seconds) mod period to reach "
+           "level root, node i its child RopeNode[i] (0 next to the target), the wait after; timed cuts wait for (scene seconds) mod period to reach "
            "phase)."},
           {"levels", list}};
 }

@@ -106,7 +106,12 @@ struct RopeInfo {
   int nodes = 0;
   bool hero = false;
   double ax = 0, ay = 0, tx = 0, ty = 0;  // anchor and target at the start
-  // Node i (0 next to the anchor) where the level starts.
+  // Where the level starts, the point i + 1 half-units from the anchor's
+  // end of the rope. Plans number nodes the other way (node i is the rope's
+  // child RopeNode[i], 0 next to the target), so the clearance check below
+  // looks at the mirrored node, with a reach (kDragReach) wider than the
+  // simulator's drag; what guards a shipped plan is the proof's check that
+  // each drag cuts exactly its rope.
   double NodeX(int i) const;
   double NodeY(int i) const;
 };

@@ -33,8 +33,9 @@
 // and miss him). In front, not behind: his walk through the door goes back
 // to z = 4, through whatever lies behind him there, and a struck prop may
 // slide a few units. Their ropes run from an anchor at z = 0 forward down
-// to them; only the nodes next to the anchor lie in the plane the drag
-// cuts in, and the plan cuts there.
+// to them. The plan cuts node 1, the rope's second RopeNode child from
+// the prop (plans count from the target); the proof checks the drag there
+// cuts that rope and no other.
 #include <algorithm>
 #include <cmath>
 
@@ -232,9 +233,8 @@ const RopeInfo& PinnedProp(Builder& b, Pinned w, const std::string& name, double
                    json::array({Listener(name, "qombi::GiveForceComp", handler)}), name + "Anchor");
 }
 
-// The node a plan cuts (counted from the anchor): on a rope slanting
-// forward, the one below the node next to the anchor; on a rope in the
-// walk's plane, any clear one.
+// The node a plan cuts (RopeNode[i], counted from the target): on a rope
+// slanting forward, node 1; on a rope in the walk's plane, any clear one.
 int CutNode(const RopeInfo& r, double z) { return z != 0 ? std::min(1, r.nodes - 1) : kAnyNode; }
 
 double FallTime(double h) { return std::sqrt(2 * std::max(0.0, h) / kGravity); }
