@@ -288,25 +288,37 @@ std::shared_ptr<engine::Template> LevelTemplate(int n) {
   return engine::Template::Parse(ReadLevel(n), "new_lv_" + std::to_string(n) + ".prefab", &err);
 }
 
+// A level built from t, checked, put in place and run one frame (its ropes
+// made); null when it does not build.
+engine::GameObject* PlaceLevel(engine::Runtime& rt, const engine::Template& t) {
+  rt.buildDepth++;
+  engine::GameObject* o = t.Instantiate(rt, nullptr, nullptr);
+  rt.buildDepth--;
+  if (!o) return nullptr;
+  benchmark::DoNotOptimize(CheckLevel(o));
+  rt.Activate(o);
+  rt.Frame(1.f / 60);
+  return o;
+}
+
 constexpr int kShippedLevels = 260;
 
-// The heaviest shipped level: the most bodies and joints once built (each of
-// the 260 built once, nothing of it run). {level, bodies + joints}.
+// The heaviest shipped level: the most bodies and joints once in place
+// (each of the 260 built, put in place and run one frame, so its ropes'
+// nodes count). {level, bodies + joints}.
 std::pair<int, size_t> HeaviestLevel() {
   static std::pair<int, size_t> heaviest = [] {
     RulesWorld w;
     std::pair<int, size_t> best{kShippedLevels, 0};
     for (int n = 1; n <= kShippedLevels; ++n) {
       auto t = LevelTemplate(n);
-      if (!t) continue;
-      w.rt.buildDepth++;
-      engine::GameObject* o = t->Instantiate(w.rt, nullptr, nullptr);
-      w.rt.buildDepth--;
+      engine::GameObject* o = t ? PlaceLevel(w.rt, *t) : nullptr;
       if (!o) continue;
       size_t count = o->GetComponentsInChildren<engine::Rigidbody>(true).size() +
                      o->GetComponentsInChildren<engine::Joint>(true).size();
       if (count > best.second) best = {n, count};
       w.rt.DestroyImmediate(o);
+      w.rt.Frame(1.f / 60);
     }
     return best;
   }();
@@ -318,25 +330,13 @@ std::string HeaviestLabel() {
   return "level " + std::to_string(n) + " (" + std::to_string(count) + " bodies and joints)";
 }
 
-// A level built from t and put in place in w, its first frame run (ropes made).
-engine::GameObject* PlaceLevel(RulesWorld& w, const engine::Template& t) {
-  w.rt.buildDepth++;
-  engine::GameObject* o = t.Instantiate(w.rt, nullptr, nullptr);
-  w.rt.buildDepth--;
-  if (o) {
-    w.rt.Activate(o);
-    w.rt.Frame(engine::Time::kFixedStep);
-  }
-  return o;
-}
-
 // One physics step of the heaviest level in place (hero hanging) with the
 // rescue rules, every hook and the dispatch, every body kept awake.
 void BM_HeaviestLevelStep(benchmark::State& state) {
   const int n = HeaviestLevel().first;
   RulesWorld w;
   auto t = LevelTemplate(n);
-  engine::GameObject* level = t ? PlaceLevel(w, *t) : nullptr;
+  engine::GameObject* level = t ? PlaceLevel(w.rt, *t) : nullptr;
   if (!level) {
     state.SkipWithError("the rescue levels are missing (build content_packs first)");
     return;
@@ -357,7 +357,8 @@ BENCHMARK(BM_HeaviestLevelStep)->Unit(benchmark::kMillisecond);
 // wait (seconds, or until every body is still), a timed cut at its phase.
 // One iteration is one frame; after the hero wins or dies, or the plan's
 // timeout passes, the level is built again with the timing paused.
-// "median_us" is the median frame over the runs, "slowest_us" the slowest.
+// "median_us" is the median frame over the runs, "slowest_us" the slowest;
+// "runs" the whole runs played, "wins" those the hero won.
 void BM_HeaviestLevelPlan(benchmark::State& state) {
   const int n = HeaviestLevel().first;
   RulesWorld w;
@@ -380,13 +381,12 @@ void BM_HeaviestLevelPlan(benchmark::State& state) {
   auto fresh = [&] {
     if (level) w.rt.DestroyImmediate(level);
     w.rt.Frame(dt);
-    level = PlaceLevel(w, *t);
+    level = PlaceLevel(w.rt, *t);
     hero = level->GetComponentInChildren<PlayerV2>();
     next = 0;
     clock = 0;
     resumeAt = plan->idle;
     untilStill = false;
-    ++runs;
   };
   auto allStill = [&] {
     for (auto* rb : w.rt.FindAll<engine::Rigidbody>())
@@ -418,6 +418,7 @@ void BM_HeaviestLevelPlan(benchmark::State& state) {
     bool over = next == plan->steps.size() && clock >= resumeAt;
     if (!hero || hero->Win() || hero->Died() || over || clock > 60) {
       wins += hero && hero->Win() ? 1 : 0;
+      ++runs;
       fresh();
     }
     state.ResumeTiming();
@@ -443,12 +444,7 @@ void LevelInPlace(benchmark::State& state, int n, bool fromText) {
   }
   for (auto _ : state) {
     auto t = fromText ? engine::Template::Parse(text, file, &err) : cached;
-    w.rt.buildDepth++;
-    engine::GameObject* o = t->Instantiate(w.rt, nullptr, nullptr);
-    w.rt.buildDepth--;
-    benchmark::DoNotOptimize(CheckLevel(o));
-    w.rt.Activate(o);
-    w.rt.Frame(1.f / 60);
+    engine::GameObject* o = PlaceLevel(w.rt, *t);
     state.PauseTiming();
     w.rt.DestroyImmediate(o);
     w.rt.Frame(1.f / 60);
