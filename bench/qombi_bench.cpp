@@ -388,12 +388,6 @@ void BM_HeaviestLevelPlan(benchmark::State& state) {
     resumeAt = plan->idle;
     untilStill = false;
   };
-  auto allStill = [&] {
-    for (auto* rb : w.rt.FindAll<engine::Rigidbody>())
-      if (!rb->isKinematic && rb->gameObject()->activeInHierarchy() && glm::length(rb->velocity()) >= sim::kStillSpeed)
-        return false;
-    return true;
-  };
   fresh();
   std::vector<double> frames;
   for (auto _ : state) {
@@ -402,7 +396,7 @@ void BM_HeaviestLevelPlan(benchmark::State& state) {
     frames.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
     clock += dt;
     state.PauseTiming();
-    bool due = clock >= resumeAt || (untilStill && allStill());
+    bool due = clock >= resumeAt || (untilStill && sim::BodiesStill(w.rt));
     if (next < plan->steps.size() && due) {
       const sim::Step& s = plan->steps[next];
       if (!s.Timed() || sim::PhaseWait(clock, s.period, s.phase) < dt / 2) {
