@@ -431,9 +431,9 @@ BENCHMARK(BM_HeaviestLevelPlan)->Unit(benchmark::kMicrosecond);
 void LevelInPlace(benchmark::State& state, int n, bool fromText) {
   RopeWorld w(2, 3);
   std::string text = ReadLevel(n), err, file = "new_lv_" + std::to_string(n) + ".prefab";
-  auto cached = engine::Template::Parse(text, file, &err);
+  auto cached = text.empty() ? nullptr : engine::Template::Parse(text, file, &err);
   if (!cached) {
-    state.SkipWithError(("level " + std::to_string(n) + ": " + err).c_str());
+    state.SkipWithError((file + (text.empty() ? " is missing (build content_packs first)" : ": " + err)).c_str());
     return;
   }
   for (auto _ : state) {
