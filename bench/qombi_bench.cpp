@@ -1,10 +1,11 @@
 // QOMBI's hot paths: one contact through the pair set and the rule table, the
 // cut test among 200 rope nodes, a blast's search in a busy room, a physics step with eight ropes and the hero,
-// and a level built and in place (ropes made) from a cached template and
-// from its text.
+// the heaviest shipped level's step alone and over its plan, and a level
+// built and in place (ropes made) from a cached template and from its text.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -25,8 +26,10 @@
 #include "qombi/rescue/bullets.h"
 #include "qombi/rescue/enemies.h"
 #include "qombi/rescue/game.h"
+#include "qombi/rescue/player.h"
 #include "qombi/rescue/props.h"
 #include "qombi/rescue/rope.h"
+#include "qombi/sim/sim.h"
 
 using namespace qombi;
 using namespace qombi::rescue;
@@ -48,11 +51,23 @@ void Quiet() {
 // a crocodile, 4 gunmen) on their floors, 30 props of the kit, 6 ropes
 // holding six of them and 40 shots in flight across the room,
 // with the rescue game's rules and the per-step pair set.
-struct CastWorld {
+// A world with the rescue game's collision rules and the per-step pair set,
+// as the game registers them.
+struct RulesWorld {
   engine::Runtime rt;
   engine::TweenSystem tweens{rt};
   engine::PhysicsSystem physics{rt};
   engine::Assets assets{rt};
+  RulesWorld() {
+    Quiet();
+    PhySetting::ResetLayers([] {});
+    QuickCollision::instance().RegistGame1();
+    physics.SetSolverIterations(GameV2::kSolverIterations);
+    rt.CreateObject("Mgr")->AddComponent<CollisionMgr>();
+  }
+};
+
+struct CastWorld : RulesWorld {
   std::vector<engine::Component*> actors;
   std::vector<engine::GameObject*> props;
   std::vector<engine::Ref<EnemyBullet>> shots;
@@ -77,11 +92,6 @@ struct CastWorld {
     return o;
   }
   CastWorld() {
-    Quiet();
-    PhySetting::ResetLayers([] {});
-    QuickCollision::instance().RegistGame1();
-    physics.SetSolverIterations(GameV2::kSolverIterations);
-    rt.CreateObject("Mgr")->AddComponent<CollisionMgr>();
     stage = rt.CreateObject("Stage");
     // Four floors, each shared by three actors kept apart by walls.
     const char* kinds[4][3] = {{"pf_qombiDog", "pf_qombiTiger", "pf_qombiBear"},
@@ -273,31 +283,182 @@ std::string ReadLevel(int n) {
   return ss.str();
 }
 
+std::shared_ptr<engine::Template> LevelTemplate(int n) {
+  std::string err;
+  return engine::Template::Parse(ReadLevel(n), "new_lv_" + std::to_string(n) + ".prefab", &err);
+}
+
+// A level built from t, checked, put in place and run one frame (its ropes
+// made); null when it does not build.
+engine::GameObject* PlaceLevel(engine::Runtime& rt, const engine::Template& t) {
+  rt.buildDepth++;
+  engine::GameObject* o = t.Instantiate(rt, nullptr, nullptr);
+  rt.buildDepth--;
+  if (!o) return nullptr;
+  benchmark::DoNotOptimize(CheckLevel(o));
+  rt.Activate(o);
+  rt.Frame(1.f / 60);
+  return o;
+}
+
+constexpr int kShippedLevels = 260;
+
+// The heaviest shipped level: the most bodies and joints once in place
+// (each of the 260 built, put in place and run one frame, so its ropes'
+// nodes count). {level, bodies + joints}.
+std::pair<int, size_t> HeaviestLevel() {
+  static std::pair<int, size_t> heaviest = [] {
+    RulesWorld w;
+    std::pair<int, size_t> best{kShippedLevels, 0};
+    for (int n = 1; n <= kShippedLevels; ++n) {
+      auto t = LevelTemplate(n);
+      engine::GameObject* o = t ? PlaceLevel(w.rt, *t) : nullptr;
+      if (!o) continue;
+      size_t count = o->GetComponentsInChildren<engine::Rigidbody>(true).size() +
+                     o->GetComponentsInChildren<engine::Joint>(true).size();
+      if (count > best.second) best = {n, count};
+      w.rt.DestroyImmediate(o);
+      w.rt.Frame(1.f / 60);
+    }
+    return best;
+  }();
+  return heaviest;
+}
+
+std::string HeaviestLabel() {
+  auto [n, count] = HeaviestLevel();
+  return "level " + std::to_string(n) + " (" + std::to_string(count) + " bodies and joints)";
+}
+
+// One physics step of the heaviest level in place (hero hanging) with the
+// rescue rules, every hook and the dispatch, every body kept awake.
+void BM_HeaviestLevelStep(benchmark::State& state) {
+  const int n = HeaviestLevel().first;
+  RulesWorld w;
+  auto t = LevelTemplate(n);
+  engine::GameObject* level = t ? PlaceLevel(w.rt, *t) : nullptr;
+  if (!level) {
+    state.SkipWithError("the rescue levels are missing (build content_packs first)");
+    return;
+  }
+  state.SetLabel(HeaviestLabel());
+  auto bodies = w.rt.FindAll<engine::Rigidbody>();
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (auto* b : bodies) b->WakeUp();
+    state.ResumeTiming();
+    w.rt.Frame(engine::Time::kFixedStep);
+  }
+}
+BENCHMARK(BM_HeaviestLevelStep)->Unit(benchmark::kMillisecond);
+
+// The heaviest level played through by its plan from the manifest: its
+// rope nodes cut in order (through the rope's cut), each followed by its
+// wait (seconds, or until every body is still), a timed cut at its phase.
+// One iteration is one frame; after the hero wins or dies, or the plan's
+// timeout passes, the level is built again with the timing paused.
+// "median_us" is the median frame over the runs, "slowest_us" the slowest;
+// "runs" the whole runs played, "wins" those the hero won.
+void BM_HeaviestLevelPlan(benchmark::State& state) {
+  const int n = HeaviestLevel().first;
+  RulesWorld w;
+  auto t = LevelTemplate(n);
+  std::string err;
+  auto plans = sim::ShippedPlans(err);
+  const sim::Plan* plan = sim::PlanOf(plans, n);
+  if (!t || !plan) {
+    state.SkipWithError(("the rescue levels or their plans are missing: " + err).c_str());
+    return;
+  }
+  state.SetLabel(HeaviestLabel());
+  const double dt = engine::Time::kFixedStep;
+  engine::GameObject* level = nullptr;
+  PlayerV2* hero = nullptr;
+  size_t next = 0;
+  double clock = 0, resumeAt = 0;
+  bool untilStill = false;
+  int runs = 0, wins = 0;
+  auto fresh = [&] {
+    if (level) w.rt.DestroyImmediate(level);
+    w.rt.Frame(dt);
+    level = PlaceLevel(w.rt, *t);
+    hero = level->GetComponentInChildren<PlayerV2>();
+    next = 0;
+    clock = 0;
+    resumeAt = plan->idle;
+    untilStill = false;
+  };
+  fresh();
+  std::vector<double> frames;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    w.rt.Frame(static_cast<float>(dt));
+    frames.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    clock += dt;
+    state.PauseTiming();
+    bool due = clock >= resumeAt || (untilStill && sim::BodiesStill(w.rt));
+    if (next < plan->steps.size() && due) {
+      const sim::Step& s = plan->steps[next];
+      if (!s.Timed() || sim::PhaseWait(clock, s.period, s.phase) < dt / 2) {
+        engine::Transform* ropeT = level->transform().Find(s.rope);
+        auto* rope = ropeT ? ropeT->gameObject()->GetComponent<Rope>() : nullptr;
+        engine::Transform* node = rope ? ropeT->Find("RopeNode[" + std::to_string(s.node) + "]") : nullptr;
+        if (node) rope->SliceRope(node);
+        untilStill = s.wait < 0;
+        resumeAt = clock + (untilStill ? plan->timeout : s.wait);
+        ++next;
+      }
+    }
+    bool over = next == plan->steps.size() && clock >= resumeAt;
+    if (!hero || hero->Win() || hero->Died() || over || clock > 60) {
+      wins += hero && hero->Win() ? 1 : 0;
+      ++runs;
+      fresh();
+    }
+    state.ResumeTiming();
+  }
+  std::sort(frames.begin(), frames.end());
+  state.counters["runs"] = runs;
+  state.counters["wins"] = wins;
+  state.counters["median_us"] = frames.empty() ? 0 : frames[frames.size() / 2];
+  state.counters["slowest_us"] = frames.empty() ? 0 : frames.back();
+}
+BENCHMARK(BM_HeaviestLevelPlan)->Unit(benchmark::kMicrosecond);
+
 // A level built, checked, put in place and run one frame (its ropes made),
 // from a cached template or from its text (what a pack load adds on top of
 // reading the pack: parsing the document).
-void LevelInPlace(benchmark::State& state, bool fromText) {
+void LevelInPlace(benchmark::State& state, int n, bool fromText) {
   RopeWorld w(2, 3);
-  std::string text = ReadLevel(3), err;
-  auto cached = engine::Template::Parse(text, "new_lv_3.prefab", &err);
+  std::string text = ReadLevel(n), err, file = "new_lv_" + std::to_string(n) + ".prefab";
+  auto cached = text.empty() ? nullptr : engine::Template::Parse(text, file, &err);
+  if (!cached) {
+    state.SkipWithError((file + (text.empty() ? " is missing (build content_packs first)" : ": " + err)).c_str());
+    return;
+  }
   for (auto _ : state) {
-    auto t = fromText ? engine::Template::Parse(text, "new_lv_3.prefab", &err) : cached;
-    w.rt.buildDepth++;
-    engine::GameObject* o = t->Instantiate(w.rt, nullptr, nullptr);
-    w.rt.buildDepth--;
-    benchmark::DoNotOptimize(CheckLevel(o));
-    w.rt.Activate(o);
-    w.rt.Frame(1.f / 60);
+    auto t = fromText ? engine::Template::Parse(text, file, &err) : cached;
+    engine::GameObject* o = PlaceLevel(w.rt, *t);
     state.PauseTiming();
     w.rt.DestroyImmediate(o);
     w.rt.Frame(1.f / 60);
     state.ResumeTiming();
   }
 }
-void BM_LevelInPlaceFromCache(benchmark::State& state) { LevelInPlace(state, false); }
-void BM_LevelInPlaceFromText(benchmark::State& state) { LevelInPlace(state, true); }
+void BM_LevelInPlaceFromCache(benchmark::State& state) { LevelInPlace(state, 3, false); }
+void BM_LevelInPlaceFromText(benchmark::State& state) { LevelInPlace(state, 3, true); }
 BENCHMARK(BM_LevelInPlaceFromCache)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelInPlaceFromText)->Unit(benchmark::kMillisecond);
+void BM_HeaviestInPlaceFromCache(benchmark::State& state) {
+  state.SetLabel(HeaviestLabel());
+  LevelInPlace(state, HeaviestLevel().first, false);
+}
+void BM_HeaviestInPlaceFromText(benchmark::State& state) {
+  state.SetLabel(HeaviestLabel());
+  LevelInPlace(state, HeaviestLevel().first, true);
+}
+BENCHMARK(BM_HeaviestInPlaceFromCache)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeaviestInPlaceFromText)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -211,13 +211,15 @@ bool Simulator::LoadLevel(int v, std::string& err) {
   return ok;
 }
 
-bool Simulator::AllStill() const {
-  for (auto* rb : rt_.FindAll<engine::Rigidbody>()) {
+bool BodiesStill(engine::Runtime& rt) {
+  for (auto* rb : rt.FindAll<engine::Rigidbody>()) {
     if (rb->isKinematic || !rb->gameObject()->activeInHierarchy()) continue;
     if (glm::length(rb->velocity()) >= kStillSpeed) return false;
   }
   return true;
 }
+
+bool Simulator::AllStill() const { return BodiesStill(rt_); }
 
 std::string Simulator::IdleSafe(double seconds) {
   std::string why;

@@ -71,6 +71,8 @@ struct Result {
 
 // Below this speed (units a second) a body counts as still.
 constexpr float kStillSpeed = 0.05f;
+// Whether every active dynamic body in rt is slower than kStillSpeed.
+bool BodiesStill(engine::Runtime& rt);
 // A cut is a horizontal drag this many design pixels long (about 4 world
 // units in the level plane), centred on the node, lasting kDragSeconds.
 constexpr int kDragPx = 120;
