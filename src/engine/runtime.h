@@ -138,6 +138,11 @@ class Runtime {
   // Advances the clocks by dt real seconds and runs one frame.
   void Frame(float realDt);
   bool inFrame() const { return inFrame_; }
+  // Starts the physics steps' count afresh: the next step comes a whole
+  // step of game time from now, whatever part of one had gone by. A new
+  // physics world takes it, so what plays there does not depend on what
+  // ran before.
+  void ResetPhysicsClock() { physicsAccumulator_ = 0; }
   // Sends pause/resume to every active component.
   void SetPaused(bool paused);
   bool paused() const { return paused_; }

@@ -816,3 +816,27 @@ TEST_F(PhysicsTest, ASweptBodyStopsOnAThinFloorItWouldOtherwiseCross) {
       EXPECT_LT(ball->transform().position().y, -2.f) << "tunnelled through";
   }
 }
+
+// A fresh physics world starts the step count afresh: the part of a step
+// that had gone by before it is dropped, so what plays in the new world
+// steps at the same frames whatever ran before (a level's play does not
+// depend on the levels played before it in the same process).
+TEST_F(PhysicsTest, AFreshWorldStartsTheStepCountAfresh) {
+  struct Case {
+    bool fresh;
+    int stepsAfter;
+  };
+  for (Case c : {Case{false, 1}, Case{true, 0}}) {
+    Runtime r;
+    PhysicsSystem p{r};
+    GameObject* o = r.CreateObject("Ball");
+    o->AddComponent<SphereCollider>()->radius = 0.5f;
+    auto* body = o->AddComponent<Rigidbody>();
+    r.Frame(0.015f);  // three quarters of a step: none yet
+    ASSERT_FLOAT_EQ(body->velocity().y, 0);
+    if (c.fresh) p.SceneUnloading("next level");
+    r.Frame(0.01f);
+    EXPECT_EQ(body->velocity().y < 0 ? 1 : 0, c.stepsAfter) << (c.fresh ? "after a fresh world" : "same world");
+    r.Shutdown();
+  }
+}

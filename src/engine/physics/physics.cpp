@@ -747,6 +747,7 @@ void PhysicsSystem::SceneUnloading(const std::string&) {
   I.structureDirty = true;
   sinceStep_ = 0;
   steps_ = 0;
+  rt_.ResetPhysicsClock();
 }
 
 void PhysicsSystem::Register(Collider* c) {
